@@ -1,0 +1,45 @@
+// Base of every worker object: the user's language, detected when the object
+// is built, and the operations that write the launcher's logs and boxes.
+#pragma once
+
+#include "util/Text.h"
+
+namespace pnd {
+
+class Component {
+public:
+    Component();
+    ~Component();
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    const char* languageName() const { return language.c_str(); }
+
+    // Message form.
+    void appendLog(const char* file, const char* message);
+    void log(const char* file, const char* message);
+    // Label and value form: "%s %s".
+    void appendLogValue(const char* file, const char* label, const char* value);
+    void logValue(const char* file, const char* label, const char* value);
+    // Label and flag form: "%s: true" / "%s: false".
+    void appendLogFlag(const char* file, const char* label, bool flag);
+    void logFlag(const char* file, const char* label, bool flag);
+    // Always to the error file, and to the log file when it exists.
+    void logError(const char* errorFile, const char* logFile, const char* message);
+    void logErrorValue(const char* errorFile, const char* logFile, const char* label,
+                       const char* value);
+    void logErrorFlag(const char* errorFile, const char* logFile, const char* label, bool flag);
+
+    // The error box: the English message and a hint to the logs in the user's language.
+    void showError(const char* message);
+    // The informational box: the text unchanged.
+    void showMessage(const char* text);
+
+protected:
+    LongText language;
+};
+
+// The localized hint that showError adds; starts with "\n\n".
+const char* errorBoxSuffix(const char* language);
+
+}  // namespace pnd

@@ -1,0 +1,123 @@
+// The launcher's only door to the operating system. Declared once, implemented
+// twice: platform/win32 with the Windows API (the shipped launcher and the
+// build tested under Wine) and platform/host with POSIX (unit tests, fuzzing,
+// the Linux demo). The build links one of them; there are no virtual
+// interfaces.
+//
+// Paths are written with backslashes by the code above this layer; the host
+// side turns them into slashes at the system call. Texts are byte strings in
+// the ANSI code page.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+namespace pnd {
+namespace platform {
+
+// ---------------------------------------------------------------- files
+
+bool fileExists(const char* path);  // a file or a directory of that name
+bool isDirectory(const char* path);
+bool deleteFile(const char* path);
+bool renameFile(const char* from, const char* to);
+bool makeDirectory(const char* path);
+bool removeDirectory(const char* path);  // only when empty
+bool changeDirectory(const char* path);
+// The process's current directory as the system reports it; false when it
+// does not fit or cannot be read (the buffer is then empty).
+bool currentDirectory(char* out, size_t capacity);
+
+// Text mode of the C runtime on both builds: "r", "w", "a" (and "r+" etc.)
+// write LF as CR LF, read CR LF as LF, and a read stops at Ctrl-Z.
+FILE* openTextFile(const char* path, const char* mode);
+// Binary mode: bytes as they are on disk. `mode` is "rb", "wb", "ab", ...
+FILE* openBinaryFile(const char* path, const char* mode);
+
+// Enumerates the entries that match a wildcard pattern ("dir\*.log"), in the
+// order the file system reports them. Names only, without the directory.
+struct DirectoryScan;
+DirectoryScan* openDirectoryScan(const char* pattern);
+// Fills `name` with the next entry; false at the end (or when it does not fit).
+bool nextDirectoryEntry(DirectoryScan* scan, char* name, size_t capacity);
+void closeDirectoryScan(DirectoryScan* scan);
+
+// The short (8.3) form of a path; false when the system gives none.
+bool shortPathName(const char* longPath, char* out, size_t capacity);
+
+// The program associated with an existing document, as FindExecutableA finds
+// it; false when there is none or the document does not exist.
+bool findExecutable(const char* document, const char* directory, char* out, size_t capacity);
+
+// ---------------------------------------------------------------- environment
+
+const char* getEnvironment(const char* name);
+// "NAME=value" sets, "NAME=" removes the variable (a child finds it absent).
+bool putEnvironment(const char* assignment);
+
+// ---------------------------------------------------------------- processes
+
+enum SpawnMode { SpawnWait, SpawnNoWait };
+
+// Starts `program` (a full path) with `argv` (null-terminated; argv[0] is the
+// name the caller chooses). The child's command line is the elements joined
+// with single blanks, no quotes added. Returns -1 on a failed start and puts
+// the C runtime's error number into *errorNumber (2 missing, 7 too long,
+// 8 not executable, 12 no memory, 22 invalid); otherwise 0 (the exit status
+// is never examined).
+int spawnProgram(SpawnMode mode, const char* program, const char* const* argv, int* errorNumber);
+
+// Runs a batch file the way Windows runs a .bat (through the command
+// interpreter) and waits for it. Same results as spawnProgram.
+int runBatchFile(const char* batchPath, int* errorNumber);
+
+// ---------------------------------------------------------------- threads
+
+struct Thread;
+Thread* startThread(void (*body)(void*), void* argument);  // null on failure
+bool threadFinished(Thread* thread);                        // never blocks
+void releaseThread(Thread* thread);
+void sleepMilliseconds(unsigned milliseconds);
+
+// ---------------------------------------------------------------- registry
+
+enum RegistryRoot { LocalMachine, CurrentUser, ClassesRoot };
+struct RegistryKey;
+
+RegistryKey* openRegistryKey(RegistryRoot root, const char* subkey);    // query only
+RegistryKey* createRegistryKey(RegistryRoot root, const char* subkey);  // open or create, for writing
+// Reads a value as text ("" names the default value). The type is not
+// examined. False when the value is missing or longer than capacity - 1.
+bool queryRegistryText(RegistryKey* key, const char* name, char* out, size_t capacity);
+bool setRegistryText(RegistryKey* key, const char* name, const char* value);  // REG_SZ
+void closeRegistryKey(RegistryKey* key);
+
+// ---------------------------------------------------------------- user interface
+
+enum BoxIcon { BoxIconError, BoxIconWarning };
+enum BoxModality { BoxDefaultModality, BoxSystemModal };
+// An ANSI message box with an OK button and no owner; returns when dismissed.
+// A box that cannot be shown returns at once.
+void showMessageBox(const char* caption, const char* text, BoxIcon icon, BoxModality modality);
+
+// ---------------------------------------------------------------- system queries
+
+// The name of the C library's current character-classification locale.
+const char* localeName();
+
+struct LocalTime {
+    int year, month, day;        // month 1..12
+    int hour, minute, second;
+    int weekday;                 // 0 = Sunday
+};
+void localTime(LocalTime* out);
+
+// GetVersion's packed number: major version in the lowest byte, high bit set
+// outside the NT family.
+unsigned long windowsVersion();
+
+// Writes to the standard output and flushes it.
+void writeStandardOutput(const char* text);
+
+}  // namespace platform
+}  // namespace pnd

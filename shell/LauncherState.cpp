@@ -1,0 +1,7 @@
+#include "shell/LauncherState.h"
+
+namespace pnd {
+
+LauncherState launcherState;
+
+}  // namespace pnd

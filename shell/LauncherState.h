@@ -1,0 +1,16 @@
+// The process-wide record shared by the user-interface thread and the worker.
+#pragma once
+
+#include "util/Text.h"
+
+namespace pnd {
+
+struct LauncherState {
+    PathText installSemaphorePath;  // working directory\__pndinstall.sem
+    PathText showSemaphorePath;     // working directory\__pndshow.sem
+    void* statusDialog;             // the status dialog's window handle, or null
+};
+
+extern LauncherState launcherState;
+
+}  // namespace pnd

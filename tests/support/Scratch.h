@@ -1,0 +1,32 @@
+// Test support: a fresh scratch directory per test, made the current and the
+// working directory, and whole-file reads and writes in bytes.
+#pragma once
+
+#include <string>
+
+namespace pnd {
+namespace testing {
+
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    // The directory as the launcher sees it (backslashes on Windows).
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const;
+
+private:
+    std::string previous_;
+    std::string path_;
+};
+
+std::string readFile(const std::string& path);  // "" when missing
+bool fileExistsOnDisk(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+// A built stand-in program ("fakejvm") by its full path in the launcher's form.
+std::string standinPath(const std::string& name);
+// Removes the 24-character time stamp and its blank from every line of a log.
+std::string withoutTimestamps(const std::string& log);
+
+}  // namespace testing
+}  // namespace pnd

@@ -1,0 +1,53 @@
+// File and path helpers shared by many components. They keep no state of
+// their own (apart from the working directory taken once at start-up), log
+// nothing and show nothing.
+#pragma once
+
+#include <cstddef>
+
+#include "util/Text.h"
+
+namespace pnd {
+
+// The current directory without a trailing backslash ("C:\" becomes "C:"), so
+// that callers join names with "%s\%s". A directory that cannot be read, or
+// does not fit, gives "." so that joined names stay in the current directory.
+void currentDirectory(char* out, size_t capacity);
+template <size_t N>
+void currentDirectory(Text<N>& out) {
+    currentDirectory(out.buffer(), N);
+    out.sync();
+}
+
+// The PATH variable under the names "path", "PATH" and "Path", in that order;
+// null when none is set. The text belongs to the environment: copy it before
+// cutting it into pieces.
+const char* pathVariable();
+
+// True when the destination is a complete copy of the source. Any failure
+// after the source was found deletes the destination, so no partial copy
+// stays behind.
+bool copyFile(const char* source, const char* destination);
+
+// Appends one line to changes.txt of the working directory (CR LF on disk).
+void noteChange(const char* text);
+
+// "1.2.2" gives family "1.2" and micro "2"; with fewer than two dots the
+// family is the whole text and the micro part "0".
+void splitVersion(const char* version, char* family, size_t familyCapacity, char* micro,
+                  size_t microCapacity);
+
+// "%s\%s" of directory and name; false (and `out` empty) when it does not fit.
+// A composed path is never cut.
+bool joinPath(PathText& out, const char* directory, const char* name);
+
+// The working directory is the directory of the installation set, taken once
+// at start-up. Bare file names of the launcher (the logs, changes.txt) mean
+// files of that directory even while the current directory is elsewhere.
+void rememberWorkingDirectory();
+const char* workingDirectory();  // "" before rememberWorkingDirectory
+// A name without a directory part is placed in the working directory; any
+// other path is returned as it is. False when the result does not fit.
+bool workingFilePath(const char* name, PathText& out);
+
+}  // namespace pnd
