@@ -181,6 +181,13 @@ bool appendValueLine(Buffer& out, const char* name, const char* value, const cha
     return ok && out.append('=') && appendQuoted(out, value) && out.append(lineEnd);
 }
 
+// A value set again keeps the name as it was first written, as on Windows.
+bool replaceValueLine(Buffer& out, const Line& old, const char* valueStart, const char* value,
+                      const char* lineEnd) {
+    return out.append(old.start, (size_t)(valueStart - old.start)) && appendQuoted(out, value) &&
+           out.append(lineEnd);
+}
+
 // The line end the file already uses, so that lines added to it match.
 const char* lineEndOf(const char* text) {
     const char* newline = strchr(text, '\n');
@@ -310,7 +317,7 @@ bool setRegistryText(RegistryKey* key, const char* name, const char* value) {
         for (; ok && deferredBlanks > 0; --deferredBlanks) ok = updated.append(lineEnd);
         const char* old;
         if (inKey && definesValue(line, name, &old)) {
-            if (!written) ok = ok && appendValueLine(updated, name, value, lineEnd);
+            if (!written) ok = ok && replaceValueLine(updated, line, old, value, lineEnd);
             written = true;
             continue;
         }

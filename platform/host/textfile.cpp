@@ -3,8 +3,10 @@
 // until the next seek. A FILE* from fopencookie does the translation, so the
 // code above the platform layer reads and writes text files one way on both
 // builds. Positions (fseek, ftell) are raw byte offsets in the file, as on
-// Windows; ftell while bytes sit unread in the stream's buffer can be off by
-// the CRs those bytes lost, which no launcher code relies on.
+// Windows. For that the stream is unbuffered (the cookie reads ahead itself),
+// and the stream's cached position is forgotten after every transfer: stdio
+// would otherwise advance it by the translated byte counts and seek or tell
+// from the wrong place.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -25,6 +27,7 @@ const char ControlZ = 0x1A;
 
 struct TextCookie {
     int fd;
+    FILE* file;
     bool atControlZ;  // reads give end of file until a seek
     // Raw bytes read ahead from the file and not yet handed out.
     char raw[4096];
@@ -48,8 +51,14 @@ bool fill(TextCookie* c, size_t wanted) {
     return true;
 }
 
+// stdio skips its own adjustment of a position it does not know.
+void forgetStreamPosition(TextCookie* c) {
+    if (c->file) c->file->_offset = -1;
+}
+
 ssize_t readText(void* cookie, char* out, size_t size) {
     TextCookie* c = (TextCookie*)cookie;
+    forgetStreamPosition(c);
     size_t produced = 0;
     while (produced < size && !c->atControlZ) {
         if (!fill(c, 1)) return produced ? (ssize_t)produced : -1;
@@ -96,6 +105,7 @@ bool writeAll(int fd, const char* bytes, size_t length) {
 
 ssize_t writeText(void* cookie, const char* bytes, size_t size) {
     TextCookie* c = (TextCookie*)cookie;
+    forgetStreamPosition(c);
     if (!dropReadAhead(c)) return -1;
     char chunk[2048];
     size_t used = 0;
@@ -170,6 +180,7 @@ FILE* openTextFile(const char* path, const char* mode) {
         free(cookie);
         return NULL;
     }
+    cookie->file = NULL;
     cookie->atControlZ = false;
     cookie->start = cookie->end = 0;
 
@@ -184,7 +195,10 @@ FILE* openTextFile(const char* path, const char* mode) {
         close(cookie->fd);
         free(cookie);
         errno = saved;
+        return NULL;
     }
+    cookie->file = file;
+    setvbuf(file, NULL, _IONBF, 0);
     return file;
 }
 

@@ -173,10 +173,10 @@ TEST_F(HostPlatformAssociation, FindsTheProgramOfAnExistingDocument) {
         const char* command;
         const char* program;  // null: none found
     } cases[] = {
+        {"", nullptr},
         {"\"/opt/My Browser/browser\" \"%1\"", "/opt/My Browser/browser"},
         {"/usr/bin/browser -url %1", "/usr/bin/browser"},
         {"/usr/bin/browser", "/usr/bin/browser"},
-        {"", nullptr},
     };
     for (const Case& c : cases) {
         writeFile(file, "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.html]\n@=\"pndhtml\"\n");

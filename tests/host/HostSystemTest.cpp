@@ -27,7 +27,7 @@ TEST(HostPlatformBox, EveryBoxIsAppendedAsOneRecord) {
     unsetenv("PND_HOST_BOXES");
 
     EXPECT_EQ(
-        "caption=Pindora\nstyle=MB_OK|MB_ICONERROR\ntext-length=32\n"
+        "caption=Pindora\nstyle=MB_OK|MB_ICONERROR\ntext-length=30\n"
         "Line one\ncaption=not a record\n\n"
         "caption=Fehler\nstyle=MB_OK|MB_ICONWARNING|MB_SYSTEMMODAL\ntext-length=10\n"
         "\xDC" "berpr\xFC" "fen\n"
