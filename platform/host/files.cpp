@@ -99,7 +99,15 @@ bool currentDirectory(char* out, size_t capacity) {
 FILE* openBinaryFile(const char* path, const char* mode) {
     char p[HostPathCapacity];
     if (!hostPath(path, p, sizeof p)) return NULL;
-    return fopen(p, mode);
+    // Close-on-exec ("e"), so that the programs the launcher starts do not
+    // hold its files open.
+    char hostMode[16];
+    if (!mode || !copyText(hostMode, sizeof hostMode - 1, mode)) {
+        errno = EINVAL;
+        return NULL;
+    }
+    appendText(hostMode, sizeof hostMode, "e");
+    return fopen(p, hostMode);
 }
 
 // ------------------------------------------------------------ directory scans

@@ -97,9 +97,13 @@ TEST(HostPlatformTextFile, UpdateModeReadsThenWritesAtTheRawPosition) {
     char line[16];
     ASSERT_NE(nullptr, fgets(line, sizeof line, f));
     EXPECT_STREQ("ab\n", line);
+    EXPECT_EQ(4, ftell(f));
+    ASSERT_EQ(0, fseek(f, 4, SEEK_SET));
+    EXPECT_EQ('c', fgetc(f));
     ASSERT_EQ(0, fseek(f, 0, SEEK_END));
     EXPECT_EQ(8, ftell(f));
     fputs("ef\n", f);
+    EXPECT_EQ(12, ftell(f));
     fclose(f);
     EXPECT_EQ("ab\r\ncd\r\nef\r\n", readFile("t.txt"));
 }
