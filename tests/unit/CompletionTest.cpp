@@ -214,16 +214,16 @@ TEST(CompletionLogCopy, CopiesTheLogsToAnotherStartDirectory) {
     writeFile(f.inWorking("startdir.txt"), f.start + "  \r\nsecond line\r\n");
     writeFile(f.inWorking("errors.log"), "error line\r\n");
     writeFile(f.inWorking("jinstall.log"), "");
-    writeFile(f.inWorking("locale.log"), "locale\r\n");
+    writeFile(f.inWorking("custom.log"), "custom\r\n");
     writeFile(f.inWorking("pndpand.log"), "p");
     writeFile(f.inWorking("notes.txt"), "not a log");
-    writeFile(f.inStart("locale.log"), "older copy");
+    writeFile(f.inStart("custom.log"), "older copy");
 
     Installation run;
     run.copyLogsToStartDirectory();
 
     EXPECT_EQ(readFile(f.inStart("errors.log")), "error line\r\n");
-    EXPECT_EQ(readFile(f.inStart("locale.log")), "locale\r\n");
+    EXPECT_EQ(readFile(f.inStart("custom.log")), "custom\r\n");
     EXPECT_EQ(readFile(f.inStart("pndpand.log")), "p");
     EXPECT_FALSE(fileExistsOnDisk(f.inStart("notes.txt")));
     EXPECT_EQ(logLines(f.inWorking("jinstall.log")),
