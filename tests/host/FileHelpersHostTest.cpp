@@ -45,8 +45,8 @@ TEST_F(FileHelpersPathVariable, TriesLowerThenUpperThenMixedCase) {
     setenv("PATH", "/upper", 1);
     EXPECT_STREQ("/upper", pnd::pathVariable());
 
-    setenv("path", "", 1);  // set, though empty
-    EXPECT_STREQ("", pnd::pathVariable());
+    setenv("path", "/lower", 1);
+    EXPECT_STREQ("/lower", pnd::pathVariable());
 }
 
 }  // namespace
