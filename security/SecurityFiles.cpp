@@ -4,6 +4,7 @@
 
 #include "language/Language.h"
 #include "platform/platform.h"
+#include "run/OsVersion.h"
 #include "util/FileHelpers.h"
 
 namespace pnd {
@@ -63,11 +64,6 @@ bool composeDirectory(const char* base, const char* relative, WideText& out) {
         level = end + 1;
     }
     return fit;
-}
-
-bool isNtFamily() {
-    // GetVersion sets the high bit outside the NT family.
-    return (platform::windowsVersion() & 0x80000000UL) == 0;
 }
 
 struct MoveAsideWords {
@@ -348,7 +344,9 @@ bool SecurityFiles::readIdentityDatabase(const char* jvmHome, SecurityPathText& 
 
 bool SecurityFiles::userProfileDestination(const char* value, const char* windowsDirectory,
                                            SecurityPathText& destination) {
-    bool nt = isNtFamily();
+    OsVersion* version = new OsVersion();
+    bool nt = version->isWindowsNT();
+    delete version;
 
     WideText directoryPart;
     directoryPart.set(value);
