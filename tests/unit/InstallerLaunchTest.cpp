@@ -208,7 +208,9 @@ TEST_F(InstallerLaunchTest, LongClassPathGrowsWithoutCutting) {
     EXPECT_STREQ(shortPath.c_str(), "\"a b.jar\"");
 
     EXPECT_TRUE(launch(program, loader.c_str()));
-    EXPECT_NE(trace().find(" -classpath " + loader + " Main\n"), std::string::npos);
+    // The display quotes the class path for the blank in its untouched rest.
+    EXPECT_NE(trace().find(" -classpath \"" + loader + "\" Main\n"), std::string::npos)
+        << trace();
 }
 
 TEST(InstallerJoinArguments, QuotesOnlyBlanksWithoutQuotes) {
