@@ -13,16 +13,32 @@
 #include "support/Scratch.h"
 
 namespace fs = std::filesystem;
-using pnd::testing::readFile;
-using pnd::testing::writeFile;
 
 namespace {
 
-#ifdef _WIN32
 const std::string S = "\\";
-#else
-const std::string S = "/";
+
+// Paths as the launcher writes them (backslashes) and as the disk takes them.
+std::string launcherForm(std::string path) {
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+std::string disk(std::string path) {
+#ifndef _WIN32
+    for (char& c : path)
+        if (c == '\\') c = '/';
 #endif
+    return path;
+}
+std::string readDisk(const std::string& path) { return pnd::testing::readFile(disk(path)); }
+void writeDisk(const std::string& path, const std::string& bytes) {
+    pnd::testing::writeFile(disk(path), bytes);
+}
+bool existsOnDisk(const std::string& path) { return pnd::testing::fileExistsOnDisk(disk(path)); }
+void makeDirs(const std::string& path) { fs::create_directories(disk(path)); }
+void removeAll(const std::string& path) { fs::remove_all(disk(path)); }
+void removeOne(const std::string& path) { fs::remove(disk(path)); }
 
 std::string withoutCarriageReturns(const std::string& text) {
     std::string out;
@@ -34,18 +50,18 @@ std::string withoutCarriageReturns(const std::string& text) {
 class InstallerLaunchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        writeFile(scratch.file("jinstall.log"), "");
-        semaphore = scratch.file("__pndshow.sem");
-        writeFile(semaphore, "\n");
+        writeDisk(at("jinstall.log"), "");
+        semaphore = at("__pndshow.sem");
+        writeDisk(semaphore, "\n");
         pnd::launcherState.showSemaphorePath.set(semaphore.c_str());
     }
     void TearDown() override { pnd::launcherState.showSemaphorePath.clear(); }
 
     // Lays a JVM tree with the recording stand-in under the given program name.
     std::string makeJvm(const std::string& home, const std::string& program) {
-        fs::create_directories(home + S + "bin");
+        makeDirs(home + S + "bin");
         std::string path = home + S + "bin" + S + program;
-        fs::copy_file(pnd::testing::standinPath("launchrecorder"), path,
+        fs::copy_file(pnd::testing::standinPath("launchrecorder"), disk(path),
                       fs::copy_options::overwrite_existing);
         installation.jvmHome.set(home.c_str());
         return path;
@@ -58,9 +74,13 @@ protected:
     }
     std::string trace() {
         return withoutCarriageReturns(
-            pnd::testing::withoutTimestamps(readFile(scratch.file("jinstall.log"))));
+            pnd::testing::withoutTimestamps(readDisk(at("jinstall.log"))));
     }
-    std::string record() { return withoutCarriageReturns(readFile(scratch.file("launchrecord.txt"))); }
+    std::string record() { return withoutCarriageReturns(readDisk(at("launchrecord.txt"))); }
+
+    std::string at(const std::string& name) const {
+        return launcherForm(scratch.path()) + "\\" + name;
+    }
 
     pnd::testing::ScratchDirectory scratch;
     pnd::Installation installation;
@@ -97,14 +117,14 @@ TEST_F(InstallerLaunchTest, SwingRuleAndClassPath) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        writeFile(scratch.file("jinstall.log"), "");
-        fs::remove(scratch.file("swingall.jar"));
-        std::string home = scratch.file(c.home);
+        writeDisk(at("jinstall.log"), "");
+        removeOne(at("swingall.jar"));
+        std::string home = at(c.home);
         std::string program = makeJvm(home, c.program);
-        fs::create_directories(home + S + "lib");
-        fs::remove(home + S + "lib" + S + "swingall.jar");
-        if (c.swing == SwingHere) writeFile(scratch.file("swingall.jar"), "swing");
-        if (c.swing == SwingInJvmLib) writeFile(home + S + "lib" + S + "swingall.jar", "swing");
+        makeDirs(home + S + "lib");
+        removeOne(home + S + "lib" + S + "swingall.jar");
+        if (c.swing == SwingHere) writeDisk(at("swingall.jar"), "swing");
+        if (c.swing == SwingInJvmLib) writeDisk(home + S + "lib" + S + "swingall.jar", "swing");
         // The launcher names the JVM's swing archive with backslashes.
         std::string launcherHome = installation.jvmHome.c_str();
         auto withHome = [&](std::string text) {
@@ -158,10 +178,10 @@ TEST_F(InstallerLaunchTest, ArgumentRulesInTheLoggedCommand) {
         {"a quote without a blank stays bare", "", "-cp", "Main", "C:\\\"App\"", true,
          " -cp a.jar Main -q C:\\\"App\""},
     };
-    std::string program = makeJvm(scratch.file("jvm"), "javaw.exe");
+    std::string program = makeJvm(at("jvm"), "javaw.exe");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        writeFile(scratch.file("jinstall.log"), "");
+        writeDisk(at("jinstall.log"), "");
         EXPECT_TRUE(launch(program, "a.jar", c.extra, c.classpathSwitch, c.command,
                            c.destination, c.quiet));
         std::string expected =
@@ -171,7 +191,7 @@ TEST_F(InstallerLaunchTest, ArgumentRulesInTheLoggedCommand) {
 }
 
 TEST_F(InstallerLaunchTest, ProgramStartsWithoutClasspathAndAfterTheSemaphoreIsGone) {
-    std::string program = makeJvm(scratch.file("jvm"), "javaw.exe");
+    std::string program = makeJvm(at("jvm"), "javaw.exe");
     ASSERT_TRUE(pnd::platform::putEnvironment("CLASSPATH=C:\\from\\the\\launcher"));
     ASSERT_NE(pnd::platform::getEnvironment("CLASSPATH"), nullptr);
 
@@ -183,11 +203,11 @@ TEST_F(InstallerLaunchTest, ProgramStartsWithoutClasspathAndAfterTheSemaphoreIsG
               "classpath: absent\n"
               "showsem: absent\n");
     EXPECT_EQ(pnd::platform::getEnvironment("CLASSPATH"), nullptr);
-    EXPECT_FALSE(pnd::testing::fileExistsOnDisk(semaphore));
+    EXPECT_FALSE(existsOnDisk(semaphore));
 }
 
 TEST_F(InstallerLaunchTest, LongClassPathGrowsWithoutCutting) {
-    std::string program = makeJvm(scratch.file("jvm"), "javaw.exe");
+    std::string program = makeJvm(at("jvm"), "javaw.exe");
     // Entries past the 1000-character mark go in as one untouched piece.
     std::string loader;
     std::string expected;

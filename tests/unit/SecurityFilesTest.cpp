@@ -10,16 +10,32 @@
 #include "util/Text.h"
 
 namespace fs = std::filesystem;
-using pnd::testing::readFile;
-using pnd::testing::writeFile;
 
 namespace {
 
-#ifdef _WIN32
 const std::string S = "\\";
-#else
-const std::string S = "/";
+
+// Paths as the launcher writes them (backslashes) and as the disk takes them.
+std::string launcherForm(std::string path) {
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+std::string disk(std::string path) {
+#ifndef _WIN32
+    for (char& c : path)
+        if (c == '\\') c = '/';
 #endif
+    return path;
+}
+std::string readDisk(const std::string& path) { return pnd::testing::readFile(disk(path)); }
+void writeDisk(const std::string& path, const std::string& bytes) {
+    pnd::testing::writeFile(disk(path), bytes);
+}
+bool existsOnDisk(const std::string& path) { return pnd::testing::fileExistsOnDisk(disk(path)); }
+void makeDirs(const std::string& path) { fs::create_directories(disk(path)); }
+void removeAll(const std::string& path) { fs::remove_all(disk(path)); }
+void removeOne(const std::string& path) { fs::remove(disk(path)); }
 
 std::string withoutCarriageReturns(std::string text) {
     std::string out;
@@ -56,11 +72,11 @@ std::string expectedNote(const std::string& path) {
 class SecurityFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        jvmHome = scratch.file("jvm");
-        windowsDirectory = scratch.file("win");
-        fs::create_directories(jvmHome);
-        fs::create_directories(windowsDirectory);
-        writeFile(scratch.file("jinstall.log"), "");
+        jvmHome = at("jvm");
+        windowsDirectory = at("win");
+        makeDirs(jvmHome);
+        makeDirs(windowsDirectory);
+        writeDisk(at("jinstall.log"), "");
     }
 
     bool place(const char* system, const char* user, const char* keystore, bool plugin = false) {
@@ -70,7 +86,7 @@ protected:
     }
     std::string trace() {
         return withoutCarriageReturns(
-            pnd::testing::withoutTimestamps(readFile(scratch.file("jinstall.log"))));
+            pnd::testing::withoutTimestamps(readDisk(at("jinstall.log"))));
     }
     // Every file below the scratch directory apart from the logs.
     size_t fileCount() {
@@ -78,6 +94,10 @@ protected:
         for (auto& entry : fs::recursive_directory_iterator(scratch.path()))
             if (entry.is_regular_file()) ++count;
         return count;
+    }
+
+    std::string at(const std::string& name) const {
+        return launcherForm(scratch.path()) + "\\" + name;
     }
 
     pnd::testing::ScratchDirectory scratch;
@@ -91,7 +111,7 @@ TEST_F(SecurityFilesTest, PlacesEachFormOfValueBelowItsBase) {
         const char* name;
         std::string destination;
     };
-    const std::string here = scratch.path();
+    const std::string here = launcherForm(scratch.path());
     const Case cases[] = {
         {"${java.home}/lib/security/java.policy", "java.policy",
          jvmHome + S + "lib" + S + "security" + S + "java.policy"},
@@ -106,9 +126,9 @@ TEST_F(SecurityFilesTest, PlacesEachFormOfValueBelowItsBase) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        writeFile(scratch.file(c.name), std::string("grant ") + c.name);
+        writeDisk(at(c.name), std::string("grant ") + c.name);
         EXPECT_TRUE(place("", c.value, ""));
-        EXPECT_EQ(readFile(c.destination), std::string("grant ") + c.name);
+        EXPECT_EQ(readDisk(c.destination), std::string("grant ") + c.name);
     }
     EXPECT_EQ(trace(), "");
 }
@@ -118,16 +138,16 @@ TEST_F(SecurityFilesTest, SystemPolicyIsPlacedOnlyWhenTheSetCarriesIt) {
     const std::string destination = jvmHome + S + "lib" + S + "security" + S + "java.policy";
 
     EXPECT_TRUE(place(value, "", ""));
-    EXPECT_FALSE(pnd::testing::fileExistsOnDisk(jvmHome + S + "lib"));
+    EXPECT_FALSE(existsOnDisk(jvmHome + S + "lib"));
     EXPECT_EQ(trace(), "");
 
-    writeFile(scratch.file("java.policy"), "system grant");
+    writeDisk(at("java.policy"), "system grant");
     EXPECT_TRUE(place(value, "", ""));
-    EXPECT_EQ(readFile(destination), "system grant");
+    EXPECT_EQ(readDisk(destination), "system grant");
 }
 
 TEST_F(SecurityFilesTest, ValuesWithoutAUsableDestinationPlaceNothing) {
-    writeFile(scratch.file("java.policy"), "grant");
+    writeDisk(at("java.policy"), "grant");
     const size_t before = fileCount();
     const char* values[] = {
         "java.policy",               // a bare name has no destination
@@ -141,27 +161,27 @@ TEST_F(SecurityFilesTest, ValuesWithoutAUsableDestinationPlaceNothing) {
         place("", "", value);
         EXPECT_EQ(fileCount(), before);
     }
-    EXPECT_FALSE(pnd::testing::fileExistsOnDisk(scratch.file("conf")));
+    EXPECT_FALSE(existsOnDisk(at("conf")));
     EXPECT_EQ(trace(), "");
 }
 
 TEST_F(SecurityFilesTest, ExistingFilesStayUntouchedOutsideJavaPluginMode) {
-    writeFile(scratch.file("identitydb.obj"), "new keys");
-    writeFile(scratch.file("java.policy"), "new grant");
-    fs::create_directories(jvmHome + S + "lib" + S + "security");
+    writeDisk(at("identitydb.obj"), "new keys");
+    writeDisk(at("java.policy"), "new grant");
+    makeDirs(jvmHome + S + "lib" + S + "security");
     const std::string keystore = jvmHome + S + "lib" + S + "security" + S + "identitydb.obj";
     const std::string policy = windowsDirectory + S + "java.policy";
-    writeFile(keystore, "old keys");
-    writeFile(policy, "old grant");
+    writeDisk(keystore, "old keys");
+    writeDisk(policy, "old grant");
 
     EXPECT_TRUE(place("", "${user.home}/java.policy", "${java.home}/lib/security/identitydb.obj"));
 
-    EXPECT_EQ(readFile(keystore), "old keys");
-    EXPECT_EQ(readFile(policy), "old grant");
-    EXPECT_FALSE(pnd::testing::fileExistsOnDisk(jvmHome + S + "lib" + S + "security" + S +
+    EXPECT_EQ(readDisk(keystore), "old keys");
+    EXPECT_EQ(readDisk(policy), "old grant");
+    EXPECT_FALSE(existsOnDisk(jvmHome + S + "lib" + S + "security" + S +
                                                 "identitydb.001"));
-    EXPECT_FALSE(pnd::testing::fileExistsOnDisk(windowsDirectory + S + "java.001"));
-    EXPECT_FALSE(pnd::testing::fileExistsOnDisk(scratch.file("changes.txt")));
+    EXPECT_FALSE(existsOnDisk(windowsDirectory + S + "java.001"));
+    EXPECT_FALSE(existsOnDisk(at("changes.txt")));
 }
 
 TEST_F(SecurityFilesTest, JavaPluginModeMovesExistingFilesAsideAndNotesIt) {
@@ -181,27 +201,27 @@ TEST_F(SecurityFilesTest, JavaPluginModeMovesExistingFilesAsideAndNotesIt) {
         SCOPED_TRACE(c.value);
         std::string value = c.value;
         std::string directory = windowsDirectory + S + value.substr(13, value.rfind('/') - 13);
-        fs::create_directories(directory);
-        writeFile(directory + S + c.name, "old");
-        writeFile(directory + S + c.asideName, "older still");
-        writeFile(scratch.file(c.name), "new");
+        makeDirs(directory);
+        writeDisk(directory + S + c.name, "old");
+        writeDisk(directory + S + c.asideName, "older still");
+        writeDisk(at(c.name), "new");
 
         EXPECT_TRUE(place("", c.value, "", true));
 
-        EXPECT_EQ(readFile(directory + S + c.name), "new");
-        EXPECT_EQ(readFile(directory + S + c.asideName), "old");
+        EXPECT_EQ(readDisk(directory + S + c.name), "new");
+        EXPECT_EQ(readDisk(directory + S + c.asideName), "old");
         notes += expectedNote(directory + S + c.name);
-        EXPECT_EQ(withoutCarriageReturns(readFile(scratch.file("changes.txt"))), notes);
+        EXPECT_EQ(withoutCarriageReturns(readDisk(at("changes.txt"))), notes);
     }
 }
 
 TEST_F(SecurityFilesTest, JavaPluginModeLeavesAFileAloneWhenTheSetLacksIt) {
     const std::string policy = windowsDirectory + S + "java.policy";
-    writeFile(policy, "old grant");
+    writeDisk(policy, "old grant");
     place("", "${user.home}/java.policy", "", true);
-    EXPECT_EQ(readFile(policy), "old grant");
-    EXPECT_FALSE(pnd::testing::fileExistsOnDisk(windowsDirectory + S + "java.001"));
-    EXPECT_FALSE(pnd::testing::fileExistsOnDisk(scratch.file("changes.txt")));
+    EXPECT_EQ(readDisk(policy), "old grant");
+    EXPECT_FALSE(existsOnDisk(windowsDirectory + S + "java.001"));
+    EXPECT_FALSE(existsOnDisk(at("changes.txt")));
 }
 
 // The properties format doubles backslashes; "/" is a separator too.
@@ -219,7 +239,7 @@ std::string propertiesForm(const std::string& path, bool slashes) {
 TEST_F(SecurityFilesTest, KeystoreGoesWhereJavaSecurityNamesIt) {
     const std::string securityDirectory = jvmHome + S + "lib" + S + "security";
     const std::string configured = securityDirectory + S + "identitydb.obj";
-    const std::string keys = scratch.file("keys");
+    const std::string keys = at("keys");
     const std::string named = keys + S + "identitydb.obj";
     struct Case {
         const char* label;
@@ -227,72 +247,72 @@ TEST_F(SecurityFilesTest, KeystoreGoesWhereJavaSecurityNamesIt) {
     };
     const Case cases[] = {
         {"doubled backslashes, comments and indented lines skipped",
-         "# identity.database=" + propertiesForm(scratch.file("wrong1"), false) + "\n" +
-             "#identity.database=" + propertiesForm(scratch.file("wrong2"), false) + "\n" +
-             " identity.database=" + propertiesForm(scratch.file("wrong3"), false) + "\n" +
+         "# identity.database=" + propertiesForm(at("wrong1"), false) + "\n" +
+             "#identity.database=" + propertiesForm(at("wrong2"), false) + "\n" +
+             " identity.database=" + propertiesForm(at("wrong3"), false) + "\n" +
              "identity.database=" + propertiesForm(named, false) + "  \n" +
-             "identity.database=" + propertiesForm(scratch.file("later"), false) + "\n"},
+             "identity.database=" + propertiesForm(at("later"), false) + "\n"},
         {"forward slashes on the last line without a line end",
          "policy.provider=x\nidentity.database=" + propertiesForm(named, true)},
     };
-    writeFile(scratch.file("identitydb.obj"), "keys");
+    writeDisk(at("identitydb.obj"), "keys");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        fs::remove_all(keys);
-        fs::remove_all(jvmHome + S + "lib");
-        fs::create_directories(securityDirectory);
-        writeFile(securityDirectory + S + "java.security", c.content);
+        removeAll(keys);
+        removeAll(jvmHome + S + "lib");
+        makeDirs(securityDirectory);
+        writeDisk(securityDirectory + S + "java.security", c.content);
 
         EXPECT_TRUE(place("", "", "${java.home}/lib/security/identitydb.obj"));
 
-        EXPECT_EQ(readFile(named), "keys");
-        EXPECT_FALSE(pnd::testing::fileExistsOnDisk(configured));
+        EXPECT_EQ(readDisk(named), "keys");
+        EXPECT_FALSE(existsOnDisk(configured));
     }
     for (const char* wrong : {"wrong1", "wrong2", "wrong3", "later"})
-        EXPECT_FALSE(pnd::testing::fileExistsOnDisk(scratch.file(wrong)));
+        EXPECT_FALSE(existsOnDisk(at(wrong)));
 }
 
 TEST_F(SecurityFilesTest, KeystoreWithoutIdentityDatabaseGoesToItsValue) {
-    writeFile(scratch.file("identitydb.obj"), "keys");
+    writeDisk(at("identitydb.obj"), "keys");
     const std::string securityDirectory = jvmHome + S + "lib" + S + "security";
-    fs::create_directories(securityDirectory);
-    writeFile(securityDirectory + S + "java.security", "keystore.type=jks\n");
+    makeDirs(securityDirectory);
+    writeDisk(securityDirectory + S + "java.security", "keystore.type=jks\n");
 
     EXPECT_TRUE(place("", "", "${java.home}/lib/security/identitydb.obj"));
-    EXPECT_EQ(readFile(securityDirectory + S + "identitydb.obj"), "keys");
+    EXPECT_EQ(readDisk(securityDirectory + S + "identitydb.obj"), "keys");
 }
 
 TEST_F(SecurityFilesTest, PathsBeyondTheWorkStringsAreRefusedAndLogged) {
-    writeFile(scratch.file("java.policy"), "grant");
-    writeFile(scratch.file("identitydb.obj"), "keys");
+    writeDisk(at("java.policy"), "grant");
+    writeDisk(at("identitydb.obj"), "keys");
 
     // A home whose policy path needs more than 259 characters.
-    std::string longHome = scratch.file(std::string(240 - scratch.path().size(), 'h'));
+    std::string longHome = at(std::string(240 - scratch.path().size(), 'h'));
     ASSERT_LT(longHome.size(), 259u);
     jvmHome = longHome;
     // A user policy that is not placed leaves the step's result as it was.
     place("", "${java.home}/lib/security/java.policy", "");
-    EXPECT_FALSE(pnd::testing::fileExistsOnDisk(longHome));
+    EXPECT_FALSE(existsOnDisk(longHome));
     EXPECT_EQ(trace(), "security path longer than 259 characters, not placed: " + longHome +
                            "\\lib\\security\\java.policy\n");
 
     // java.security naming a keystore path that does not fit: nothing placed.
-    jvmHome = scratch.file("jvm");
-    writeFile(scratch.file("jinstall.log"), "");
+    jvmHome = at("jvm");
+    writeDisk(at("jinstall.log"), "");
     const std::string securityDirectory = jvmHome + S + "lib" + S + "security";
-    fs::create_directories(securityDirectory);
-    std::string tooLong = propertiesForm(scratch.file(std::string(300, 'k')), false);
-    writeFile(securityDirectory + S + "java.security", "identity.database=" + tooLong + "\n");
+    makeDirs(securityDirectory);
+    std::string tooLong = propertiesForm(at(std::string(300, 'k')), false);
+    writeDisk(securityDirectory + S + "java.security", "identity.database=" + tooLong + "\n");
     EXPECT_FALSE(place("", "", "${java.home}/lib/security/identitydb.obj"));
-    EXPECT_FALSE(pnd::testing::fileExistsOnDisk(securityDirectory + S + "identitydb.obj"));
+    EXPECT_FALSE(existsOnDisk(securityDirectory + S + "identitydb.obj"));
     EXPECT_EQ(trace().rfind("security path longer than 259 characters, not placed: ", 0), 0u);
 }
 
 TEST_F(SecurityFilesTest, DirectoryThatCannotBeMadeIsLogged) {
-    writeFile(scratch.file("java.policy"), "grant");
+    writeDisk(at("java.policy"), "grant");
     // A file where the Windows directory should be: nothing can go below it.
-    fs::remove_all(windowsDirectory);
-    writeFile(windowsDirectory, "a file");
+    removeAll(windowsDirectory);
+    writeDisk(windowsDirectory, "a file");
     const char* value = "${user.home}/sub/java.policy";
 
     EXPECT_TRUE(place(value, "", ""));
