@@ -23,27 +23,29 @@ typedef Text<2000> WideText;
 
 const size_t MaxSecurityPath = SecurityPathText::capacity() - 1;
 
+enum Reference { NoReference, JavaHome, UserHome };
+
 // The text after the first reference of the value, or the whole value when it
 // has none; "${java.home}" wins over "${user.home}".
-const char* afterReference(const char* value, const char** base, const char* jvmHome,
-                           const char* windowsDirectory) {
+const char* afterReference(const char* value, Reference* reference) {
     const char* found = strstr(value, JavaHomeReference);
     if (found) {
-        if (base) *base = jvmHome;
+        *reference = JavaHome;
         return found + strlen(JavaHomeReference);
     }
     found = strstr(value, UserHomeReference);
     if (found) {
-        if (base) *base = windowsDirectory;
+        *reference = UserHome;
         return found + strlen(UserHomeReference);
     }
-    if (base) *base = "";
+    *reference = NoReference;
     return value;
 }
 
 // The name of the value's file in the installation set: its last element.
 const char* lastElement(const char* value) {
-    const char* rest = afterReference(value, nullptr, "", "");
+    Reference reference;
+    const char* rest = afterReference(value, &reference);
     const char* slash = strrchr(rest, '/');
     return slash ? slash + 1 : rest;
 }
@@ -116,8 +118,7 @@ bool SecurityFiles::placeSecurityFiles(const char* systemPolicy, const char* use
 
     // A system policy that the installation set does not carry is no error:
     // the set simply has none to place.
-    if (systemPolicy[0] != '\0' && platform::fileExists(lastElement(systemPolicy)) &&
-        lastElement(systemPolicy)[0] != '\0') {
+    if (lastElement(systemPolicy)[0] != '\0' && platform::fileExists(lastElement(systemPolicy))) {
         if (resolveDestination(systemPolicy, jvmHome, windowsDirectory, source, destination))
             result = placeFile(source.c_str(), destination.c_str(), pluginMode);
         else if (!source.empty() && platform::fileExists(source.c_str()))
@@ -142,18 +143,21 @@ bool SecurityFiles::resolveDestination(const char* value, const char* jvmHome,
     source.clear();
     destination.clear();
 
-    const char* base = "";
-    const char* rest = afterReference(value, &base, jvmHome, windowsDirectory);
+    Reference reference;
+    const char* rest = afterReference(value, &reference);
+    const char* base = reference == JavaHome   ? jvmHome
+                       : reference == UserHome ? windowsDirectory
+                                               : "";
     const char* slash = strrchr(rest, '/');
     if (!slash) {
-        if (rest == value) return false;  // a bare file name has no destination
+        if (reference == NoReference) return false;  // a bare name has no destination
         if (!source.set(rest)) {
             source.clear();
             return refuseLongPath(value);
         }
         // ${java.home} with no directory leaves the destination empty, so
         // placeFile refuses it; ${user.home} means the Windows directory itself.
-        if (base == windowsDirectory) {
+        if (reference == UserHome) {
             WideText full;
             full.format("%s\\%s", windowsDirectory, rest);
             if (full.size() > MaxSecurityPath) return refuseLongPath(full.c_str());
