@@ -10,15 +10,4 @@ bool Installation::installJvm(const char*, const char*, const char*, const char*
     return false;
 }
 
-bool Installation::installSecurityFiles(const char*, const char*, const char*, bool) {
-    return true;
-}
-
-bool Installation::launchApplet(const char*) { return false; }
-
-bool Installation::launchInstaller(const char*, const char*, const char*, const char*,
-                                   const char*, const char*, const char*, const char*, bool) {
-    return false;
-}
-
 }  // namespace pnd
