@@ -14,11 +14,6 @@ void Installation::deriveJvmHome(const char* jvmProgram, PathText& home) { home.
 
 void Installation::writeNativeProperties(bool, const char*) {}
 
-bool Installation::installJvm(const char*, const char*, const char*, const char*, const char*,
-                              PathText&, const char*, const char*, PathText&) {
-    return false;
-}
-
 bool Installation::installSecurityFiles(const char*, const char*, const char*, bool) {
     return true;
 }
