@@ -5,15 +5,6 @@
 
 namespace pnd {
 
-bool Installation::searchJvm(const char*, const char*, const char*, const char*, PathText&,
-                             PathText&, const char*) {
-    return false;
-}
-
-void Installation::deriveJvmHome(const char* jvmProgram, PathText& home) { home.set(jvmProgram); }
-
-void Installation::writeNativeProperties(bool, const char*) {}
-
 bool Installation::installSecurityFiles(const char*, const char*, const char*, bool) {
     return true;
 }
