@@ -16,6 +16,7 @@
 #include "support/FakeJvm.h"
 #include "support/Scratch.h"
 #include "support/TestRegistry.h"
+#include "util/FileHelpers.h"
 
 namespace fs = std::filesystem;
 using pnd::PathText;
