@@ -26,6 +26,10 @@ bool compose(Text<N>& out, const char* first, const char* second, const char* th
     return false;
 }
 
+bool isAbsolute(const char* path) {
+    return path[0] == '\\' || path[0] == '/' || (path[0] && path[1] == ':');
+}
+
 }  // namespace
 
 bool JvmInstaller::makeSubdirectory(PathText& directory, const char* name) {
@@ -255,6 +259,14 @@ bool JvmInstaller::install(const char* requiredVersion, const char* minVersion,
     bool ok = chooseInstallDirectory(requiredVersion, minVersion, maxVersion, version, name,
                                      commandName, installDirectory, found, foundExisting);
     logFlag(LogFile, "found existing jvm directory", foundExisting);
+    // An empty or relative base gives a directory relative to the working
+    // directory; the registry must name the JVM's home in full.
+    if (ok && !isAbsolute(installDirectory.c_str())) {
+        PathText working, full;
+        currentDirectory(working);
+        if (compose(full, working.c_str(), "\\", installDirectory.c_str()))
+            installDirectory.set(full.c_str());
+    }
 
     if (ok && !foundExisting) {
         CommandRunner* runner = new (std::nothrow) CommandRunner;
@@ -277,9 +289,9 @@ bool JvmInstaller::install(const char* requiredVersion, const char* minVersion,
             ok = false;
         }
 
-        PathText leftover;
-        if (compose(leftover, installDirectory.c_str(), "\\", "__temp.log"))
-            platform::deleteFile(leftover.c_str());
+        // The extractor's leftover lies in the current directory, which is
+        // still the installation directory.
+        platform::deleteFile("__temp.log");
         platform::changeDirectory(working.c_str());
         delete runner;
     }
