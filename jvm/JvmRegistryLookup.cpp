@@ -18,11 +18,15 @@ const char* const PluginKey = "SOFTWARE\\JavaSoft\\Java Plugin";
 // The walk's last family when no maximum is configured.
 const char* const LastDefaultFamily = "1.5";
 
+// Registry texts are read into buffers of 260 bytes.
+const size_t RegistryTextLength = 259;
+
 // Reads a registry text as at most 259 characters: a longer value keeps its
 // first 259, a missing one gives the empty text.
 void readRegistryText(platform::RegistryKey* key, const char* name, PathText& out) {
     if (platform::queryRegistryText(key, name, out.buffer(), out.capacity())) {
         out.sync();
+        out.cut(RegistryTextLength);
         return;
     }
     out.clear();
@@ -33,7 +37,7 @@ void readRegistryText(platform::RegistryKey* key, const char* name, PathText& ou
         if (!large) return;
         bool read = platform::queryRegistryText(key, name, large, capacity);
         if (read) {
-            large[out.capacity() - 1] = '\0';
+            large[RegistryTextLength] = '\0';
             out.set(large);
         }
         free(large);

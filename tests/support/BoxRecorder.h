@@ -25,8 +25,9 @@ public:
     // The boxes shown so far, in order.
     std::vector<RecordedBox> boxes();
 
+    struct State;  // the platform's own: a watcher thread or a box file
+
 private:
-    struct State;
     State* state_;
 };
 

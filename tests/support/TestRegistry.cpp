@@ -158,6 +158,10 @@ std::string modelKey(Hive hive, const std::string& key) {
 
 TestRegistry::TestRegistry() {
 #ifdef _WIN32
+    HANDLE mutex = CreateMutexA(NULL, FALSE, "pnd-tests-jvm-registry");
+    // A holder that died leaves the mutex abandoned, which still hands it over.
+    if (mutex) WaitForSingleObject(mutex, INFINITE);
+    lock_ = mutex;
     removeJvmKeys();
 #else
     std::random_device random;
@@ -171,6 +175,10 @@ TestRegistry::TestRegistry() {
 TestRegistry::~TestRegistry() {
 #ifdef _WIN32
     removeJvmKeys();
+    if (lock_) {
+        ReleaseMutex((HANDLE)lock_);
+        CloseHandle((HANDLE)lock_);
+    }
 #else
     unsetenv("PND_HOST_REGISTRY");
     std::error_code ignored;

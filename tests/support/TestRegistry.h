@@ -1,7 +1,9 @@
 // Test support: the registry that the launcher sees, seeded and read back by
 // tests. On the host it is a fresh REGEDIT4 file named by PND_HOST_REGISTRY;
 // under Wine it is the real registry, with the keys that the JVM lookup and
-// registration touch removed before and after each test.
+// registration touch removed before and after each test. Test processes that
+// run in parallel share that registry, so a TestRegistry holds a system-wide
+// mutex for its lifetime.
 #pragma once
 
 #include <string>
@@ -28,6 +30,7 @@ public:
 
 private:
     std::string file_;  // the host's registry file
+    void* lock_ = nullptr;  // Windows: the mutex that serializes registry tests
 };
 
 }  // namespace testing

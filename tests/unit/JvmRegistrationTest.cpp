@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,8 @@ struct RuntimeLibCase {
     bool written;
 };
 
+void PrintTo(const RuntimeLibCase& c, std::ostream* os) { *os << c.program << " " << c.version; }
+
 class JvmRegistrationRuntimeLib : public JvmRegistration,
                                   public ::testing::WithParamInterface<RuntimeLibCase> {};
 
@@ -205,6 +208,8 @@ struct CurrentVersionCase {
     const char* after;
 };
 
+void PrintTo(const CurrentVersionCase& c, std::ostream* os) { *os << "present=" << (c.present ? c.present : "none") << " version=" << c.version; }
+
 class JvmRegistrationCurrentVersion
     : public JvmRegistration,
       public ::testing::WithParamInterface<CurrentVersionCase> {};
@@ -230,6 +235,11 @@ struct RegisteredHomeCase {
     const char* home;
     const char* registered;
 };
+
+// Slashes in the printed name: test names must not carry backslashes.
+void PrintTo(const RegisteredHomeCase& c, std::ostream* os) {
+    for (const char* p = c.home; *p; ++p) *os << (*p == '\\' ? '/' : *p);
+}
 
 class JvmRegistrationHome : public JvmRegistration,
                             public ::testing::WithParamInterface<RegisteredHomeCase> {};
@@ -454,6 +464,8 @@ struct PluginFailureCase {
     bool actPanel;      // ActPanel.dll in the bin directory
     const char* missing;  // the file whose copy fails
 };
+
+void PrintTo(const PluginFailureCase& c, std::ostream* os) { *os << c.title; }
 
 class JvmRegistrationPluginFailure
     : public JvmRegistrationPlugin,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,8 @@ struct WalkCase {
     const char* family;  // of the required or minimum version
     std::vector<std::string> walk;
 };
+
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.title; }
 
 class JvmLookupWalk : public JvmLookup, public ::testing::WithParamInterface<WalkCase> {};
 
@@ -239,6 +242,10 @@ struct PluginMicroCase {
     const char* versionText;
 };
 
+void PrintTo(const PluginMicroCase& c, std::ostream* os) {
+    *os << "req=" << c.required << " min=" << c.min;
+}
+
 class JvmLookupPluginMicro : public JvmLookup,
                              public ::testing::WithParamInterface<PluginMicroCase> {};
 
@@ -290,7 +297,6 @@ TEST_F(JvmLookup, LongRegistryTextIsCutTo259) {
     registry.set(Hive::LocalMachine, RuntimeKey, "CurrentVersion", longFamily);
     lookUp(scratch, "1.2", "", "", "JRE");
     std::string log = logText(scratch, "jinstall.log");
-    EXPECT_EQ(0u, log.find("no such registry entry " + RuntimeKey + "\\" + std::string(259, '7') +
-                           "\n"))
-        << log.substr(0, 400);
+    std::string expected = "no such registry entry " + RuntimeKey + "\\" + std::string(259, '7') + "\n";
+    EXPECT_EQ(expected, log.substr(0, expected.size()));
 }

@@ -2,6 +2,7 @@
 // derived from the program's path, and native.properties byte for byte.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "jvm/JvmSearch.h"
@@ -47,6 +48,9 @@ struct HomeCase {
     const char* program;
     const char* home;
 };
+
+// Slashes in the printed name: test names must not carry backslashes.
+void PrintTo(const HomeCase& c, std::ostream* os) { *os << withSlashes(c.program); }
 
 class JvmSearchHome : public ::testing::TestWithParam<HomeCase> {};
 
@@ -98,6 +102,8 @@ struct SwitchCase {
     const char* value;
     bool searches;
 };
+
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << "switch=" << c.value; }
 
 class JvmSearchSwitch : public ::testing::TestWithParam<SwitchCase> {};
 
