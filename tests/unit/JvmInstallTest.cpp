@@ -20,6 +20,7 @@
 #include "support/FakeJvm.h"
 #include "support/Scratch.h"
 #include "support/TestRegistry.h"
+#include "util/FileHelpers.h"
 #include "util/Text.h"
 
 namespace fs = std::filesystem;
@@ -78,7 +79,17 @@ private:
 // and after.
 class InstallWorld {
 public:
-    explicit InstallWorld(std::vector<std::string> touched) : touched_(std::move(touched)) {
+    // `setDirectory`: a subdirectory of the scratch directory that holds the
+    // set and is the working directory, "" for the scratch directory itself.
+    explicit InstallWorld(std::vector<std::string> touched, const std::string& setDirectory = "")
+        : touched_(std::move(touched)) {
+        set = scratch.path();
+        if (!setDirectory.empty()) {
+            set = scratch.file(setDirectory);
+            fs::create_directories(set);
+            fs::current_path(set);
+            pnd::rememberWorkingDirectory();
+        }
 #ifndef _WIN32
         registry.set(Hive::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
                      "ProgramFilesDir", "C:\\Program Files");
@@ -86,14 +97,17 @@ public:
         fs::create_directories(onDisk("C:\\Program Files"));
         clean();
         std::string compiled = pnd::testing::testJvmClassPath();
-        writeFile(scratch.file("TestJvm.class"),
+        writeFile(file("TestJvm.class"),
                   compiled.empty() ? std::string("placeholder class") : readFile(compiled));
-        writeFile(scratch.file("jinstall.log"), "");
-        fs::copy_file(standinPath("fakeextractor"), scratch.file("jresetup.exe"));
-        fs::create_directories(scratch.file("windows"));
-        windows = scratch.file("windows");
-        record = scratch.file("extractor.record");
+        writeFile(file("jinstall.log"), "");
+        writeFile(file("jdebug.log"), "");
+        fs::copy_file(standinPath("fakeextractor"), file("jresetup.exe"));
+        fs::create_directories(file("windows"));
+        windows = file("windows");
+        record = file("extractor.record");
     }
+
+    std::string file(const std::string& name) const { return pnd::testing::joinNative(set, name); }
     ~InstallWorld() { clean(); }
 
     std::vector<std::string> extractorRuns() const {
@@ -110,6 +124,7 @@ public:
 
     ScratchDirectory scratch;
     TestRegistry registry;
+    std::string set;  // the working directory
     std::string windows;
     std::string record;
 
@@ -161,7 +176,7 @@ TEST(JvmInstallRun, InstallsRegistersProvesAndRecordsTheNewJvm) {
     EXPECT_TRUE(fs::equivalent(runs[0], onDisk(dir))) << runs[0];
     char current[512];
     ASSERT_TRUE(pnd::platform::currentDirectory(current, sizeof current));
-    EXPECT_EQ(world.scratch.path(), current);
+    EXPECT_EQ(world.set, current);
     EXPECT_FALSE(fs::exists(onDisk(dir + "\\__temp.log")));
     EXPECT_TRUE(fs::exists(onDisk(dir + "\\bin\\jrew.exe")));
 
@@ -184,15 +199,45 @@ TEST(JvmInstallRun, InstallsRegistersProvesAndRecordsTheNewJvm) {
     for (char& c : home)
         if (c == '\\') c = '/';
     EXPECT_EQ("nativeJvmHomeDir=" + home + "\r\nnativeJvmInstalled=true\r\n",
-              readFile(world.scratch.file("native.properties")));
+              readFile(world.file("native.properties")));
     std::string note = "JRE 1.1.8 " + installedIn() + " " + dir;
-    EXPECT_EQ(note + "\r\n", readFile(world.scratch.file("changes.txt")));
+    EXPECT_EQ(note + "\r\n", readFile(world.file("changes.txt")));
 
-    std::string log = lines(world.scratch.file("jinstall.log"));
+    std::string log = lines(world.file("jinstall.log"));
     EXPECT_NE(std::string::npos, log.find("found existing jvm directory: false\n")) << log;
     EXPECT_NE(std::string::npos, log.find("installing jvm in " + dir + "\n")) << log;
     EXPECT_NE(std::string::npos, log.find("\n" + note + " \n")) << log;
-    EXPECT_FALSE(fs::exists(world.scratch.file("errors.log")));
+    EXPECT_FALSE(fs::exists(world.file("errors.log")));
+    // The runner's line went to the working directory's jdebug.log although
+    // the installation directory was current.
+    EXPECT_EQ("formattedCommand " + world.set + "\\jresetup.exe\n",
+              lines(world.file("jdebug.log")));
+    for (const char* name : {"jdebug.log", "jinstall.log", "errors.log"})
+        EXPECT_FALSE(fs::exists(onDisk(dir + "\\" + name))) << name;
+}
+
+TEST(JvmInstallRun, AnExtractorUnderADirectoryWithABlankStarts) {
+    const std::string dir = "C:\\Program Files\\JavaSoft\\JRE1.1\\1.1.4";
+    InstallWorld world({dir}, "My Set");
+    // The test class names its result directory by its first word, so no
+    // test run can succeed from this set; without the class the JVM is taken
+    // as it is, and the case stays about the start of the extractor.
+    fs::remove(world.file("TestJvm.class"));
+    Variable jvm("PND_FAKEJVM", standinPath("fakejvm"));
+    Variable version("PND_FAKEJVM_VERSION", "1.1.4");
+    Variable record("PND_FAKEEXTRACTOR_RECORD", world.record);
+
+    pnd::Installation installation;
+    installation.windowsDirectory.set(world.windows.c_str());
+    installation.jvmCommandName.set("jrew.exe");
+    ASSERT_TRUE(installation.installJvm("1.1", "", "", "1.1.4", "JRE",
+                                        installation.jvmCommandName, "jresetup.exe", "",
+                                        installation.foundJvm));
+    EXPECT_EQ(1u, world.extractorRuns().size());
+    EXPECT_EQ("formattedCommand \"" + world.set + "\\jresetup.exe\"\n",
+              lines(world.file("jdebug.log")));
+    EXPECT_EQ(dir + "\\bin\\jrew.exe", installation.foundJvm.c_str());
+    EXPECT_NE(std::string::npos, readFile(world.file("changes.txt")).find(dir));
 }
 
 TEST(JvmInstallRun, AHomeDirectoryBelowTheInstallationIsFollowed) {
@@ -240,9 +285,9 @@ TEST(JvmInstallRun, AnExistingDirectoryWithAGoodJvmIsReusedWithoutTheExtractor) 
                                    "JavaHome", &value));
     EXPECT_EQ(lower(existing), value);
     EXPECT_EQ("nativeJvmHomeDir=C:/java/jre/1.3\r\nnativeJvmInstalled=false\r\n",
-              readFile(world.scratch.file("native.properties")));
-    EXPECT_FALSE(fs::exists(world.scratch.file("changes.txt")));
-    std::string log = lines(world.scratch.file("jinstall.log"));
+              readFile(world.file("native.properties")));
+    EXPECT_FALSE(fs::exists(world.file("changes.txt")));
+    std::string log = lines(world.file("jinstall.log"));
     EXPECT_NE(std::string::npos, log.find("found existing jvm directory: true\n")) << log;
     EXPECT_EQ(std::string::npos, log.find("installing jvm in")) << log;
 }
@@ -260,15 +305,15 @@ TEST(JvmInstallRun, AnInstalledJvmThatFailsTheProbeFailsWithItsLineAndBox) {
     EXPECT_FALSE(installation.installJvm("", "1.1", "", "1.1.6", "JRE",
                                          installation.jvmCommandName, "jresetup.exe", "",
                                          installation.foundJvm));
-    std::string errors = lines(world.scratch.file("errors.log"));
+    std::string errors = lines(world.file("errors.log"));
     std::string line = "Unable to install jvm " + dir + "\n";
     ASSERT_GE(errors.size(), line.size());
     EXPECT_EQ(line, errors.substr(errors.size() - line.size())) << errors;
     std::vector<pnd::testing::RecordedBox> shown = boxes.boxes();
     ASSERT_EQ(1u, shown.size());
     EXPECT_EQ(0u, shown[0].text.find("Unable to install JVM.\n\n")) << shown[0].text;
-    EXPECT_FALSE(fs::exists(world.scratch.file("native.properties")));
-    EXPECT_FALSE(fs::exists(world.scratch.file("changes.txt")));
+    EXPECT_FALSE(fs::exists(world.file("native.properties")));
+    EXPECT_FALSE(fs::exists(world.file("changes.txt")));
 }
 
 TEST(JvmInstallRun, AnExtractorThatCannotStartGivesTheRunnersLinesOnly) {
@@ -281,13 +326,13 @@ TEST(JvmInstallRun, AnExtractorThatCannotStartGivesTheRunnersLinesOnly) {
     installation.jvmCommandName.set("jrew.exe");
     EXPECT_FALSE(installation.installJvm("", "", "", "1.1.5", "JRE", installation.jvmCommandName,
                                          "missing.exe", "", installation.foundJvm));
-    std::string errors = lines(world.scratch.file("errors.log"));
-    EXPECT_EQ(0u, errors.find("Unable to execute command " + world.scratch.path() +
+    std::string errors = lines(world.file("errors.log"));
+    EXPECT_EQ(0u, errors.find("Unable to execute command " + world.set +
                               "\\missing.exe\n"))
         << errors;
     EXPECT_NE(std::string::npos, errors.find("errno 2\n")) << errors;
     EXPECT_TRUE(boxes.boxes().empty());
     char current[512];
     ASSERT_TRUE(pnd::platform::currentDirectory(current, sizeof current));
-    EXPECT_EQ(world.scratch.path(), current);
+    EXPECT_EQ(world.set, current);
 }
