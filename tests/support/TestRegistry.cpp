@@ -158,7 +158,7 @@ std::string modelKey(Hive hive, const std::string& key) {
 
 TestRegistry::TestRegistry() {
 #ifdef _WIN32
-    HANDLE mutex = CreateMutexA(NULL, FALSE, "pnd-tests-jvm-registry");
+    HANDLE mutex = CreateMutexA(NULL, FALSE, "PindoraLauncherTestRegistry");
     // A holder that died leaves the mutex abandoned, which still hands it over.
     if (mutex) WaitForSingleObject(mutex, INFINITE);
     lock_ = mutex;

@@ -2,8 +2,9 @@
 // tests. On the host it is a fresh REGEDIT4 file named by PND_HOST_REGISTRY;
 // under Wine it is the real registry, with the keys that the JVM lookup and
 // registration touch removed before and after each test. Test processes that
-// run in parallel share that registry, so a TestRegistry holds a system-wide
-// mutex for its lifetime.
+// run in parallel share that registry, so a TestRegistry holds the system-wide
+// mutex of the registry tests (the one tests/wine's RegistryLock takes) for
+// its lifetime.
 #pragma once
 
 #include <string>

@@ -255,7 +255,10 @@ TEST(JvmProbeTestRun, AcceptedRunLogsAndRemovesJvmGood) {
     ScratchDirectory scratch;
     writeFile(scratch.file("jinstall.log"), "");
     placeTestClass(scratch);
-    std::string program = layFakeJvm(scratch.file("jvm"), "javaw.exe", "1.2.2");
+    layFakeJvm(scratch.file("jvm"), "javaw.exe", "1.2.2");
+    // Composed as the launcher composes it, so the name after the last
+    // backslash is what the program sees as its own.
+    std::string program = launcherJoin(scratch.file("jvm"), "javaw.exe");
 
     pnd::JvmProbe probe;
     EXPECT_TRUE(probe.runTestClass("1.2.2", "", "", program.c_str()));
