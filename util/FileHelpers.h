@@ -13,6 +13,9 @@ namespace pnd {
 // that callers join names with "%s\%s". A directory that cannot be read, or
 // does not fit, gives "." so that joined names stay in the current directory.
 void currentDirectory(char* out, size_t capacity);
+// The part of currentDirectory that does not ask the system: turns the text
+// the system reported (empty when it could not be read) into the joinable form.
+void directoryForJoining(char* text, size_t capacity);
 template <size_t N>
 void currentDirectory(Text<N>& out) {
     currentDirectory(out.buffer(), N);
@@ -33,8 +36,9 @@ bool copyFile(const char* source, const char* destination);
 void noteChange(const char* text);
 
 // "1.2.2" gives family "1.2" and micro "2"; with fewer than two dots the
-// family is the whole text and the micro part "0".
-void splitVersion(const char* version, char* family, size_t familyCapacity, char* micro,
+// family is the whole text and the micro part "0". False when a part did not
+// fit its buffer (it is then cut, never overrun).
+bool splitVersion(const char* version, char* family, size_t familyCapacity, char* micro,
                   size_t microCapacity);
 
 // "%s\%s" of directory and name; false (and `out` empty) when it does not fit.

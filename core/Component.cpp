@@ -1,0 +1,152 @@
+#include "core/Component.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/Timestamp.h"
+#include "language/Language.h"
+#include "platform/platform.h"
+#include "util/Buffer.h"
+#include "util/FileHelpers.h"
+
+namespace pnd {
+
+namespace {
+
+const char* orEmpty(const char* text) { return text ? text : ""; }
+
+// Bare names are files of the working directory, also while the current
+// directory is elsewhere (the self-extractor runs in the JVM's directory).
+bool workingFileExists(const char* name) {
+    PathText path;
+    return workingFilePath(name, path) && platform::fileExists(path.c_str());
+}
+
+}  // namespace
+
+Component::Component() { detectLanguage(language.buffer()); language.sync(); }
+
+Component::~Component() {}
+
+void Component::appendLog(const char* file, const char* message) {
+    message = orEmpty(message);
+    PathText path;
+    if (!workingFilePath(file, path)) return;
+    FILE* out = platform::openTextFile(path.c_str(), "a");
+    if (!out) return;
+    char stamp[25];
+    logTimestamp(stamp);
+    bool written = fprintf(out, "%s %s\n", stamp, message) >= 0;
+    // A line that did not reach its file is not echoed either.
+    written = fclose(out) == 0 && written;
+    if (!written || !workingFileExists("term.log")) return;
+
+    Buffer line;
+    if (line.append(stamp) && line.append(' ') && line.append(message) && line.append('\n'))
+        platform::writeStandardOutput(line.c_str());
+}
+
+void Component::log(const char* file, const char* message) {
+    if (workingFileExists(file)) appendLog(file, message);
+}
+
+void Component::appendLogValue(const char* file, const char* label, const char* value) {
+    Buffer message;
+    if (message.append(orEmpty(label)) && message.append(' ') && message.append(orEmpty(value)))
+        appendLog(file, message.c_str());
+}
+
+void Component::logValue(const char* file, const char* label, const char* value) {
+    if (workingFileExists(file)) appendLogValue(file, label, value);
+}
+
+void Component::appendLogFlag(const char* file, const char* label, bool flag) {
+    Buffer message;
+    if (message.append(orEmpty(label)) && message.append(flag ? ": true" : ": false"))
+        appendLog(file, message.c_str());
+}
+
+void Component::logFlag(const char* file, const char* label, bool flag) {
+    if (workingFileExists(file)) appendLogFlag(file, label, flag);
+}
+
+void Component::logError(const char* errorFile, const char* logFile, const char* message) {
+    appendLog(errorFile, message);
+    log(logFile, message);
+}
+
+void Component::logErrorValue(const char* errorFile, const char* logFile, const char* label,
+                              const char* value) {
+    appendLogValue(errorFile, label, value);
+    logValue(logFile, label, value);
+}
+
+void Component::logErrorFlag(const char* errorFile, const char* logFile, const char* label,
+                             bool flag) {
+    appendLogFlag(errorFile, label, flag);
+    logFlag(logFile, label, flag);
+}
+
+const char* errorBoxSuffix(const char* language) {
+    struct Suffix {
+        const char* language;
+        const char* text;
+    };
+    static const char english[] =
+        "\n\nPlease review the errors.log and jinstall.log files for more details about the "
+        "error.";
+    // Windows-1252 bytes, except the Polish text in Windows-1250.
+    static const Suffix suffixes[] = {
+        {"english", english},
+        {"french",
+         "\n\nVeuillez examiner les fichiers errors.log et jinstall.log pour plus de d\xE9"
+         "tails sur l'erreur."},
+        {"german",
+         "\n\nBitte \xFC"
+         "berpr\xFC"
+         "fen Sie die Dateien errors.log und jinstall.log f\xFC"
+         "r n\xE4"
+         "here Angaben zu diesem Problem."},
+        {"spanish",
+         "\n\nRevise por favor errors.log y jinstall.log para m\xE1"
+         "s detalles acerca del error."},
+        {"polish",
+         "\n\nW celu uzyskania dok\xB3"
+         "adnej informacji o b\xB3\xEA"
+         "dach prosz\xEA przejrze\xE6 pliki errors.log i jinstall.log files."},
+        {"italian",
+         "\n\nPrego, controlla i file errors.log and jinstall.log per maggiori dettagli "
+         "sull'error."},
+        {"portuguese",
+         "\n\nPor favor, verifique os arquivos errors.log e jinstall.log para maiores detalhes "
+         "a respeito do erro."},
+        {"japanese", english},
+        {"dutch",
+         "\n\nLees a.u.b. de errors.log- en jinstall.log-bestanden voor meer informatie over "
+         "dit probleem."},
+    };
+    language = orEmpty(language);
+    for (const Suffix& suffix : suffixes)
+        if (strcmp(language, suffix.language) == 0) return suffix.text;
+    return english;
+}
+
+void Component::showError(const char* message) {
+    message = orEmpty(message);
+    // Appended as text: a "%" in the message has no special meaning.
+    Buffer text;
+    bool composed = text.append(message) && text.append(errorBoxSuffix(language.c_str()));
+    PathText semaphore;
+    if (workingFilePath("__pndshow.sem", semaphore)) platform::deleteFile(semaphore.c_str());
+    platform::showMessageBox("Pindora Installer: Error", composed ? text.c_str() : message,
+                             platform::BoxIconError, platform::BoxSystemModal);
+}
+
+void Component::showMessage(const char* text) {
+    PathText semaphore;
+    if (workingFilePath("__pndshow.sem", semaphore)) platform::deleteFile(semaphore.c_str());
+    platform::showMessageBox("Pindora Installer", orEmpty(text), platform::BoxIconWarning,
+                             platform::BoxDefaultModality);
+}
+
+}  // namespace pnd
