@@ -1,0 +1,127 @@
+// Files and directories through the ANSI Windows API. Names are compared by the
+// file system itself, so "INSTALL.JAR" and "install.jar" are the same file.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "util/Text.h"
+
+namespace pnd {
+namespace platform {
+
+bool fileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool isDirectory(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool deleteFile(const char* path) { return DeleteFileA(path) != 0; }
+
+// Like the C runtime's rename: an existing destination makes it fail.
+bool renameFile(const char* from, const char* to) { return MoveFileA(from, to) != 0; }
+
+bool makeDirectory(const char* path) { return CreateDirectoryA(path, NULL) != 0; }
+
+bool removeDirectory(const char* path) { return RemoveDirectoryA(path) != 0; }
+
+bool changeDirectory(const char* path) { return SetCurrentDirectoryA(path) != 0; }
+
+bool currentDirectory(char* out, size_t capacity) {
+    if (capacity == 0) return false;
+    out[0] = '\0';
+    // GetCurrentDirectoryA gives the length it needs (with the terminator)
+    // when the buffer is too small, and 0 on failure.
+    DWORD size = capacity > 0xFFFFFFFFu ? 0xFFFFFFFFu : (DWORD)capacity;
+    DWORD length = GetCurrentDirectoryA(size, out);
+    if (length == 0 || length >= size) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+FILE* openBinaryFile(const char* path, const char* mode) {
+    // Binary no matter how the caller spelt the mode: the launcher's binary
+    // reads (copies, class files) must never see CR LF translated.
+    char binaryMode[8];
+    if (!copyText(binaryMode, sizeof binaryMode - 1, mode)) return NULL;
+    bool hasB = false;
+    for (const char* c = binaryMode; *c; ++c)
+        if (*c == 'b') hasB = true;
+    if (!hasB) appendText(binaryMode, sizeof binaryMode, "b");
+    return fopen(path, binaryMode);
+}
+
+// ------------------------------------------------------------ directory scans
+
+struct DirectoryScan {
+    HANDLE handle;
+    WIN32_FIND_DATAA found;
+    bool pending;  // `found` holds an entry that was not handed out yet
+};
+
+// A pattern that matches nothing gives an empty scan, not a failure: the
+// callers only ever ask "which entries are there".
+DirectoryScan* openDirectoryScan(const char* pattern) {
+    DirectoryScan* scan = (DirectoryScan*)HeapAlloc(GetProcessHeap(), 0, sizeof(DirectoryScan));
+    if (!scan) return NULL;
+    scan->handle = FindFirstFileA(pattern, &scan->found);
+    scan->pending = scan->handle != INVALID_HANDLE_VALUE;
+    return scan;
+}
+
+bool nextDirectoryEntry(DirectoryScan* scan, char* name, size_t capacity) {
+    if (!scan || capacity == 0) return false;
+    name[0] = '\0';
+    if (!scan->pending) {
+        if (scan->handle == INVALID_HANDLE_VALUE) return false;
+        if (!FindNextFileA(scan->handle, &scan->found)) return false;
+    }
+    scan->pending = false;
+    if (!copyText(name, capacity, scan->found.cFileName)) {
+        name[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+void closeDirectoryScan(DirectoryScan* scan) {
+    if (!scan) return;
+    if (scan->handle != INVALID_HANDLE_VALUE) FindClose(scan->handle);
+    HeapFree(GetProcessHeap(), 0, scan);
+}
+
+// ------------------------------------------------------------ names
+
+bool shortPathName(const char* longPath, char* out, size_t capacity) {
+    if (capacity == 0) return false;
+    out[0] = '\0';
+    DWORD size = capacity > 0xFFFFFFFFu ? 0xFFFFFFFFu : (DWORD)capacity;
+    DWORD length = GetShortPathNameA(longPath, out, size);
+    if (length == 0 || length >= size) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+bool findExecutable(const char* document, const char* directory, char* out, size_t capacity) {
+    if (capacity == 0) return false;
+    out[0] = '\0';
+    // FindExecutableA writes up to MAX_PATH bytes whatever the caller has.
+    char program[MAX_PATH + 1];
+    program[0] = '\0';
+    HINSTANCE result = FindExecutableA(document, directory, program);
+    if ((INT_PTR)result <= 32) return false;
+    program[MAX_PATH] = '\0';
+    if (!copyText(out, capacity, program)) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform
+}  // namespace pnd

@@ -1,0 +1,93 @@
+// Program start through the C runtime's _spawnv: it joins the argument vector
+// with single blanks and adds no quotes, which is exactly the command line the
+// launcher promises its children, and it reports a failed start as -1 with the
+// runtime's errno (2 for a missing program, 8 for one that is not executable).
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <process.h>
+
+#include "platform/platform.h"
+#include "util/Text.h"
+
+namespace pnd {
+namespace platform {
+
+int spawnProgram(SpawnMode mode, const char* program, const char* const* argv, int* errorNumber) {
+    if (errorNumber) *errorNumber = 0;
+    if (!program || !argv || !argv[0]) {
+        if (errorNumber) *errorNumber = EINVAL;
+        return -1;
+    }
+    errno = 0;
+    intptr_t result = _spawnv(mode == SpawnWait ? _P_WAIT : _P_NOWAIT, program, argv);
+    if (result == -1) {
+        if (errorNumber) *errorNumber = errno;
+        return -1;
+    }
+    // _P_NOWAIT hands back the process handle; nobody waits on it.
+    if (mode == SpawnNoWait) CloseHandle((HANDLE)result);
+    return 0;
+}
+
+int runBatchFile(const char* batchPath, int* errorNumber) {
+    if (errorNumber) *errorNumber = 0;
+    // The command interpreter of the system: COMSPEC names it on every Windows
+    // (command.com on the 95 family); without it the NT one is searched.
+    const char* interpreter = getenv("COMSPEC");
+    // The quotes keep a batch path with blanks in one piece; cmd /c strips a
+    // lone pair of quotes around an existing program's name again.
+    size_t length = strlen(batchPath);
+    char* quoted = (char*)malloc(length + 3);
+    if (!quoted) {
+        if (errorNumber) *errorNumber = ENOMEM;
+        return -1;
+    }
+    bool needsQuotes = strchr(batchPath, ' ') != NULL;
+    if (needsQuotes) {
+        quoted[0] = '"';
+        memcpy(quoted + 1, batchPath, length);
+        quoted[length + 1] = '"';
+        quoted[length + 2] = '\0';
+    } else {
+        memcpy(quoted, batchPath, length + 1);
+    }
+    const char* argv[] = {interpreter && *interpreter ? interpreter : "cmd.exe", "/c", quoted, NULL};
+    errno = 0;
+    intptr_t result = (interpreter && *interpreter) ? _spawnv(_P_WAIT, interpreter, argv)
+                                                    : _spawnvp(_P_WAIT, "cmd.exe", argv);
+    int failure = errno;
+    free(quoted);
+    if (result == -1) {
+        if (errorNumber) *errorNumber = failure;
+        return -1;
+    }
+    return 0;
+}
+
+// ------------------------------------------------------------ environment
+
+const char* getEnvironment(const char* name) { return getenv(name); }
+
+bool putEnvironment(const char* assignment) {
+    const char* equals = strchr(assignment, '=');
+    if (!equals || equals == assignment) return false;
+    size_t nameLength = (size_t)(equals - assignment);
+    char* name = (char*)malloc(nameLength + 1);
+    if (!name) return false;
+    memcpy(name, assignment, nameLength);
+    name[nameLength] = '\0';
+    // _putenv changes the runtime's copy (getenv) and removes the variable for
+    // "NAME="; the process environment block, which CreateProcess hands to
+    // children, is set here too so that a child finds the variable absent.
+    bool ok = _putenv(assignment) == 0;
+    const char* value = equals + 1;
+    if (!SetEnvironmentVariableA(name, *value ? value : NULL) && *value) ok = false;
+    free(name);
+    return ok;
+}
+
+}  // namespace platform
+}  // namespace pnd
