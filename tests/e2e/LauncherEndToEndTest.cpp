@@ -118,10 +118,15 @@ TEST_F(LauncherEndToEnd, StatusWindowShowsTheWaitTextWhileTheBoxIsUp) {
         },
         20);
     ASSERT_FALSE(pixels.empty()) << "import could not take the screen";
-    // Nearly all of the banner's row right of the diamonds is blue.
-    EXPECT_GT(bannerPixels, (width - 120) * 12 * 9 / 10);
-    EXPECT_GT(darkTextPixels, 50);
-    EXPECT_GT(lightFacePixels, darkTextPixels);
+    // Nearly all of the banner's rows right of the diamonds are blue.
+    std::string counts = "banner " + std::to_string(bannerPixels) + ", text " +
+                         std::to_string(darkTextPixels) + ", face " +
+                         std::to_string(lightFacePixels) + " of " + std::to_string(width) + "x" +
+                         std::to_string(height);
+    EXPECT_GT(bannerPixels, (width - 120) * 12 * 9 / 10) << counts;
+    EXPECT_GT(darkTextPixels, 50) << counts;
+    EXPECT_GT(lightFacePixels, darkTextPixels) << counts;
+    printf("screen: %s\n", counts.c_str());
 
     pressOk(box);
     EXPECT_TRUE(launcher.waitForEnd());
@@ -143,8 +148,10 @@ TEST_F(LauncherEndToEnd, EscapeRemovesTheDialogButTheLauncherWaitsForTheWorker) 
     PostMessageA(dialog, WM_KEYUP, VK_ESCAPE, 0xC0000001);
     EXPECT_TRUE(waitUntil([&] { return !IsWindow(dialog); }, 20));
     // The quit message ended the grace period: the main window is hidden, but
-    // the worker still shows its box and the process waits for it.
-    EXPECT_TRUE(waitUntil([&] { return !IsWindowVisible(mainWindow); }, 20));
+    // the worker still shows its box and the process waits for it. Without
+    // the quit the grace period would keep it for 201 messages, at least 20
+    // seconds of timer ticks; this bound lies well inside that.
+    EXPECT_TRUE(waitUntil([&] { return !IsWindowVisible(mainWindow); }, 8));
     EXPECT_TRUE(IsWindow(mainWindow));
     EXPECT_TRUE(launcher.running());
     pressOk(box);
