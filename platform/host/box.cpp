@@ -1,0 +1,37 @@
+// Message boxes on the host. With PND_HOST_BOXES set, every box is appended to
+// that file and counts as dismissed at once; otherwise it goes to stderr.
+// One record per box, unambiguous although texts hold line breaks:
+//   caption=<caption>\n
+//   style=MB_OK|MB_ICONERROR\n        (MB_ICONWARNING; "|MB_SYSTEMMODAL" added)
+//   text-length=<decimal byte count>\n
+//   <exactly that many bytes of text>\n
+#include <stdlib.h>
+#include <string.h>
+
+#include <cstdio>
+
+#include "platform/platform.h"
+
+namespace pnd {
+namespace platform {
+
+void showMessageBox(const char* caption, const char* text, BoxIcon icon, BoxModality modality) {
+    // MessageBoxA shows "Error" for a missing caption.
+    if (!caption) caption = "Error";
+    if (!text) text = "";
+    const char* boxes = getenv("PND_HOST_BOXES");
+    FILE* out = boxes && *boxes ? fopen(boxes, "ab") : NULL;
+    FILE* target = out ? out : stderr;
+    fprintf(target, "caption=%s\nstyle=MB_OK|%s%s\ntext-length=%lu\n", caption,
+            icon == BoxIconError ? "MB_ICONERROR" : "MB_ICONWARNING",
+            modality == BoxSystemModal ? "|MB_SYSTEMMODAL" : "", (unsigned long)strlen(text));
+    fwrite(text, 1, strlen(text), target);
+    fputc('\n', target);
+    if (out)
+        fclose(out);
+    else
+        fflush(stderr);
+}
+
+}  // namespace platform
+}  // namespace pnd

@@ -1,0 +1,204 @@
+// Files and directories on POSIX. Paths arrive with backslashes and are turned
+// into slashes at the system call; names are compared by the host's file
+// system, so they are case-sensitive here (unlike on Windows).
+#include <dirent.h>
+#include <limits.h>
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/host/hostpath.h"
+#include "platform/platform.h"
+#include "util/Text.h"
+
+namespace pnd {
+namespace platform {
+namespace host {
+
+bool hostPath(const char* path, char* out, size_t capacity) {
+    if (!path || capacity == 0) {
+        errno = EINVAL;
+        return false;
+    }
+    size_t i = 0;
+    for (; path[i]; ++i) {
+        if (i + 1 >= capacity) {
+            out[0] = '\0';
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        out[i] = path[i] == '\\' ? '/' : path[i];
+    }
+    out[i] = '\0';
+    return true;
+}
+
+}  // namespace host
+
+using host::HostPathCapacity;
+using host::hostPath;
+
+bool fileExists(const char* path) {
+    char p[HostPathCapacity];
+    struct stat info;
+    return hostPath(path, p, sizeof p) && stat(p, &info) == 0;
+}
+
+bool isDirectory(const char* path) {
+    char p[HostPathCapacity];
+    struct stat info;
+    return hostPath(path, p, sizeof p) && stat(p, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool deleteFile(const char* path) {
+    char p[HostPathCapacity];
+    return hostPath(path, p, sizeof p) && unlink(p) == 0;
+}
+
+// Like the C runtime's rename on Windows: an existing destination makes it
+// fail instead of being replaced, so both builds behave alike.
+bool renameFile(const char* from, const char* to) {
+    char f[HostPathCapacity], t[HostPathCapacity];
+    if (!hostPath(from, f, sizeof f) || !hostPath(to, t, sizeof t)) return false;
+    struct stat info;
+    if (lstat(t, &info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return rename(f, t) == 0;
+}
+
+bool makeDirectory(const char* path) {
+    char p[HostPathCapacity];
+    return hostPath(path, p, sizeof p) && mkdir(p, 0777) == 0;
+}
+
+bool removeDirectory(const char* path) {
+    char p[HostPathCapacity];
+    return hostPath(path, p, sizeof p) && rmdir(p) == 0;
+}
+
+bool changeDirectory(const char* path) {
+    char p[HostPathCapacity];
+    return hostPath(path, p, sizeof p) && chdir(p) == 0;
+}
+
+bool currentDirectory(char* out, size_t capacity) {
+    if (!out || capacity == 0) return false;
+    if (!getcwd(out, capacity)) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+FILE* openBinaryFile(const char* path, const char* mode) {
+    char p[HostPathCapacity];
+    if (!hostPath(path, p, sizeof p)) return NULL;
+    // Close-on-exec ("e"), so that the programs the launcher starts do not
+    // hold its files open.
+    char hostMode[16];
+    if (!mode || !copyText(hostMode, sizeof hostMode - 1, mode)) {
+        errno = EINVAL;
+        return NULL;
+    }
+    appendText(hostMode, sizeof hostMode, "e");
+    return fopen(p, hostMode);
+}
+
+// ------------------------------------------------------------ directory scans
+
+struct DirectoryScan {
+    DIR* directory;
+    char pattern[NAME_MAX + 1];
+};
+
+// '*' matches any run of characters, '?' any one character; everything else
+// matches itself, case-sensitively as the host's file system compares names.
+// No brackets or escapes: a Windows pattern has none.
+static bool matches(const char* pattern, const char* name) {
+    const char* star = NULL;
+    const char* resume = NULL;
+    while (*name) {
+        if (*pattern == '*') {
+            star = pattern++;
+            resume = name;
+        } else if (*pattern == '?' || *pattern == *name) {
+            ++pattern;
+            ++name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*') ++pattern;
+    return *pattern == '\0';
+}
+
+// A pattern that matches nothing gives an empty scan; only a directory that
+// cannot be read gives null.
+DirectoryScan* openDirectoryScan(const char* pattern) {
+    char p[HostPathCapacity];
+    if (!hostPath(pattern, p, sizeof p)) return NULL;
+    char* slash = strrchr(p, '/');
+    const char* namePattern = slash ? slash + 1 : p;
+    const char* directory = ".";
+    if (slash == p) {
+        directory = "/";
+    } else if (slash) {
+        *slash = '\0';
+        directory = p;
+    }
+    DirectoryScan* scan = (DirectoryScan*)malloc(sizeof(DirectoryScan));
+    if (!scan) return NULL;
+    // Windows reads "*.*" as every name, with or without a dot.
+    if (strcmp(namePattern, "*.*") == 0) namePattern = "*";
+    if (!copyText(scan->pattern, sizeof scan->pattern, namePattern)) {
+        free(scan);
+        return NULL;
+    }
+    scan->directory = opendir(directory);
+    if (!scan->directory) {
+        free(scan);
+        return NULL;
+    }
+    return scan;
+}
+
+bool nextDirectoryEntry(DirectoryScan* scan, char* name, size_t capacity) {
+    if (!scan || !name || capacity == 0) return false;
+    name[0] = '\0';
+    for (;;) {
+        struct dirent* entry = readdir(scan->directory);
+        if (!entry) return false;
+        if (!matches(scan->pattern, entry->d_name)) continue;
+        if (!copyText(name, capacity, entry->d_name)) {
+            name[0] = '\0';
+            return false;
+        }
+        return true;
+    }
+}
+
+void closeDirectoryScan(DirectoryScan* scan) {
+    if (!scan) return;
+    closedir(scan->directory);
+    free(scan);
+}
+
+// ------------------------------------------------------------ names
+
+// The host has no 8.3 names.
+bool shortPathName(const char*, char* out, size_t capacity) {
+    if (out && capacity > 0) out[0] = '\0';
+    return false;
+}
+
+}  // namespace platform
+}  // namespace pnd

@@ -1,0 +1,36 @@
+// Helpers shared by the host files of the platform layer. Not part of the
+// platform interface: nothing above platform/ includes this header.
+#pragma once
+
+#include <cstddef>
+
+namespace pnd {
+namespace platform {
+namespace host {
+
+// Room for a converted path: the launcher's own paths are far shorter, but
+// the host's file system allows long ones and nothing here may cut a path.
+enum { HostPathCapacity = 4096 };
+
+// The launcher writes paths with backslashes; the host's system calls want
+// slashes. Nothing else changes: "C:\x" becomes the relative path "C:/x", since
+// a drive letter means nothing on the host. False (errno ENAMETOOLONG) when the
+// result does not fit.
+bool hostPath(const char* path, char* out, size_t capacity);
+
+// Splits a command line into words by the rules of the Windows C runtime
+// (msvcrt's parse_cmdline), so that a child on the host sees the argv that a
+// Windows program would build from the same line. `storage` receives the
+// words, each zero-terminated; `words` receives pointers into it followed by a
+// null. `storage` needs strlen(line) + 1 bytes and `words` strlen(line) + 2
+// slots. Returns the number of words.
+size_t splitCommandLine(const char* line, char* storage, char** words);
+
+// Starts `path` with the argv that `commandLine` splits into, optionally
+// waiting for its end. Returns 0 when started, -1 with the C runtime's error
+// number (2, 7, 8, 12, 22) in *errorNumber otherwise.
+int spawnCommandLine(bool wait, const char* path, const char* commandLine, int* errorNumber);
+
+}  // namespace host
+}  // namespace platform
+}  // namespace pnd

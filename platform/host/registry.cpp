@@ -1,0 +1,346 @@
+// The registry on the host: the file named by PND_HOST_REGISTRY, in the
+// REGEDIT4 text format:
+//
+//   REGEDIT4
+//
+//   [HKEY_LOCAL_MACHINE\SOFTWARE\Vendor\Product]
+//   "Name"="value with \\ and \" escaped"
+//   @="the default value"
+//
+// The file is read at every open and query and written back at every write,
+// so tests seed it before a run and read it afterwards. Key and value names
+// compare without regard to case, as on Windows; a key exists when its own
+// section or a section below it is there. HKEY_CLASSES_ROOT is a root of its
+// own (no merged view of the machine's and the user's classes). A value that
+// is not a quoted string is returned as the text after "=", as it stands.
+// Without PND_HOST_REGISTRY the registry is empty and cannot be written.
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "util/Buffer.h"
+#include "util/Text.h"
+
+namespace pnd {
+namespace platform {
+
+struct RegistryKey {
+    char* name;  // "HKEY_LOCAL_MACHINE\SOFTWARE\..."
+    bool writable;
+};
+
+namespace {
+
+const char* rootName(RegistryRoot root) {
+    switch (root) {
+    case LocalMachine: return "HKEY_LOCAL_MACHINE";
+    case CurrentUser: return "HKEY_CURRENT_USER";
+    case ClassesRoot: return "HKEY_CLASSES_ROOT";
+    }
+    return NULL;
+}
+
+const char* registryFile() {
+    const char* file = getenv("PND_HOST_REGISTRY");
+    return file && *file ? file : NULL;
+}
+
+// The whole registry file, zero-terminated; null when it cannot be read.
+char* readRegistry(size_t* length) {
+    const char* file = registryFile();
+    FILE* in = file ? fopen(file, "rb") : NULL;
+    if (!in) return NULL;
+    Buffer content;
+    char chunk[4096];
+    size_t n;
+    bool ok = true;
+    while ((n = fread(chunk, 1, sizeof chunk, in)) > 0)
+        if (!content.append(chunk, n)) ok = false;
+    if (ferror(in)) ok = false;
+    fclose(in);
+    if (!ok) return NULL;
+    size_t size = content.size();
+    char* copy = (char*)malloc(size + 1);
+    if (!copy) return NULL;
+    memcpy(copy, content.c_str(), size);
+    copy[size] = '\0';
+    *length = size;
+    return copy;
+}
+
+bool writeRegistry(const char* bytes, size_t length) {
+    const char* file = registryFile();
+    if (!file) return false;
+    // Written aside and renamed over, so that a reader never sees half a file.
+    Buffer temporary;
+    if (!temporary.set(file) || !temporary.append(".new")) return false;
+    FILE* out = fopen(temporary.c_str(), "wb");
+    if (!out) return false;
+    bool ok = fwrite(bytes, 1, length, out) == length;
+    if (fclose(out) != 0) ok = false;
+    if (!ok || rename(temporary.c_str(), file) != 0) {
+        remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+// One line of the file, without its line end.
+struct Line {
+    const char* start;
+    size_t length;      // without the line end
+    size_t fullLength;  // with it
+};
+
+bool nextLine(const char* text, size_t textLength, size_t* position, Line* line) {
+    if (*position >= textLength) return false;
+    const char* start = text + *position;
+    const char* newline = (const char*)memchr(start, '\n', textLength - *position);
+    size_t full = newline ? (size_t)(newline - start) + 1 : textLength - *position;
+    size_t length = newline ? full - 1 : full;
+    while (length > 0 && (start[length - 1] == '\r' || start[length - 1] == ' ' ||
+                          start[length - 1] == '\t'))
+        --length;
+    line->start = start;
+    line->length = length;
+    line->fullLength = full;
+    *position += full;
+    return true;
+}
+
+bool isSection(const Line& line) {
+    return line.length >= 2 && line.start[0] == '[' && line.start[line.length - 1] == ']';
+}
+
+bool sectionIs(const Line& line, const char* key) {
+    size_t n = strlen(key);
+    return line.length - 2 == n && strncasecmp(line.start + 1, key, n) == 0;
+}
+
+bool sectionIsBelow(const Line& line, const char* key) {
+    size_t n = strlen(key);
+    return line.length - 2 > n && strncasecmp(line.start + 1, key, n) == 0 &&
+           line.start[1 + n] == '\\';
+}
+
+// Reads a quoted REGEDIT4 string starting at `p` (at its opening quote) into
+// `out` (or only measures it when `out` is null). Returns the position after
+// the closing quote, or null when there is none.
+const char* readQuoted(const char* p, const char* end, Buffer* out) {
+    if (p >= end || *p != '"') return NULL;
+    for (++p; p < end; ++p) {
+        if (*p == '"') return p + 1;
+        if (*p == '\\' && p + 1 < end) ++p;
+        if (out && !out->append(*p)) return NULL;
+    }
+    return NULL;
+}
+
+// When `line` sets the value `name` ("" for the default), puts the position
+// of the value's text (after "=") into *value.
+bool definesValue(const Line& line, const char* name, const char** value) {
+    const char* end = line.start + line.length;
+    const char* p = line.start;
+    const char* afterName;
+    if (*p == '@') {
+        if (*name) return false;
+        afterName = p + 1;
+    } else {
+        Buffer found;
+        afterName = readQuoted(p, end, &found);
+        if (!afterName || !equalsIgnoreCase(found.c_str(), name)) return false;
+    }
+    if (afterName >= end || *afterName != '=') return false;
+    *value = afterName + 1;
+    return true;
+}
+
+bool keyExists(const char* text, size_t length, const char* key) {
+    if (!strchr(key, '\\')) return true;  // a root
+    size_t position = 0;
+    Line line;
+    while (nextLine(text, length, &position, &line))
+        if (isSection(line) && (sectionIs(line, key) || sectionIsBelow(line, key))) return true;
+    return false;
+}
+
+bool appendQuoted(Buffer& out, const char* text) {
+    bool ok = out.append('"');
+    for (const char* p = text; *p; ++p) {
+        if (*p == '\\' || *p == '"') ok = ok && out.append('\\');
+        ok = ok && out.append(*p);
+    }
+    return ok && out.append('"');
+}
+
+bool appendValueLine(Buffer& out, const char* name, const char* value, const char* lineEnd) {
+    bool ok = *name ? appendQuoted(out, name) : out.append('@');
+    return ok && out.append('=') && appendQuoted(out, value) && out.append(lineEnd);
+}
+
+// A value set again keeps the name as it was first written, as on Windows.
+bool replaceValueLine(Buffer& out, const Line& old, const char* valueStart, const char* value,
+                      const char* lineEnd) {
+    return out.append(old.start, (size_t)(valueStart - old.start)) && appendQuoted(out, value) &&
+           out.append(lineEnd);
+}
+
+// The line end the file already uses, so that lines added to it match.
+const char* lineEndOf(const char* text) {
+    const char* newline = strchr(text, '\n');
+    return newline && newline > text && newline[-1] == '\r' ? "\r\n" : "\n";
+}
+
+RegistryKey* makeKey(RegistryRoot root, const char* subkey, bool writable) {
+    const char* rootText = rootName(root);
+    if (!rootText || !subkey) return NULL;
+    while (*subkey == '\\') ++subkey;
+    size_t subLength = strlen(subkey);
+    while (subLength > 0 && subkey[subLength - 1] == '\\') --subLength;
+    size_t rootLength = strlen(rootText);
+    RegistryKey* key = (RegistryKey*)malloc(sizeof(RegistryKey));
+    char* name = (char*)malloc(rootLength + 1 + subLength + 1);
+    if (!key || !name) {
+        free(key);
+        free(name);
+        return NULL;
+    }
+    memcpy(name, rootText, rootLength);
+    name[rootLength] = '\0';
+    if (subLength > 0) {
+        name[rootLength] = '\\';
+        memcpy(name + rootLength + 1, subkey, subLength);
+        name[rootLength + 1 + subLength] = '\0';
+    }
+    key->name = name;
+    key->writable = writable;
+    return key;
+}
+
+}  // namespace
+
+RegistryKey* openRegistryKey(RegistryRoot root, const char* subkey) {
+    RegistryKey* key = makeKey(root, subkey, false);
+    if (!key) return NULL;
+    size_t length;
+    char* text = readRegistry(&length);
+    bool exists = text && keyExists(text, length, key->name);
+    free(text);
+    if (!exists) {
+        closeRegistryKey(key);
+        return NULL;
+    }
+    return key;
+}
+
+RegistryKey* createRegistryKey(RegistryRoot root, const char* subkey) {
+    if (!registryFile()) return NULL;
+    RegistryKey* key = makeKey(root, subkey, true);
+    if (!key) return NULL;
+    size_t length = 0;
+    char* text = readRegistry(&length);
+    bool ok = true;
+    if (!text || !keyExists(text, length, key->name)) {
+        Buffer updated;
+        const char* lineEnd = text ? lineEndOf(text) : "\n";
+        ok = text ? updated.append(text, length) : updated.append("REGEDIT4\n");
+        if (ok && updated.size() > 0 && updated.c_str()[updated.size() - 1] != '\n')
+            ok = updated.append(lineEnd);
+        ok = ok && updated.append(lineEnd) && updated.append("[") && updated.append(key->name) &&
+             updated.append("]") && updated.append(lineEnd);
+        ok = ok && writeRegistry(updated.c_str(), updated.size());
+    }
+    free(text);
+    if (!ok) {
+        closeRegistryKey(key);
+        return NULL;
+    }
+    return key;
+}
+
+bool queryRegistryText(RegistryKey* key, const char* name, char* out, size_t capacity) {
+    if (out && capacity > 0) out[0] = '\0';
+    if (!key || !name || !out || capacity == 0) return false;
+    size_t length;
+    char* text = readRegistry(&length);
+    if (!text) return false;
+    bool found = false, fits = false;
+    bool inKey = false;
+    size_t position = 0;
+    Line line;
+    while (!found && nextLine(text, length, &position, &line)) {
+        if (isSection(line)) {
+            inKey = sectionIs(line, key->name);
+            continue;
+        }
+        const char* value;
+        if (!inKey || !definesValue(line, name, &value)) continue;
+        found = true;
+        const char* end = line.start + line.length;
+        Buffer data;
+        bool read = *value == '"' ? readQuoted(value, end, &data) != NULL
+                                  : data.append(value, (size_t)(end - value));
+        fits = read && data.size() < capacity;
+        if (fits) memcpy(out, data.c_str(), data.size() + 1);
+    }
+    free(text);
+    return found && fits;
+}
+
+bool setRegistryText(RegistryKey* key, const char* name, const char* value) {
+    if (!key || !key->writable || !name || !value) return false;
+    size_t length = 0;
+    char* text = readRegistry(&length);
+    if (!text) return false;
+    const char* lineEnd = lineEndOf(text);
+    Buffer updated;
+    bool ok = true, written = false, inKey = false;
+    size_t deferredBlanks = 0;  // blank lines that end the key's section
+    size_t position = 0;
+    Line line;
+    while (ok && nextLine(text, length, &position, &line)) {
+        if (isSection(line)) {
+            if (inKey && !written) ok = appendValueLine(updated, name, value, lineEnd);
+            written = written || inKey;
+            for (; ok && deferredBlanks > 0; --deferredBlanks) ok = updated.append(lineEnd);
+            inKey = sectionIs(line, key->name);
+            ok = ok && updated.append(line.start, line.fullLength);
+            continue;
+        }
+        if (inKey && line.length == 0) {
+            ++deferredBlanks;
+            continue;
+        }
+        for (; ok && deferredBlanks > 0; --deferredBlanks) ok = updated.append(lineEnd);
+        const char* old;
+        if (inKey && definesValue(line, name, &old)) {
+            if (!written) ok = ok && replaceValueLine(updated, line, old, value, lineEnd);
+            written = true;
+            continue;
+        }
+        ok = ok && updated.append(line.start, line.fullLength);
+    }
+    if (ok && updated.size() > 0 && updated.c_str()[updated.size() - 1] != '\n')
+        ok = updated.append(lineEnd);
+    if (ok && !written) {
+        if (!inKey)
+            ok = updated.append(lineEnd) && updated.append("[") && updated.append(key->name) &&
+                 updated.append("]") && updated.append(lineEnd);
+        ok = ok && appendValueLine(updated, name, value, lineEnd);
+    }
+    for (; ok && deferredBlanks > 0; --deferredBlanks) ok = updated.append(lineEnd);
+    free(text);
+    return ok && writeRegistry(updated.c_str(), updated.size());
+}
+
+void closeRegistryKey(RegistryKey* key) {
+    if (!key) return;
+    free(key->name);
+    free(key);
+}
+
+}  // namespace platform
+}  // namespace pnd

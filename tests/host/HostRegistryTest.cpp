@@ -1,0 +1,197 @@
+// Host platform layer: the registry file of PND_HOST_REGISTRY and the program
+// associated with a document.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "platform/platform.h"
+#include "support/Scratch.h"
+
+using namespace pnd;
+using pnd::testing::readFile;
+using pnd::testing::ScratchDirectory;
+using pnd::testing::writeFile;
+
+namespace {
+
+class HostPlatformRegistry : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file = scratch.file("registry.reg");
+        setenv("PND_HOST_REGISTRY", file.c_str(), 1);
+    }
+    void TearDown() override { unsetenv("PND_HOST_REGISTRY"); }
+
+    // The value as queryRegistryText gives it, or "<missing>".
+    std::string query(platform::RegistryRoot root, const char* subkey, const char* name,
+                      size_t capacity = 261) {
+        platform::RegistryKey* key = platform::openRegistryKey(root, subkey);
+        if (!key) return "<no key>";
+        std::string buffer(capacity, 'z');
+        bool ok = platform::queryRegistryText(key, name, &buffer[0], capacity);
+        platform::closeRegistryKey(key);
+        if (!ok) return buffer[0] == '\0' ? "<missing>" : "<missing, buffer not emptied>";
+        return buffer.c_str();
+    }
+
+    bool set(platform::RegistryRoot root, const char* subkey, const char* name, const char* value) {
+        platform::RegistryKey* key = platform::createRegistryKey(root, subkey);
+        if (!key) return false;
+        bool ok = platform::setRegistryText(key, name, value);
+        platform::closeRegistryKey(key);
+        return ok;
+    }
+
+    ScratchDirectory scratch;
+    std::string file;
+};
+
+const char* const Seed =
+    "REGEDIT4\r\n"
+    "\r\n"
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment]\r\n"
+    "\"CurrentVersion\"=\"1.1\"\r\n"
+    "\r\n"
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.1]\r\n"
+    "\"JavaHome\"=\"C:\\\\Program Files\\\\JavaSoft\\\\JRE\\\\1.1\"\r\n"
+    "\"Quoted\"=\"say \\\"hi\\\"\"\r\n"
+    "@=\"the default\"\r\n"
+    "\"Number\"=dword:00000010\r\n"
+    "\r\n"
+    "[HKEY_CURRENT_USER\\Control Panel\\International]\r\n"
+    "\"Locale\"=\"00000407\"\r\n";
+
+struct QueryCase {
+    platform::RegistryRoot root;
+    const char* subkey;
+    const char* name;
+    const char* value;
+};
+
+TEST_F(HostPlatformRegistry, ReadsSeededValuesWithoutRegardToCase) {
+    writeFile(file, Seed);
+    const char* jre11 = "SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.1";
+    const QueryCase cases[] = {
+        {platform::LocalMachine, "SOFTWARE\\JavaSoft\\Java Runtime Environment", "CurrentVersion", "1.1"},
+        {platform::LocalMachine, "software\\javasoft\\JAVA RUNTIME ENVIRONMENT", "currentversion", "1.1"},
+        {platform::LocalMachine, jre11, "JavaHome", "C:\\Program Files\\JavaSoft\\JRE\\1.1"},
+        {platform::LocalMachine, jre11, "Quoted", "say \"hi\""},
+        {platform::LocalMachine, jre11, "", "the default"},
+        {platform::LocalMachine, jre11, "Number", "dword:00000010"},
+        {platform::LocalMachine, jre11, "Missing", "<missing>"},
+        {platform::LocalMachine, "SOFTWARE\\JavaSoft", "CurrentVersion", "<missing>"},
+        {platform::LocalMachine, "SOFTWARE\\JavaSoft\\Java Runtime", "CurrentVersion", "<no key>"},
+        {platform::CurrentUser, "Control Panel\\International", "Locale", "00000407"},
+        {platform::LocalMachine, "Control Panel\\International", "Locale", "<no key>"},
+        {platform::ClassesRoot, "SOFTWARE\\JavaSoft", "", "<no key>"},
+    };
+    for (const QueryCase& c : cases)
+        EXPECT_EQ(c.value, query(c.root, c.subkey, c.name)) << c.subkey << " / " << c.name;
+}
+
+TEST_F(HostPlatformRegistry, ValueThatDoesNotFitFails) {
+    writeFile(file, Seed);
+    const char* key = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
+    EXPECT_EQ("1.1", query(platform::LocalMachine, key, "CurrentVersion", 4));
+    EXPECT_EQ("<missing>", query(platform::LocalMachine, key, "CurrentVersion", 3));
+}
+
+TEST_F(HostPlatformRegistry, WritesRoundTripAndKeepTheRest) {
+    writeFile(file, Seed);
+    const char* jre11 = "SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.1";
+    const char* plugin = "Software\\JavaSoft\\Java Plug-in\\1.3";
+    ASSERT_TRUE(set(platform::LocalMachine, jre11, "JAVAHOME", "D:\\jre \"new\""));
+    ASSERT_TRUE(set(platform::LocalMachine, jre11, "MicroVersion", "8"));
+    ASSERT_TRUE(set(platform::CurrentUser, plugin, "", "default"));
+    ASSERT_TRUE(set(platform::CurrentUser, plugin, "JavaHome", "C:\\jre"));
+
+    EXPECT_EQ("D:\\jre \"new\"", query(platform::LocalMachine, jre11, "JavaHome"));
+    EXPECT_EQ("8", query(platform::LocalMachine, jre11, "MicroVersion"));
+    EXPECT_EQ("say \"hi\"", query(platform::LocalMachine, jre11, "Quoted"));
+    EXPECT_EQ("the default", query(platform::LocalMachine, jre11, ""));
+    EXPECT_EQ("00000407", query(platform::CurrentUser, "Control Panel\\International", "Locale"));
+    EXPECT_EQ("default", query(platform::CurrentUser, plugin, ""));
+    EXPECT_EQ("C:\\jre", query(platform::CurrentUser, plugin, "JavaHome"));
+    // A key exists when a key below it does, as created keys' parents do.
+    EXPECT_EQ("<missing>", query(platform::CurrentUser, "Software\\JavaSoft", "x"));
+
+    const std::string text = readFile(file);
+    EXPECT_NE(std::string::npos,
+              text.find("\"JavaHome\"=\"D:\\\\jre \\\"new\\\"\"\r\n\"Quoted\""))
+        << text;  // replaced in place, not added twice
+    EXPECT_EQ(text.find("JavaHome\"=\"D"), text.rfind("JavaHome\"=\"D"));
+    EXPECT_NE(std::string::npos, text.find("\"MicroVersion\"=\"8\"\r\n\r\n[HKEY_CURRENT_USER"))
+        << text;  // added at the end of its own section
+    EXPECT_NE(std::string::npos,
+              text.find("[HKEY_CURRENT_USER\\Software\\JavaSoft\\Java Plug-in\\1.3]\r\n@=\"default\"\r\n"
+                        "\"JavaHome\"=\"C:\\\\jre\"\r\n"))
+        << text;
+}
+
+TEST_F(HostPlatformRegistry, CreatesTheFileAndKeysItLacks) {
+    platform::RegistryKey* key = platform::createRegistryKey(platform::ClassesRoot, "pndhtml");
+    ASSERT_NE(nullptr, key);
+    platform::closeRegistryKey(key);
+    EXPECT_EQ("REGEDIT4\n\n[HKEY_CLASSES_ROOT\\pndhtml]\n", readFile(file));
+    // Creating it again changes nothing; it now opens for queries.
+    key = platform::createRegistryKey(platform::ClassesRoot, "PNDHTML");
+    ASSERT_NE(nullptr, key);
+    platform::closeRegistryKey(key);
+    EXPECT_EQ("REGEDIT4\n\n[HKEY_CLASSES_ROOT\\pndhtml]\n", readFile(file));
+    EXPECT_EQ("<missing>", query(platform::ClassesRoot, "pndhtml", ""));
+}
+
+TEST_F(HostPlatformRegistry, QueryOnlyKeyCannotBeWritten) {
+    writeFile(file, Seed);
+    platform::RegistryKey* key =
+        platform::openRegistryKey(platform::CurrentUser, "Control Panel\\International");
+    ASSERT_NE(nullptr, key);
+    EXPECT_FALSE(platform::setRegistryText(key, "Locale", "0000040c"));
+    platform::closeRegistryKey(key);
+    EXPECT_EQ(Seed, readFile(file));
+}
+
+TEST_F(HostPlatformRegistry, WithoutTheSettingTheRegistryIsEmptyAndReadOnly) {
+    writeFile(file, Seed);
+    unsetenv("PND_HOST_REGISTRY");
+    EXPECT_EQ(nullptr,
+              platform::openRegistryKey(platform::CurrentUser, "Control Panel\\International"));
+    EXPECT_EQ(nullptr, platform::createRegistryKey(platform::CurrentUser, "Software\\Pnd"));
+    EXPECT_EQ(Seed, readFile(file));
+}
+
+TEST_F(HostPlatformRegistry, MissingFileHasNoKeys) {
+    EXPECT_EQ(nullptr, platform::openRegistryKey(platform::LocalMachine, "SOFTWARE"));
+}
+
+class HostPlatformAssociation : public HostPlatformRegistry {};
+
+TEST_F(HostPlatformAssociation, FindsTheProgramOfAnExistingDocument) {
+    writeFile("page.html", "<html></html>");
+    struct Case {
+        const char* command;
+        const char* program;  // null: none found
+    } cases[] = {
+        {"", nullptr},
+        {"\"/opt/My Browser/browser\" \"%1\"", "/opt/My Browser/browser"},
+        {"/usr/bin/browser -url %1", "/usr/bin/browser"},
+        {"/usr/bin/browser", "/usr/bin/browser"},
+    };
+    for (const Case& c : cases) {
+        writeFile(file, "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.html]\n@=\"pndhtml\"\n");
+        ASSERT_TRUE(set(platform::ClassesRoot, "PndHtml\\shell\\open\\command", "", c.command));
+        char out[261] = "zz";
+        bool found = platform::findExecutable("page.html", scratch.path().c_str(), out, sizeof out);
+        EXPECT_EQ(c.program != nullptr, found) << c.command;
+        EXPECT_STREQ(c.program ? c.program : "", out) << c.command;
+    }
+    char out[261];
+    EXPECT_TRUE(platform::findExecutable(scratch.file("page.html").c_str(), nullptr, out, sizeof out));
+    EXPECT_FALSE(platform::findExecutable("absent.html", scratch.path().c_str(), out, sizeof out));
+    EXPECT_FALSE(platform::findExecutable("page.html", scratch.path().c_str(), out, 10));
+    writeFile("page.txt", "text");
+    EXPECT_FALSE(platform::findExecutable("page.txt", scratch.path().c_str(), out, sizeof out));
+}
+
+}  // namespace
