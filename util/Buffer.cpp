@@ -9,6 +9,10 @@ Buffer::Buffer() : data_(nullptr), length_(0), capacity_(0) {}
 
 Buffer::~Buffer() { free(data_); }
 
+bool Buffer::owns(const char* text) const {
+    return data_ && text >= data_ && text < data_ + capacity_;
+}
+
 bool Buffer::reserve(size_t capacity) {
     if (capacity <= capacity_) return true;
     size_t grown = capacity_ ? capacity_ * 2 : 64;
@@ -21,6 +25,13 @@ bool Buffer::reserve(size_t capacity) {
 }
 
 bool Buffer::set(const char* text) {
+    if (owns(text)) {
+        // A part of this buffer's own text: move it to the front.
+        size_t length = strlen(text);
+        memmove(data_, text, length + 1);
+        length_ = length;
+        return true;
+    }
     clear();
     return append(text);
 }
@@ -28,8 +39,12 @@ bool Buffer::set(const char* text) {
 bool Buffer::append(const char* text) { return append(text, strlen(text)); }
 
 bool Buffer::append(const char* text, size_t length) {
+    // Growing moves the text, and a part of it may be what is appended.
+    bool own = owns(text);
+    size_t offset = own ? (size_t)(text - data_) : 0;
     if (!reserve(length_ + length + 1)) return false;
-    memcpy(data_ + length_, text, length);
+    if (own) text = data_ + offset;
+    memmove(data_ + length_, text, length);
     length_ += length;
     data_[length_] = '\0';
     return true;

@@ -27,6 +27,7 @@ public:
 
 private:
     bool reserve(size_t capacity);
+    bool owns(const char* text) const;
 
     char* data_;
     size_t length_;

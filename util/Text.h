@@ -38,6 +38,12 @@ public:
         return fit;
     }
     bool append(const char* source) {
+        // Appending a text to itself would read what it is writing.
+        char copy[Capacity];
+        if (source >= data_ && source < data_ + Capacity) {
+            copyText(copy, Capacity, source);
+            source = copy;
+        }
         bool fit = appendText(data_, Capacity, source);
         length_ = strlenBounded();
         return fit;
@@ -48,19 +54,25 @@ public:
         data_[length_] = '\0';
         return true;
     }
+    // Both format into a copy first, since an argument may be this text itself
+    // ("%s\\%s" of a directory and a name into the directory's own text).
     bool format(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+        char composed[Capacity];
         va_list args;
         va_start(args, format);
-        bool fit = formatTextV(data_, Capacity, format, args);
+        bool fit = formatTextV(composed, Capacity, format, args);
         va_end(args);
+        copyText(data_, Capacity, composed);
         length_ = strlenBounded();
         return fit;
     }
     bool appendFormat(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+        char composed[Capacity];
         va_list args;
         va_start(args, format);
-        bool fit = formatTextV(data_ + length_, Capacity - length_, format, args);
+        bool fit = formatTextV(composed, Capacity - length_, format, args);
         va_end(args);
+        copyText(data_ + length_, Capacity - length_, composed);
         length_ = strlenBounded();
         return fit;
     }

@@ -15,6 +15,21 @@
 namespace pnd {
 namespace platform {
 
+namespace {
+
+// The runtime's own table sends the system's "bad executable" errors to
+// ENOEXEC; runtimes that leave them at EINVAL are brought in line, so that a
+// file that is no program reads as such in the logs.
+int startErrno(int runtimeErrno, DWORD systemError) {
+    if (runtimeErrno == EINVAL &&
+        (systemError == ERROR_BAD_FORMAT || (systemError >= ERROR_INVALID_STARTING_CODESEG &&
+                                             systemError <= ERROR_INFLOOP_IN_RELOC_CHAIN)))
+        return ENOEXEC;
+    return runtimeErrno;
+}
+
+}  // namespace
+
 int spawnProgram(SpawnMode mode, const char* program, const char* const* argv, int* errorNumber) {
     if (errorNumber) *errorNumber = 0;
     if (!program || !argv || !argv[0]) {
@@ -22,9 +37,10 @@ int spawnProgram(SpawnMode mode, const char* program, const char* const* argv, i
         return -1;
     }
     errno = 0;
+    SetLastError(0);
     intptr_t result = _spawnv(mode == SpawnWait ? _P_WAIT : _P_NOWAIT, program, argv);
     if (result == -1) {
-        if (errorNumber) *errorNumber = errno;
+        if (errorNumber) *errorNumber = startErrno(errno, GetLastError());
         return -1;
     }
     // _P_NOWAIT hands back the process handle; nobody waits on it.
@@ -56,9 +72,10 @@ int runBatchFile(const char* batchPath, int* errorNumber) {
     }
     const char* argv[] = {interpreter && *interpreter ? interpreter : "cmd.exe", "/c", quoted, NULL};
     errno = 0;
+    SetLastError(0);
     intptr_t result = (interpreter && *interpreter) ? _spawnv(_P_WAIT, interpreter, argv)
                                                     : _spawnvp(_P_WAIT, "cmd.exe", argv);
-    int failure = errno;
+    int failure = startErrno(errno, GetLastError());
     free(quoted);
     if (result == -1) {
         if (errorNumber) *errorNumber = failure;
