@@ -161,19 +161,29 @@ void pressOk(HWND box) {
 }
 
 std::string dismissErrorBox(const LauncherProcess& launcher, int seconds) {
-    HWND box = nullptr;
-    waitUntil(
-        [&] {
-            box = messageBoxOf(launcher.id(), "Pindora Installer: Error");
-            return box != nullptr || !launcher.running();
-        },
-        seconds);
-    if (!box) return "";
-    // The text is set while the box is built; wait until it is there.
-    std::string text;
-    waitUntil([&] { return !(text = messageBoxText(box)).empty(); }, 10);
-    pressOk(box);
-    return text;
+    // The box watcher stand-in reads the box of this launcher alone and
+    // presses OK, as a user in front of it would.
+    char output[64];
+    snprintf(output, sizeof output, "boxwatch-%lu.txt", launcher.id());
+    DeleteFileA(output);
+    std::string program = testing::standinPath("boxwatch");
+    std::string commandLine = "boxwatch \"Pindora Installer: Error\" " + std::string(output) + " " +
+                              std::to_string(seconds) + " " + std::to_string(launcher.id());
+    std::vector<char> text(commandLine.begin(), commandLine.end());
+    text.push_back('\0');
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION watcher = {};
+    if (!CreateProcessA(program.c_str(), text.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &watcher))
+        return "";
+    WaitForSingleObject(watcher.hProcess, (DWORD)(seconds + 30) * 1000);
+    CloseHandle(watcher.hProcess);
+    CloseHandle(watcher.hThread);
+    std::string record = testing::readFile(output);
+    DeleteFileA(output);
+    size_t start = record.find("text=");
+    return start == std::string::npos ? "" : record.substr(start + 5);
 }
 
 // ------------------------------------------------------------ screenshot

@@ -61,8 +61,8 @@ HWND messageBoxOf(DWORD processId, const char* caption);
 std::string messageBoxText(HWND box);
 void pressOk(HWND box);
 
-// The error box of the run: waits for it, reads it, presses OK. Empty when
-// no box came.
+// The error box of the run, read and dismissed by the box watcher stand-in:
+// its text, or empty when no box came.
 std::string dismissErrorBox(const LauncherProcess& launcher, int seconds = 60);
 
 // Takes the screen area with ImageMagick's import through the X display and
