@@ -126,7 +126,6 @@ TEST_F(LauncherEndToEnd, StatusWindowShowsTheWaitTextWhileTheBoxIsUp) {
     EXPECT_GT(bannerPixels, (width - 120) * 12 * 9 / 10) << counts;
     EXPECT_GT(darkTextPixels, 50) << counts;
     EXPECT_GT(lightFacePixels, darkTextPixels) << counts;
-    printf("screen: %s\n", counts.c_str());
 
     pressOk(box);
     EXPECT_TRUE(launcher.waitForEnd());
