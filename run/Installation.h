@@ -23,6 +23,9 @@ public:
     // Platform probes.
     bool detectPlatform();
     bool findWindowsDirectory();
+    // True when an element of PATH ends in `name` (lower case) at its first
+    // occurrence and exists; the element, in lower case, goes to `out`.
+    bool findDirectoryInPath(const char* name, PathText& out);
 
     // JVM search and native.properties.
     bool searchJvm(const char* requiredVersion, const char* minVersion, const char* maxVersion,

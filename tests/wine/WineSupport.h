@@ -21,7 +21,7 @@ int reg(const std::string& arguments, std::string* output = nullptr);
 // Quotes one argument for the command line of a C runtime program.
 std::string quoted(const std::string& argument);
 
-// A started box watcher (tests/standins/boxwatch.cpp) that looks for boxes of
+// A started box watcher (tests/standins/win32/boxwatch.cpp) that looks for boxes of
 // this process only. finish() waits for it and gives its exit status (0: box
 // found, recorded and dismissed).
 class BoxWatch {

@@ -1,0 +1,44 @@
+// Reads the control file pnd.control of the installation set into the
+// configuration strings, and fills the defaults. One object per load.
+#pragma once
+
+#include "core/Component.h"
+#include "util/Text.h"
+
+namespace pnd {
+
+class ControlFile : public Component {
+public:
+    // The destinations come in the order of the control file's keys, then the
+    // control file's name, which load sets. A value longer than its
+    // destination is cut to the destination's capacity.
+    bool load(VersionText& jvmRequiredVersion, VersionText& jvmMinVersion,
+              VersionText& jvmMaxVersion, VersionText& jvmVersion, VersionText& jvmName,
+              PathText& jvmCommandName, LongText& jvmSelfExtractor, PathText& jvmHomeDir,
+              LongText& jvmExtraParameters, LongText& jvmClasspathSwitch,
+              LongText& loaderClasspath, LongText& loaderJavaCommand,
+              PathText& systemSecurityPolicyFilename, PathText& userSecurityPolicyFilename,
+              PathText& keystoreFilename, LongText& appletUrl, LongText& startGuiCommand,
+              LongText& checkGuiRunningCommand, Text<100>& searchForJvm,
+              PathText& controlFileName);
+
+    // Rewrites the file in place: CR dropped, LF written as CR LF, nothing
+    // kept from the first Ctrl-Z on.
+    bool normalizeLineEndings(const char* fileName);
+
+    bool parseKeys(VersionText& jvmRequiredVersion, VersionText& jvmMinVersion,
+                   VersionText& jvmMaxVersion, VersionText& jvmVersion, VersionText& jvmName,
+                   PathText& jvmCommandName, LongText& jvmSelfExtractor, PathText& jvmHomeDir,
+                   LongText& jvmExtraParameters, LongText& jvmClasspathSwitch,
+                   LongText& loaderClasspath, LongText& loaderJavaCommand,
+                   PathText& systemSecurityPolicyFilename, PathText& userSecurityPolicyFilename,
+                   PathText& keystoreFilename, LongText& appletUrl, LongText& startGuiCommand,
+                   LongText& checkGuiRunningCommand, Text<100>& searchForJvm,
+                   const char* fileName);
+
+    bool applyDefaults(VersionText& jvmRequiredVersion, VersionText& jvmMinVersion,
+                       VersionText& jvmVersion, VersionText& jvmName, PathText& jvmCommandName,
+                       LongText& loaderClasspath);
+};
+
+}  // namespace pnd

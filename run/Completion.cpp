@@ -1,0 +1,156 @@
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "run/Installation.h"
+#include "util/FileHelpers.h"
+
+namespace pnd {
+
+namespace {
+
+// Size of a file by seeking to its end; -1 when it cannot be opened or measured.
+long fileSize(const char* name) {
+    FILE* file = platform::openBinaryFile(name, "rb");
+    if (!file) return -1;
+    long size = -1;
+    if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
+    fclose(file);
+    return size;
+}
+
+void trimLineEnd(char* text) {
+    size_t length = strlen(text);
+    while (length > 0 &&
+           (text[length - 1] == ' ' || text[length - 1] == '\n' || text[length - 1] == '\r'))
+        text[--length] = '\0';
+}
+
+// A manifest entry names a file of the working directory. One that is
+// absolute, carries a drive letter (or any colon, which on Windows can only
+// mean a drive or a stream) or climbs out through ".." could name the user's
+// own files, and is never deleted. Windows drops trailing dots and blanks of
+// a name, so an element such as "... " climbs as ".." does.
+bool staysInWorkingDirectory(const char* name) {
+    if (name[0] == '\\' || name[0] == '/') return false;
+    if (strchr(name, ':')) return false;
+    const char* element = name;
+    while (*element) {
+        size_t length = strcspn(element, "\\/");
+        size_t dots = 0;
+        bool onlyDotsAndBlanks = true;
+        for (size_t i = 0; i < length; ++i) {
+            if (element[i] == '.')
+                ++dots;
+            else if (element[i] != ' ')
+                onlyDotsAndBlanks = false;
+        }
+        if (onlyDotsAndBlanks && dots >= 2) return false;
+        element += length;
+        if (*element) ++element;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Installation::complete(bool ok) {
+    removeEmptyErrorLog();
+    removeInstallationFiles(ok);
+    copyLogsToStartDirectory();
+    platform::deleteFile("changes.txt");
+    platform::deleteFile("startdir.txt");
+    platform::deleteFile("native.properties");
+}
+
+void Installation::removeEmptyErrorLog() {
+    if (fileSize("errors.log") == 0) platform::deleteFile("errors.log");
+}
+
+void Installation::removeInstallationFiles(bool ok) {
+    const char* manifest = "META-INF\\MANIFEST.MF";
+    FILE* file = platform::fileExists(manifest) ? platform::openTextFile(manifest, "r") : nullptr;
+    if (file) {
+        char line[1000];
+        while (fgets(line, sizeof line, file)) {
+            if (strncmp(line, "Name: ", 6) != 0) continue;
+            char* name = line + 6;
+            trimLineEnd(name);
+            if (!staysInWorkingDirectory(name)) {
+                logErrorValue("errors.log", "jinstall.log", "refusing to delete", name);
+                continue;
+            }
+            platform::deleteFile(name);
+        }
+        fclose(file);
+    }
+    platform::deleteFile(manifest);
+    platform::removeDirectory("META-INF");
+    platform::deleteFile("install.jar");
+    platform::deleteFile("swingall.jar");
+
+    if (platform::fileExists("jinstall.sem")) {
+        platform::deleteFile("jinstall.sem");
+        if (ok)
+            platform::deleteFile("jinstall.log");
+        else
+            logFlag("jinstall.log", "install ok", false);
+    }
+}
+
+void Installation::copyLogsToStartDirectory() {
+    if (!platform::fileExists("startdir.txt")) return;
+
+    PathText startDirectory;
+    FILE* file = platform::openTextFile("startdir.txt", "r");
+    if (file) {
+        char line[1000];
+        if (fgets(line, sizeof line, file)) {
+            trimLineEnd(line);
+            // A start directory that does not fit is not used: a cut one could
+            // name another directory.
+            if (!startDirectory.set(line)) startDirectory.clear();
+        }
+        fclose(file);
+    }
+    // "C:\Setup\" is the same directory as "C:\Setup"; copying a log onto
+    // itself would destroy it.
+    while (startDirectory.size() > 0 &&
+           (startDirectory.last() == '\\' || startDirectory.last() == '/'))
+        startDirectory.cut(startDirectory.size() - 1);
+
+    PathText working;
+    currentDirectory(working);
+    if (startDirectory.empty() || !platform::fileExists(startDirectory.c_str()) ||
+        startDirectory.equalsIgnoreCase(working.c_str()))
+        return;
+
+    logValue("jinstall.log", "cleaning up log files", startDirectory.c_str());
+    copyLogFiles(startDirectory.c_str());
+    log("jinstall.log", "finished cleaning up log files");
+}
+
+void Installation::copyLogFiles(const char* startDirectory) {
+    PathText working;
+    currentDirectory(working);
+    PathText pattern;
+    if (!joinPath(pattern, working.c_str(), "*.log")) return;
+
+    platform::DirectoryScan* scan = platform::openDirectoryScan(pattern.c_str());
+    if (!scan) return;
+    PathText name;
+    while (platform::nextDirectoryEntry(scan, name.buffer(), name.capacity())) {
+        name.sync();
+        if (name.equalsIgnoreCase(".") || name.equalsIgnoreCase("..")) continue;
+        if (name.find("pndpand.log") >= 0) {
+            long size = fileSize(name.c_str());
+            if (size >= 0 && size < 1) continue;
+        }
+        PathText destination;
+        if (!joinPath(destination, startDirectory, name.c_str())) continue;
+        copyFile(name.c_str(), destination.c_str());
+    }
+    platform::closeDirectoryScan(scan);
+}
+
+}  // namespace pnd

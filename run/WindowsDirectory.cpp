@@ -1,0 +1,101 @@
+#include <cstring>
+
+#include "platform/platform.h"
+#include "run/Installation.h"
+#include "util/Buffer.h"
+#include "util/FileHelpers.h"
+
+namespace pnd {
+
+namespace {
+
+struct DirectorySource {
+    const char* key;
+    const char* value;
+    const char* logLine;  // null: the source is not traced
+};
+
+const DirectorySource NtSources[] = {
+    {"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "SystemRoot",
+     "got home directory from SystemRoot"},
+    {"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "PathName",
+     "got home directory from PathName"},
+    {"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "WinDir",
+     "got home directory from WinDir"},
+    {"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\SETUP", "WinDir",
+     "got home directory from Setup WinDir"},
+};
+
+const DirectorySource Windows9xSources[] = {
+    {"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SETUP", "WinDir", nullptr},
+};
+
+// The value read into `out`; `out` is left empty when the key or the value is
+// missing or does not fit.
+void readSource(const DirectorySource& source, PathText& out) {
+    out.clear();
+    platform::RegistryKey* key = platform::openRegistryKey(platform::LocalMachine, source.key);
+    if (!key) return;
+    if (!platform::queryRegistryText(key, source.value, out.buffer(), out.capacity()))
+        out.buffer()[0] = '\0';
+    out.sync();
+    platform::closeRegistryKey(key);
+}
+
+}  // namespace
+
+bool Installation::findWindowsDirectory() {
+    windowsDirectory.clear();
+
+    const DirectorySource* sources = isNT ? NtSources : Windows9xSources;
+    size_t count = isNT ? sizeof NtSources / sizeof NtSources[0]
+                        : sizeof Windows9xSources / sizeof Windows9xSources[0];
+    for (size_t i = 0; i < count; ++i) {
+        readSource(sources[i], windowsDirectory);
+        if (!windowsDirectory.empty()) {
+            if (sources[i].logLine) log("jinstall.log", sources[i].logLine);
+            return true;
+        }
+    }
+    log("jinstall.log", "unable to get windows directory from registry");
+
+    if (findDirectoryInPath(isNT ? "winnt" : "windows", windowsDirectory)) return true;
+
+    const char* guess = isNT ? "c:\\winnt" : "c:\\windows";
+    if (platform::fileExists(guess)) {
+        windowsDirectory.set(guess);
+        return true;
+    }
+
+    currentDirectory(windowsDirectory);
+    log("jinstall.log", "unable to get windows directory");
+    return !windowsDirectory.empty();
+}
+
+bool Installation::findDirectoryInPath(const char* name, PathText& out) {
+    const char* path = pathVariable();
+    if (!path) return false;
+
+    // The PATH has no bound of its own, so it is searched whole.
+    Buffer work;
+    if (!work.set(path) || work.empty()) return false;
+    lowerAsciiInPlace(work.buffer());
+
+    size_t nameLength = strlen(name);
+    char* element = work.buffer();
+    for (;;) {
+        char* separator = strchr(element, ';');
+        if (separator) *separator = '\0';
+        const char* first = strstr(element, name);
+        size_t length = strlen(element);
+        if (first && (size_t)(first - element) + nameLength == length &&
+            length < out.capacity() && platform::fileExists(element)) {
+            out.set(element);
+            return true;
+        }
+        if (!separator) return false;
+        element = separator + 1;
+    }
+}
+
+}  // namespace pnd

@@ -1,0 +1,221 @@
+// The run sequence and the control file's failures on the host, where boxes
+// are recorded in PND_HOST_BOXES instead of shown.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../unit/RunTestSupport.h"
+#include "HostTestEnvironment.h"
+#include "shell/LauncherState.h"
+
+namespace fs = std::filesystem;
+
+namespace pnd {
+namespace testing {
+namespace {
+
+struct RunFixture {
+    ScratchDirectory dir;
+    std::string boxesPath = dir.file("boxes.txt");
+    std::string registryPath = dir.file("registry.reg");
+    std::string winver = "0x0A280105";
+    ScopedEnvironment boxes{"PND_HOST_BOXES", &boxesPath};
+    ScopedEnvironment registry{"PND_HOST_REGISTRY", &registryPath};
+    ScopedEnvironment version{"PND_HOST_WINVER", &winver};
+
+    RunFixture() {
+        writeFile(registryPath,
+                  "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows "
+                  "NT\\CurrentVersion]\n\"SystemRoot\"=\"C:\\\\WINDOWS\"\n\n");
+        writeFile(dir.file("__pndshow.sem"), "");
+        launcherState.showSemaphorePath.set(dir.file("__pndshow.sem").c_str());
+    }
+    ~RunFixture() { launcherState.showSemaphorePath.clear(); }
+
+    std::vector<HostBox> shownBoxes() const { return readBoxes(boxesPath); }
+    HostBox errorBox(const std::string& message) const {
+        Installation probe;
+        return HostBox{ErrorBoxCaption, ErrorBoxStyle,
+                       message + errorBoxSuffix(probe.languageName())};
+    }
+    std::string log(const char* name) const { return logLines(dir.file(name)); }
+};
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// ---------------------------------------------------------------- control file
+
+TEST(ControlFileFailure, MissingFile) {
+    RunFixture f;
+    writeFile(f.dir.file("jinstall.log"), "");
+    Installation config;
+    markConfiguration(config);
+    auto before = configurationOf(config);
+    EXPECT_FALSE(loadControlFile(config));
+    EXPECT_EQ(configurationOf(config), before);
+    EXPECT_EQ(f.log("errors.log"), "Unable to open pnd.control\r\n");
+    EXPECT_EQ(f.log("jinstall.log"), "");
+    EXPECT_EQ(f.shownBoxes(), std::vector<HostBox>{f.errorBox("Unable to open pnd.control")});
+    EXPECT_FALSE(fileExistsOnDisk(f.dir.file("__pnd.control")));
+}
+
+TEST(ControlFileFailure, ConvertedFileCannotBeCreated) {
+    RunFixture f;
+    writeFile(f.dir.file("pnd.control"), "jvmName=X\n");
+    fs::create_directory(f.dir.file("__pnd.control"));
+    Installation config;
+    markConfiguration(config);
+    auto before = configurationOf(config);
+    EXPECT_FALSE(loadControlFile(config));
+    EXPECT_EQ(configurationOf(config), before);
+    EXPECT_EQ(readFile(f.dir.file("pnd.control")), "jvmName=X\n");
+    EXPECT_EQ(f.log("errors.log"), "Unable to convert line endings for pnd.control\r\n");
+    EXPECT_EQ(f.shownBoxes(),
+              std::vector<HostBox>{f.errorBox("Unable to convert line endings for pnd.control")});
+}
+
+TEST(ControlFileFailure, NormalizedFileCannotBeRead) {
+    for (bool trace : {false, true}) {
+        SCOPED_TRACE(trace);
+        RunFixture f;
+        if (trace) writeFile(f.dir.file("jinstall.log"), "");
+        Installation config;
+        markConfiguration(config);
+        EXPECT_FALSE(parseControlFile(config, "gone.control"));
+        for (const auto& value : configurationOf(config)) EXPECT_EQ(value.second, "") << value.first;
+        EXPECT_EQ(f.log("errors.log"), "Unable to open file gone.control\r\n");
+        EXPECT_EQ(f.log("jinstall.log"), trace ? "Unable to open file gone.control\r\n" : "");
+        EXPECT_EQ(f.shownBoxes(), std::vector<HostBox>{f.errorBox("Unable to open control file")});
+    }
+}
+
+// ---------------------------------------------------------------- run sequence
+
+TEST(RunSequence, MissingControlFileStillCompletes) {
+    RunFixture f;
+    writeFile(f.dir.file("install.jar"), "x");
+    writeFile(f.dir.file("startdir.txt"), f.dir.path() + "\n");
+    Installation run;
+    EXPECT_FALSE(run.runInstallation(false, ""));
+
+    EXPECT_EQ(f.log("errors.log"), "Unable to open pnd.control\r\nunable to get parameters\r\n");
+    EXPECT_EQ(f.shownBoxes(), std::vector<HostBox>{f.errorBox("Unable to open pnd.control")});
+    EXPECT_EQ(f.log("jinstall.log"),
+              "got home directory from SystemRoot\r\n"
+              "unable to get parameters\r\n"
+              "install ok: false\r\n");
+    for (const char* gone : {"install.jar", "startdir.txt", "jinstall.sem", "__pndshow.sem"})
+        EXPECT_FALSE(fileExistsOnDisk(f.dir.file(gone))) << gone;
+    EXPECT_STREQ(run.windowsDirectory.c_str(), "C:\\WINDOWS");
+    EXPECT_TRUE(run.isNT);
+}
+
+struct NotFoundCase {
+    const char* name;
+    std::string control;
+    const char* jvmName;
+    const char* jvmVersion;
+    bool extractorFile;  // create the named self-extractor? (then installJvm runs)
+};
+
+// Switched off, the search finds nothing whatever the machine holds.
+TEST(RunSequence, NoJvmAndNoSelfExtractor) {
+    const NotFoundCase cases[] = {
+        {"defaults", "searchForJvm=no\n", "JRE", "1.1.8", false},
+        {"a version and a kind", "searchForJvm=none\njvmName=JDK\njvmVersion=1.2.2\n", "JDK",
+         "1.2.2", false},
+        {"a self-extractor that is missing",
+         "searchForJvm=no\njvmVersion=1.3\njvmSelfExtractor=jre-setup.exe\n", "JRE", "1.3", false},
+        {"a range", "searchForJvm=NO\njvmMinVersion=1.2\njvmMaxVersion=1.4\n", "JRE", "", false},
+    };
+    for (const NotFoundCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunFixture f;
+        writeFile(f.dir.file("pnd.control"), c.control);
+        Installation run;
+        EXPECT_FALSE(run.runInstallation(false, ""));
+
+        std::string notFound =
+            std::string("The correct version of the ") + c.jvmName + " was not found on your system.";
+        std::string pleaseInstall = std::string("Please install ") + c.jvmName + " " +
+                                    c.jvmVersion +
+                                    " and then restart this installation program.";
+        EXPECT_EQ(f.log("errors.log"), notFound + "\r\n" + pleaseInstall + "\r\n");
+        EXPECT_EQ(f.shownBoxes(), std::vector<HostBox>{f.errorBox(notFound)});
+        std::string trace = f.log("jinstall.log");
+        EXPECT_TRUE(contains(trace, notFound + "\r\n" + pleaseInstall + "\r\ninstall ok: false\r\n"))
+            << trace;
+        EXPECT_FALSE(fileExistsOnDisk(f.dir.file("jinstall.sem")));
+        EXPECT_FALSE(fileExistsOnDisk(f.dir.file("__pndshow.sem")));
+        // The control file was normalized on disk.
+        EXPECT_EQ(readFile(f.dir.file("pnd.control")).find("\n"),
+                  readFile(f.dir.file("pnd.control")).find("\r\n") + 1);
+    }
+}
+
+TEST(RunSequence, UsersOwnTraceIsNotTouchedAtTheStart) {
+    RunFixture f;
+    writeFile(f.dir.file("jinstall.log"), "Thu Apr  6 09:05:17 2000 user line\r\n");
+    writeFile(f.dir.file("pnd.control"), "searchForJvm=no\njvmVersion=1.2\n");
+    Installation run;
+    EXPECT_FALSE(run.runInstallation(true, "C:\\target"));
+    EXPECT_TRUE(run.quiet);
+    EXPECT_FALSE(fileExistsOnDisk(f.dir.file("jinstall.sem")));
+    std::string trace = f.log("jinstall.log");
+    // The run opens with a line holding only the time stamp and a blank.
+    EXPECT_EQ(trace.rfind("user line\r\n\r\nPreparing Java install wizard\r\n"
+                          "got home directory from SystemRoot\r\n",
+                          0),
+              0u)
+        << trace;
+    std::string raw = readFile(f.dir.file("jinstall.log"));
+    size_t second = raw.find("\r\n") + 2;
+    EXPECT_EQ(raw.substr(second + 24, 3), " \r\n");
+    EXPECT_TRUE(contains(trace, "Searching for jre.exe 1.2\r\n")) << trace;
+    EXPECT_FALSE(contains(trace, "install ok")) << trace;
+}
+
+TEST(RunSequence, LauncherTraceStartsWithoutThePreparingLine) {
+    RunFixture f;
+    writeFile(f.dir.file("pnd.control"), "searchForJvm=no\n");
+    Installation run;
+    EXPECT_FALSE(run.runInstallation(false, ""));
+    std::string trace = f.log("jinstall.log");
+    EXPECT_EQ(trace.rfind("got home directory from SystemRoot\r\nSearching for jrew.exe 1.1.8\r\n", 0),
+              0u)
+        << trace;
+}
+
+TEST(RunSequence, PluginModeIgnoresCase) {
+    const struct {
+        const char* jvmName;
+        bool plugin;
+    } cases[] = {{"Java Plug-in", true}, {"java plug-in", true}, {"JAVA PLUG-IN", true},
+                 {"Java Plug-in ", false}, {"Java Plugin", false}, {"JRE", false}};
+    for (const auto& c : cases) {
+        Installation run;
+        run.jvmName.set(c.jvmName);
+        EXPECT_EQ(run.isPluginMode(), c.plugin) << c.jvmName;
+    }
+}
+
+// The run deletes the file that the launcher state names, apart from the one
+// that the error box deletes in the working directory.
+TEST(RunSequence, DeletesTheShowSemaphoreOfTheLauncherState) {
+    RunFixture f;
+    fs::create_directory(f.dir.file("ui"));
+    writeFile(f.dir.file("ui/show.sem"), "");
+    launcherState.showSemaphorePath.set(f.dir.file("ui/show.sem").c_str());
+    writeFile(f.dir.file("pnd.control"), "searchForJvm=no\n");
+    Installation run;
+    EXPECT_FALSE(run.runInstallation(false, ""));
+    EXPECT_FALSE(fileExistsOnDisk(f.dir.file("ui/show.sem")));
+}
+
+}  // namespace
+}  // namespace testing
+}  // namespace pnd
