@@ -13,6 +13,7 @@
 #include "shell/LauncherState.h"
 #include "support/Scratch.h"
 #include "wine/SecurityLaunchBoxWatch.h"
+#include "wine/WineSupport.h"
 
 namespace fs = std::filesystem;
 using pnd::testing::fileExistsOnDisk;
@@ -55,6 +56,8 @@ protected:
                                         plugin);
     }
 
+    // Other test processes read the values these cases change.
+    pnd::testing::RegistryLock registryLock;
     pnd::testing::ScratchDirectory scratch;
     std::string jvmHome;
     std::string windowsDirectory;
@@ -259,6 +262,7 @@ protected:
     }
     bool browserStarted() { return fileExistsOnDisk(scratch.file("browserrecord.txt")); }
 
+    pnd::testing::RegistryLock registryLock;
     pnd::testing::ScratchDirectory scratch;
     pnd::Installation installation;
     std::string semaphore;
