@@ -5,28 +5,8 @@
 
 namespace pnd {
 
-bool Installation::searchJvm(const char*, const char*, const char*, const char*, PathText&,
-                             PathText&, const char*) {
-    return false;
-}
-
-void Installation::deriveJvmHome(const char* jvmProgram, PathText& home) { home.set(jvmProgram); }
-
-void Installation::writeNativeProperties(bool, const char*) {}
-
 bool Installation::installJvm(const char*, const char*, const char*, const char*, const char*,
                               PathText&, const char*, const char*, PathText&) {
-    return false;
-}
-
-bool Installation::installSecurityFiles(const char*, const char*, const char*, bool) {
-    return true;
-}
-
-bool Installation::launchApplet(const char*) { return false; }
-
-bool Installation::launchInstaller(const char*, const char*, const char*, const char*,
-                                   const char*, const char*, const char*, const char*, bool) {
     return false;
 }
 
