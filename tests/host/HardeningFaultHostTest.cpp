@@ -113,9 +113,10 @@ TEST(HardeningFault, ReadOnlyWorkingDirectoryEndsReportsAndLosesNothing) {
     ASSERT_EQ(1u, shown.size());
     EXPECT_EQ(0u, shown[0].text.find("Unable to convert line endings for pnd.control"))
         << shown[0].text;
-    // Nothing was written beside the set instead.
+    // The start directory got the logs as they were; no error file was made
+    // up elsewhere.
+    EXPECT_EQ(before["jinstall.log"], readFile(f.dir.file("jinstall.log")));
     EXPECT_FALSE(fileExistsOnDisk(f.dir.file("errors.log")));
-    EXPECT_FALSE(fileExistsOnDisk(f.dir.file("jinstall.log")));
 }
 
 // ------------------------------------------------------ full file system
@@ -205,6 +206,8 @@ TEST(HardeningFault, JavaSecurityThatIsADirectoryNamesNoIdentityDatabase) {
 TEST(HardeningFault, JvmProgramWithoutExecutePermissionFailsItsStart) {
     FaultFixture f;
     writeFile(f.dir.file("jinstall.log"), "");
+    // Without the test class every candidate would pass unrun.
+    writeFile(f.dir.file("TestJvm.class"), "placeholder class");
     fs::create_directories(f.dir.file("jvm/bin"));
     std::string program = f.dir.file("jvm/bin/java.exe");
     fs::copy_file(standinPath("fakejvm"), program);
