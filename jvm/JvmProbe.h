@@ -29,4 +29,8 @@ public:
 bool versionInRange(const char* requiredVersion, const char* minVersion, const char* maxVersion,
                     const char* version);
 
+// The text for a program that could not be started, by the error number that
+// the failed start left behind. The installer launch reports with it too.
+const char* startFailureReason(int errorNumber);
+
 }  // namespace pnd

@@ -1,0 +1,326 @@
+// Installation of the set's JVM: the choice of its directory and the run of
+// the self-extractor there. Configuration and registration live in
+// JvmInstaller.cpp.
+#include <cstring>
+#include <new>
+
+#include "jvm/JvmInstaller.h"
+#include "jvm/JvmProbe.h"
+#include "launch/CommandRunner.h"
+#include "platform/platform.h"
+#include "util/Buffer.h"
+#include "util/FileHelpers.h"
+
+namespace pnd {
+
+namespace {
+
+const char* const ErrorFile = "errors.log";
+const char* const LogFile = "jinstall.log";
+
+// Composes a path; a path that does not fit fails, it is never cut.
+template <size_t N>
+bool compose(Text<N>& out, const char* first, const char* second, const char* third = "") {
+    if (out.format("%s%s%s", first, second, third)) return true;
+    out.clear();
+    return false;
+}
+
+bool isAbsolute(const char* path) {
+    return path[0] == '\\' || path[0] == '/' || (path[0] && path[1] == ':');
+}
+
+}  // namespace
+
+bool JvmInstaller::makeSubdirectory(PathText& directory, const char* name) {
+    PathText path;
+    bool fits;
+    if (directory.empty())
+        fits = path.set(name);
+    else if (directory.last() == '\\')
+        fits = compose(path, directory.c_str(), name);
+    else
+        fits = compose(path, directory.c_str(), "\\", name);
+    if (!fits) return false;
+    // An existing directory is as good as a new one, so a failure to create
+    // is judged only by what exists afterwards.
+    platform::makeDirectory(path.c_str());
+    if (!platform::fileExists(path.c_str())) return false;
+    directory.set(path.c_str());
+    return true;
+}
+
+bool JvmInstaller::tryBaseDirectory(const char* requiredVersion, const char* minVersion,
+                                    const char* maxVersion, const char* version,
+                                    const char* name, PathText& commandName,
+                                    PathText& installDirectory, PathText& found,
+                                    bool& existing) {
+    VersionText family, micro;
+    splitVersion(version, family.buffer(), family.capacity(), micro.buffer(), micro.capacity());
+    family.sync();
+    micro.sync();
+    PathText kind(name);
+    lowerAsciiInPlace(kind.buffer());
+    long dot = kind.find(".");
+    if (dot >= 0) kind.cut((size_t)dot);
+    kind.sync();
+
+    PathText directory(installDirectory.c_str());
+    if (!makeSubdirectory(directory, "java")) return false;
+    if (!makeSubdirectory(directory, kind.c_str())) return false;
+
+    PathText candidate;
+    if (!compose(candidate, directory.c_str(), "\\", family.c_str())) return false;
+    if (!platform::fileExists(candidate.c_str())) {
+        PathText made(directory.c_str());
+        if (!makeSubdirectory(made, family.c_str())) return false;
+        installDirectory.set(made.c_str());
+        return true;
+    }
+
+    JvmProbe* probe = new (std::nothrow) JvmProbe;
+    if (!probe) return false;
+    bool result = false;
+    if (probe->locateJvmCommand(requiredVersion, minVersion, maxVersion, candidate.c_str(),
+                                commandName, found)) {
+        existing = true;
+        installDirectory.set(candidate.c_str());
+        result = true;
+    } else {
+        PathText second;
+        PathText secondName;
+        if (compose(secondName, name, family.c_str()) &&
+            compose(second, directory.c_str(), "\\", secondName.c_str())) {
+            lowerAsciiInPlace(second.buffer());
+            lowerAsciiInPlace(secondName.buffer());
+            if (!platform::fileExists(second.c_str())) {
+                PathText made(directory.c_str());
+                result = makeSubdirectory(made, secondName.c_str());
+                if (result) installDirectory.set(made.c_str());
+            } else {
+                installDirectory.set(second.c_str());
+                result = probe->locateJvmCommand(requiredVersion, minVersion, maxVersion,
+                                                 second.c_str(), commandName, found);
+                existing = result;
+            }
+        }
+    }
+    delete probe;
+    return result;
+}
+
+bool JvmInstaller::tryProgramFiles(const char* requiredVersion, const char* minVersion,
+                                   const char* maxVersion, const char* version,
+                                   const char* name, PathText& commandName,
+                                   PathText& installDirectory, PathText& found,
+                                   bool& existing) {
+    VersionText family, micro;
+    splitVersion(version, family.buffer(), family.capacity(), micro.buffer(), micro.capacity());
+    family.sync();
+    micro.sync();
+
+    PathText programFiles;
+    bool usable = false;
+    platform::RegistryKey* key =
+        platform::openRegistryKey(platform::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion");
+    if (!key)
+        key = platform::openRegistryKey(platform::LocalMachine,
+                                        "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
+    if (key) {
+        if (!platform::queryRegistryText(key, "ProgramFilesDir", programFiles.buffer(),
+                                         programFiles.capacity() - 1))
+            programFiles.buffer()[0] = '\0';
+        programFiles.sync();
+        platform::closeRegistryKey(key);
+        usable = !programFiles.empty();
+    } else {
+        programFiles.set(platform::fileExists("C:\\Program Files") ? "C:\\Program Files" : "\\");
+        usable = true;
+    }
+
+    PathText drive;
+    if (usable) {
+        long colon = programFiles.find(":");
+        if (colon >= 0) {
+            drive.set(programFiles.c_str());
+            drive.cut((size_t)colon + 1);
+        }
+    } else {
+        log(LogFile, "Unable to find Program Files directory in registry");
+    }
+
+    bool ok = false;
+    if (usable) {
+        PathText directory(programFiles.c_str());
+        bool made;
+        if (startsWith(name, "JRE") || startsWith(name, "JDK") || startsWith(name, "Java Plug-in")) {
+            PathText kindName;
+            made = makeSubdirectory(directory, "JavaSoft") &&
+                   compose(kindName, name, family.c_str()) &&
+                   makeSubdirectory(directory, kindName.c_str());
+        } else {
+            made = makeSubdirectory(directory, "JVM");
+        }
+        if (!made) {
+            log(LogFile, "Unable to create JavaSoft's ");
+            made = makeSubdirectory(directory, "Java");
+        }
+        if (made) {
+            // A version directory that is already there may hold an older
+            // installation: only a version without a micro part reuses it.
+            PathText fullVersion, plainVersion;
+            bool fits = fullVersion.format("%s%s%s.%s", directory.c_str(), "\\", family.c_str(),
+                                           micro.c_str()) &&
+                        compose(plainVersion, directory.c_str(), "\\", version);
+            if (fits) {
+                PathText chosen(directory.c_str());
+                if (!platform::fileExists(fullVersion.c_str()))
+                    ok = makeSubdirectory(chosen, version);
+                if (!ok && !platform::fileExists(plainVersion.c_str())) {
+                    PathText prefixed;
+                    ok = compose(prefixed, "Jvm", version) &&
+                         makeSubdirectory(chosen, prefixed.c_str());
+                }
+                if (ok) installDirectory.set(chosen.c_str());
+            }
+        }
+    }
+
+    if (!ok) {
+        installDirectory.set(drive.c_str());
+        ok = tryBaseDirectory(requiredVersion, minVersion, maxVersion, version, name, commandName,
+                              installDirectory, found, existing);
+    }
+    if (!ok) {
+        installDirectory.set(windowsDirectory.c_str());
+        ok = tryBaseDirectory(requiredVersion, minVersion, maxVersion, version, name, commandName,
+                              installDirectory, found, existing);
+    }
+    return ok;
+}
+
+bool JvmInstaller::chooseInstallDirectory(const char* requiredVersion, const char* minVersion,
+                                          const char* maxVersion, const char* version,
+                                          const char* name, PathText& commandName,
+                                          PathText& installDirectory, PathText& found,
+                                          bool& existing) {
+    existing = false;
+    if (tryProgramFiles(requiredVersion, minVersion, maxVersion, version, name, commandName,
+                        installDirectory, found, existing))
+        return true;
+
+    // PATH has no bound; it is taken whole and cut into its elements, each
+    // of which must fit a path of its own.
+    const char* path = pathVariable();
+    if (path) {
+        Buffer elements;
+        if (elements.set(path) && !elements.empty()) {
+            char* start = elements.buffer();
+            while (true) {
+                char* separator = start;
+                while (*separator && *separator != ';') ++separator;
+                bool last = *separator == '\0';
+                // The text after the last ";" is an element when it is not empty.
+                if (last && *start == '\0') break;
+                *separator = '\0';
+                if (installDirectory.set(start) &&
+                    tryBaseDirectory(requiredVersion, minVersion, maxVersion, version, name,
+                                     commandName, installDirectory, found, existing))
+                    return true;
+                if (last) break;
+                start = separator + 1;
+            }
+        }
+    }
+
+    PathText working;
+    currentDirectory(working);
+    installDirectory.set(working.c_str());
+    if (tryBaseDirectory(requiredVersion, minVersion, maxVersion, version, name, commandName,
+                         installDirectory, found, existing))
+        return true;
+
+    installDirectory.clear();
+    if (path)
+        logErrorValue(ErrorFile, LogFile, "unable to create directory to install jvm", path);
+    else
+        logError(ErrorFile, LogFile, "unable to create directory to install jvm (path==NULL)");
+    showError("Unable to create a new directory to install JVM.");
+    return false;
+}
+
+bool JvmInstaller::install(const char* requiredVersion, const char* minVersion,
+                           const char* maxVersion, const char* version, const char* name,
+                           PathText& commandName, const char* selfExtractor,
+                           const char* homeDir, PathText& found,
+                           const char* windowsDirectoryArgument) {
+    windowsDirectory.set(windowsDirectoryArgument);
+    PathText installDirectory;
+    bool ok = chooseInstallDirectory(requiredVersion, minVersion, maxVersion, version, name,
+                                     commandName, installDirectory, found, foundExisting);
+    logFlag(LogFile, "found existing jvm directory", foundExisting);
+    // An empty or relative base gives a directory relative to the working
+    // directory; the registry must name the JVM's home in full.
+    if (ok && !isAbsolute(installDirectory.c_str())) {
+        PathText working, full;
+        currentDirectory(working);
+        if (compose(full, working.c_str(), "\\", installDirectory.c_str()))
+            installDirectory.set(full.c_str());
+    }
+
+    if (ok && !foundExisting) {
+        CommandRunner* runner = new (std::nothrow) CommandRunner;
+        if (!runner) return false;
+        PathText working;
+        currentDirectory(working);
+        // The self-extractor unpacks into its current directory.
+        platform::changeDirectory(installDirectory.c_str());
+        logValue(LogFile, "installing jvm in", installDirectory.c_str());
+
+        // Only "/" separates: the self-extractor always comes from the
+        // working directory, whatever directory the control file names.
+        const char* slash = strrchr(selfExtractor, '/');
+        const char* extractorName = slash ? slash + 1 : selfExtractor;
+        PathText extractor;
+        if (compose(extractor, working.c_str(), "\\", extractorName)) {
+            ok = runner->run(extractor.c_str(), nullptr);
+        } else {
+            logErrorValue(ErrorFile, LogFile, "Unable to execute command", selfExtractor);
+            ok = false;
+        }
+
+        // The extractor's leftover lies in the current directory, which is
+        // still the installation directory.
+        platform::deleteFile("__temp.log");
+        platform::changeDirectory(working.c_str());
+        delete runner;
+    }
+
+    PathText home(installDirectory.c_str());
+    if (ok && homeDir[0]) {
+        if (homeDir[0] == '.' && homeDir[1] == '/')
+            ok = compose(home, installDirectory.c_str(), homeDir + 1);
+        else
+            ok = home.set(homeDir);
+        if (!ok) logErrorValue(ErrorFile, LogFile, "Unable to install JVM in", homeDir);
+    }
+    if (ok) {
+        for (char* p = home.buffer(); *p; ++p)
+            if (*p == '/') *p = '\\';
+        ok = configureJvm(version, name, commandName, home.c_str(), windowsDirectory.c_str());
+    }
+    if (ok) {
+        JvmProbe* probe = new (std::nothrow) JvmProbe;
+        ok = probe && probe->locateJvmCommand(requiredVersion, minVersion, maxVersion,
+                                              home.c_str(), commandName, found);
+        if (!ok) {
+            logErrorValue(ErrorFile, LogFile, "Unable to install jvm", home.c_str());
+            showError("Unable to install JVM.");
+        }
+        delete probe;
+    }
+    if (ok && !foundExisting) installed = true;
+    return ok;
+}
+
+}  // namespace pnd

@@ -1,0 +1,31 @@
+// Finds an installed JVM through the JavaSoft registry keys of runtimes,
+// development kits and the Java Plug-in, family by family, proves each
+// candidate with the probe and configures the first one accepted.
+#pragma once
+
+#include "core/Component.h"
+#include "util/Text.h"
+
+namespace pnd {
+
+class JvmRegistryLookup : public Component {
+public:
+    bool lookupAll(const char* windowsDirectory, const char* requiredVersion,
+                   const char* minVersion, const char* maxVersion, const char* name,
+                   PathText& commandName, PathText& found);
+    bool lookupKey(const char* baseKey, const char* windowsDirectory,
+                   const char* requiredVersion, const char* minVersion, const char* maxVersion,
+                   const char* name, PathText& commandName, PathText& found);
+    // `family` receives the key's current version with its micro part
+    // appended when accepted, and is empty otherwise.
+    bool tryCurrentVersion(const char* baseKey, const char* requiredVersion,
+                           const char* minVersion, const char* maxVersion,
+                           PathText& commandName, PathText& found, PathText& family,
+                           PathText& home);
+    // `family` names the subkey on entry; the micro part is appended to it.
+    bool tryVersionFamily(const char* baseKey, const char* requiredVersion,
+                          const char* minVersion, const char* maxVersion, PathText& commandName,
+                          PathText& found, PathText& family, PathText& home);
+};
+
+}  // namespace pnd

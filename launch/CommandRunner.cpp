@@ -1,0 +1,173 @@
+#include "launch/CommandRunner.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "util/Text.h"
+
+namespace pnd {
+
+namespace {
+
+const char* const WaitSemaphore = "__pndwait.sem";
+const char* const LaunchBatch = "__pndlaunch.bat";
+
+// The command as formatCommand found it: one pair of quotes is taken off
+// only when formatCommand can have put it there (the inner text holds a
+// blank), so a command that was quoted by its caller keeps its own quotes.
+bool programOf(const char* formattedCommand, Buffer& program) {
+    size_t length = strlen(formattedCommand);
+    if (length >= 2 && formattedCommand[0] == '"' && formattedCommand[length - 1] == '"') {
+        const char* inner = formattedCommand + 1;
+        size_t innerLength = length - 2;
+        if (memchr(inner, ' ', innerLength)) {
+            program.clear();
+            return program.append(inner, innerLength);
+        }
+    }
+    return program.set(formattedCommand);
+}
+
+}  // namespace
+
+bool CommandRunner::formatCommand(const char* command, Buffer& formatted) {
+    bool ok;
+    if (strchr(command, ' ')) {
+        formatted.clear();
+        ok = formatted.append('"') && formatted.append(command) && formatted.append('"');
+    } else {
+        ok = formatted.set(command);
+    }
+    if (!ok) {
+        logErrorValue("errors.log", "jinstall.log", "Unable to format command", command);
+        return false;
+    }
+    logValue("jdebug.log", "formattedCommand", formatted.c_str());
+    return true;
+}
+
+bool CommandRunner::run(const char* command, const char* arguments) {
+    Buffer formatted;
+    if (!formatCommand(command, formatted)) return false;
+    return execute(formatted.c_str(), arguments);
+}
+
+void CommandRunner::reportStartFailure(const char* formattedCommand, const char* arguments,
+                                       int result, int errorNumber) {
+    Buffer commandLine;
+    commandLine.set(formattedCommand);
+    if (arguments) {
+        commandLine.append(' ');
+        commandLine.append(arguments);
+    }
+    Text<24> number;
+    logErrorValue("errors.log", "jinstall.log", "Unable to execute command", commandLine.c_str());
+    number.format("%d", result);
+    logErrorValue("errors.log", "jinstall.log", "                   result", number.c_str());
+    number.format("%d", errorNumber);
+    logErrorValue("errors.log", "jinstall.log", "                    errno", number.c_str());
+}
+
+bool CommandRunner::execute(const char* formattedCommand, const char* arguments) {
+    Buffer program;
+    if (!programOf(formattedCommand, program)) {
+        reportStartFailure(formattedCommand, arguments, -1, 12);
+        return false;
+    }
+
+    // One element per word: a blank ends a word, so two blanks in a row give
+    // an empty word between them.
+    size_t words = 0;
+    char* split = nullptr;
+    if (arguments) {
+        words = 1;
+        for (const char* p = arguments; *p; ++p)
+            if (*p == ' ') ++words;
+        size_t length = strlen(arguments);
+        split = (char*)malloc(length + 1);
+        if (split) memcpy(split, arguments, length + 1);
+    }
+    const char** argv = (const char**)malloc((words + 2) * sizeof(const char*));
+    if (!argv || (arguments && !split)) {
+        free(split);
+        free(argv);
+        reportStartFailure(formattedCommand, arguments, -1, 12);
+        return false;
+    }
+    size_t count = 0;
+    argv[count++] = formattedCommand;
+    if (split) {
+        argv[count++] = split;
+        for (char* p = split; *p; ++p) {
+            if (*p == ' ') {
+                *p = '\0';
+                argv[count++] = p + 1;
+            }
+        }
+    }
+    argv[count] = nullptr;
+
+    int errorNumber = 0;
+    int result = platform::spawnProgram(platform::SpawnWait, program.c_str(), argv, &errorNumber);
+    free(argv);
+    free(split);
+    if (result == -1) {
+        reportStartFailure(formattedCommand, arguments, result, errorNumber);
+        return false;
+    }
+    return true;
+}
+
+bool CommandRunner::writeLaunchBatch(const char* formattedCommand, const char* arguments) {
+    FILE* semaphore = platform::openTextFile(WaitSemaphore, "w");
+    if (!semaphore) {
+        logErrorValue("errors.log", "jinstall.log", "Unable to create file", WaitSemaphore);
+        return false;
+    }
+    fputs("\n", semaphore);
+    fclose(semaphore);
+
+    FILE* batch = platform::openTextFile(LaunchBatch, "w");
+    if (!batch) {
+        logErrorValue("errors.log", "jinstall.log", "Unable to create file", LaunchBatch);
+        return false;
+    }
+    fprintf(batch, "@echo off%s", "\n");
+    if (arguments)
+        fprintf(batch, "%s %s%s", formattedCommand, arguments, "\n");
+    else
+        fprintf(batch, "%s%s", formattedCommand, "\n");
+    fprintf(batch, "%s %s%s", "del", WaitSemaphore, "\n");
+    bool written = !ferror(batch);
+    if (fclose(batch) != 0) written = false;
+    if (!written) {
+        logErrorValue("errors.log", "jinstall.log", "Unable to create file", LaunchBatch);
+        return false;
+    }
+    return true;
+}
+
+bool CommandRunner::runThroughBatch(const char* command, const char* arguments) {
+    Buffer formatted;
+    if (!formatCommand(command, formatted)) return false;
+    if (!writeLaunchBatch(formatted.c_str(), arguments)) return false;
+
+    // A .bat is no program of its own: Windows runs it through the command
+    // interpreter, which the platform layer starts for it.
+    Buffer batchFormatted;
+    bool ok = formatCommand(LaunchBatch, batchFormatted);
+    if (ok) {
+        int errorNumber = 0;
+        int result = platform::runBatchFile(LaunchBatch, &errorNumber);
+        if (result == -1) {
+            reportStartFailure(batchFormatted.c_str(), nullptr, result, errorNumber);
+            ok = false;
+        }
+    }
+    platform::deleteFile(LaunchBatch);
+    return ok;
+}
+
+}  // namespace pnd

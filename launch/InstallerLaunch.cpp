@@ -1,0 +1,242 @@
+#include "launch/InstallerLaunch.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "run/Installation.h"
+#include "shell/LauncherState.h"
+#include "util/Text.h"
+
+namespace pnd {
+
+namespace {
+
+const char* const TraceLog = "jinstall.log";
+const char* const ErrorLog = "errors.log";
+const char* const SwingArchive = "swingall.jar";
+
+bool hasBlank(const char* text) { return strchr(text, ' ') != nullptr; }
+
+bool appendQuoted(Buffer& out, const char* text) {
+    return out.append('"') && out.append(text) && out.append('"');
+}
+
+// The part of a program path after its last backslash, or all of it.
+const char* fileNameOf(const char* path) {
+    const char* backslash = strrchr(path, '\\');
+    return backslash ? backslash + 1 : path;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ ArgumentVector
+
+ArgumentVector::ArgumentVector() : items_(nullptr), count_(0), capacity_(0), complete_(true) {
+    // Room for the terminating null from the start, so elements() never fails.
+    items_ = (char**)malloc(8 * sizeof(char*));
+    if (items_) {
+        capacity_ = 8;
+        items_[0] = nullptr;
+    } else {
+        complete_ = false;
+    }
+}
+
+ArgumentVector::~ArgumentVector() {
+    for (size_t i = 0; i < count_; ++i) free(items_[i]);
+    free(items_);
+}
+
+void ArgumentVector::add(const char* text) { add(text, strlen(text)); }
+
+void ArgumentVector::add(const char* text, size_t length) {
+    if (!complete_) return;
+    if (count_ + 2 > capacity_) {
+        char** bigger = (char**)realloc(items_, capacity_ * 2 * sizeof(char*));
+        if (!bigger) {
+            complete_ = false;
+            return;
+        }
+        items_ = bigger;
+        capacity_ *= 2;
+    }
+    char* copy = (char*)malloc(length + 1);
+    if (!copy) {
+        complete_ = false;
+        return;
+    }
+    memcpy(copy, text, length);
+    copy[length] = '\0';
+    items_[count_++] = copy;
+    items_[count_] = nullptr;
+}
+
+void ArgumentVector::addWords(const char* text) {
+    const char* word = text;
+    for (;;) {
+        const char* blank = strchr(word, ' ');
+        if (!blank) {
+            add(word);
+            return;
+        }
+        add(word, (size_t)(blank - word));
+        word = blank + 1;
+    }
+}
+
+const char* const* ArgumentVector::elements() const { return items_; }
+
+// ------------------------------------------------------------ InstallerLaunch
+
+// startFailureReason, the start-failure table, is the JVM probe's
+// (jvm/JvmProbe.cpp): the test run and the installer launch share it.
+
+bool InstallerLaunch::buildClassPath(const char* loaderClasspath, const char* swingFile,
+                                     bool oldCommand, Buffer& classPath) {
+    classPath.clear();
+    bool ok = true;
+    bool stoppedAtLimit = false;
+    const char* rest = loaderClasspath;
+    while (const char* separator = strchr(rest, ';')) {
+        if (classPath.size() > 1000) {
+            stoppedAtLimit = true;
+            break;
+        }
+        Buffer entry;
+        ok = entry.append(rest, (size_t)(separator - rest)) &&
+             appendClassPathEntry(classPath, entry.c_str(), swingFile, oldCommand) && ok;
+        rest = separator + 1;
+    }
+    if (*rest == '\0') return ok;
+    // Past the limit the remainder goes in as one piece, as the loader wrote it.
+    if (stoppedAtLimit)
+        return (classPath.empty() || classPath.append(';')) && classPath.append(rest) && ok;
+    return appendClassPathEntry(classPath, rest, swingFile, oldCommand) && ok;
+}
+
+bool InstallerLaunch::appendClassPathEntry(Buffer& classPath, const char* entry,
+                                           const char* swingFile, bool oldCommand) {
+    // The separator goes in only together with an entry, so a dropped swing
+    // entry leaves no separator of its own behind.
+    bool separator = !classPath.empty();
+    if (!strstr(entry, SwingArchive)) {
+        if (separator && !classPath.append(';')) return false;
+        return hasBlank(entry) ? appendQuoted(classPath, entry) : classPath.append(entry);
+    }
+    // Only the JRE 1.1 programs need the swing archive on the class path;
+    // later JVMs carry Swing themselves.
+    if (oldCommand && platform::fileExists(swingFile)) {
+        if (separator && !classPath.append(';')) return false;
+        if (!(hasBlank(swingFile) ? appendQuoted(classPath, swingFile)
+                                  : classPath.append(swingFile)))
+            return false;
+        logger_.log(TraceLog, "added swing to classpath");
+        return true;
+    }
+    if (oldCommand) logger_.logValue(TraceLog, "swing file does not exist", swingFile);
+    return true;
+}
+
+bool InstallerLaunch::buildInstallerArguments(const char* jvmProgram,
+                                              const char* extraParameters,
+                                              const char* classpathSwitch,
+                                              const char* classPath, const char* javaCommand,
+                                              const char* destination, bool quiet) {
+    ArgumentVector arguments;
+    arguments.add(fileNameOf(jvmProgram));
+    if (extraParameters[0] != '\0') arguments.addWords(extraParameters);
+    arguments.add(classpathSwitch);
+    arguments.add(classPath);
+    arguments.addWords(javaCommand);
+    if (quiet && destination[0] != '\0') {
+        arguments.add("-q");
+        // The program's command line carries no quotes of its own; only a
+        // destination that already holds quotes is wrapped once more.
+        if (strchr(destination, '"') && hasBlank(destination)) {
+            Buffer quoted;
+            if (appendQuoted(quoted, destination))
+                arguments.add(quoted.c_str());
+            else
+                return false;
+        } else {
+            arguments.add(destination);
+        }
+    }
+    if (!arguments.complete()) return false;
+    return startInstaller(jvmProgram, arguments.elements());
+}
+
+bool InstallerLaunch::joinArguments(const char* const* arguments, Buffer& out) {
+    out.clear();
+    bool ok = true;
+    for (size_t i = 0; arguments[i]; ++i) {
+        if (i > 0) ok = out.append(' ') && ok;
+        const char* element = arguments[i];
+        if (hasBlank(element) && !strchr(element, '"'))
+            ok = appendQuoted(out, element) && ok;
+        else
+            ok = out.append(element) && ok;
+    }
+    return ok;
+}
+
+bool InstallerLaunch::startInstaller(const char* program, const char* const* arguments) {
+    Buffer joined;
+    Buffer command;
+    joinArguments(arguments, joined);
+    appendQuoted(command, program);
+    command.append(' ');
+    command.append(joined.c_str());
+    logger_.logValue(TraceLog, "java installer launch command:", command.c_str());
+
+    // The installer must see only the class path of its command line.
+    platform::putEnvironment("CLASSPATH=");
+    if (!launcherState.showSemaphorePath.empty())
+        platform::deleteFile(launcherState.showSemaphorePath.c_str());
+
+    int errorNumber = 0;
+    if (platform::spawnProgram(platform::SpawnWait, program, arguments, &errorNumber) == -1) {
+        LongText reason;
+        reason.format("Error running JVM: %s", startFailureReason(errorNumber));
+        logger_.logErrorFlag(ErrorLog, TraceLog, reason.c_str(), false);
+        logger_.logErrorValue(ErrorLog, TraceLog, "Unable to start ", command.c_str());
+        return false;
+    }
+    logger_.logFlag(TraceLog, "java installer finished", true);
+    return true;
+}
+
+// ------------------------------------------------------------ Installation
+
+bool Installation::launchInstaller(const char* jvmProgram, const char* extraParameters,
+                                   const char* classpathSwitch, const char* classpath,
+                                   const char* javaCommand, const char*, const char*,
+                                   const char* destination, bool quiet) {
+    // The set's own swing archive wins over the one of the JVM. The JVM's
+    // home holds 260 characters, so its swing path always fits here.
+    LongText swingFile;
+    if (platform::fileExists(SwingArchive))
+        swingFile.set(SwingArchive);
+    else
+        swingFile.format("%s%s%s%s%s", jvmHome.c_str(), "\\", "lib", "\\", SwingArchive);
+    logValue(TraceLog, "Swing filename", swingFile.c_str());
+
+    const char* backslash = strrchr(jvmProgram, '\\');
+    bool oldCommand = strstr(backslash ? backslash : jvmProgram, "java") == nullptr;
+    logFlag(TraceLog, "using old JVM command ", oldCommand);
+
+    InstallerLaunch launch(*this);
+    Buffer classPath;
+    bool ok = launch.buildClassPath(classpath, swingFile.c_str(), oldCommand, classPath) &&
+              launch.buildInstallerArguments(jvmProgram, extraParameters, classpathSwitch,
+                                             classPath.c_str(), javaCommand,
+                                             destination ? destination : "", quiet);
+    if (!ok) {
+        logError(ErrorLog, TraceLog, "Unable to start installer");
+        showError("Unable to start installer.");
+    }
+    return ok;
+}
+
+}  // namespace pnd

@@ -1,0 +1,65 @@
+// The steps of the Java installer's launch that Installation::launchInstaller
+// is built from: the class path with its swing rule, the argument vector, the
+// start and its failure report.
+#pragma once
+
+#include <cstddef>
+
+#include "core/Component.h"
+#include "util/Buffer.h"
+
+namespace pnd {
+
+// A null-terminated vector of strings that it owns. A failed allocation
+// leaves the vector as it was and is remembered, so the caller checks once.
+class ArgumentVector {
+public:
+    ArgumentVector();
+    ~ArgumentVector();
+    ArgumentVector(const ArgumentVector&) = delete;
+    ArgumentVector& operator=(const ArgumentVector&) = delete;
+
+    void add(const char* text);
+    void add(const char* text, size_t length);
+    // Splits at every single blank: two blanks give an empty word between
+    // them, and an empty text gives one empty word.
+    void addWords(const char* text);
+
+    const char* const* elements() const;  // never null while complete()
+    size_t count() const { return count_; }
+    bool complete() const { return complete_; }
+
+private:
+    char** items_;
+    size_t count_;
+    size_t capacity_;
+    bool complete_;
+};
+
+class InstallerLaunch {
+public:
+    explicit InstallerLaunch(Component& logger) : logger_(logger) {}
+
+    // Builds the class path from the ";"-separated loader class path. False
+    // only when memory ran out (the class path is never cut).
+    bool buildClassPath(const char* loaderClasspath, const char* swingFile, bool oldCommand,
+                        Buffer& classPath);
+    bool appendClassPathEntry(Buffer& classPath, const char* entry, const char* swingFile,
+                              bool oldCommand);
+    bool buildInstallerArguments(const char* jvmProgram, const char* extraParameters,
+                                 const char* classpathSwitch, const char* classPath,
+                                 const char* javaCommand, const char* destination, bool quiet);
+    // True when the program could be started; it has ended when this returns.
+    bool startInstaller(const char* program, const char* const* arguments);
+    // The display form of a vector: blanks between elements, and quotes around
+    // an element with a blank and no quote of its own.
+    static bool joinArguments(const char* const* arguments, Buffer& out);
+
+private:
+    Component& logger_;
+};
+
+// The text for the error number of a failed program start.
+const char* startFailureReason(int errorNumber);
+
+}  // namespace pnd

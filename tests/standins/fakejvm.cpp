@@ -1,0 +1,145 @@
+// Stand-in JVM. One program, copied into a test's JVM tree under the names
+// java.exe, javaw.exe, jre.exe and jrew.exe (java, ... on the host).
+//
+// The test-class run, argv "<name> -cp . TestJvm <dir> ...":
+//   Like a real JVM it needs TestJvm.class in its current directory (the class
+//   path "."); without it it writes to the standard error and ends with 1.
+//   It then writes <dir>/jvmGood.txt (text mode) holding
+//       java.version=<version>
+//   where <version> is the content of fakejvm.version beside the program (its
+//   first line, without trailing blanks). When fakejvm.good lies beside the
+//   program, its bytes are written instead, unchanged. Without either file
+//   the run writes nothing and ends with 1, as a broken JVM would.
+//   <dir> is argv[4], the first word of the directory, as a JVM's class sees
+//   its arguments. Each test run appends to fakejvm.testruns beside the
+//   program (binary mode, LF):
+//       test <command line>
+//       classpath absent | classpath set <value>
+//
+// Every other start appends one record to fakejvm.record beside the program
+// (binary mode, LF line ends, contents exact):
+//       start
+//       commandline <command line>
+//       cwd <current directory>
+//       classpath absent | classpath set <value>
+//       native.properties missing | native.properties <N>\n<N bytes>\n
+//       changes.txt missing | changes.txt <N>\n<N bytes>\n
+//       end
+// <command line> is GetCommandLineA on Windows and the arguments joined with
+// single blanks on the host. The files are those of the current directory, as
+// they are while the JVM runs. Such a start ends with 0.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ownDirectory() {
+#ifdef _WIN32
+    char buffer[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+    return fs::path(std::string(buffer, n)).parent_path();
+#else
+    return fs::read_symlink("/proc/self/exe").parent_path();
+#endif
+}
+
+bool readBytes(const fs::path& path, std::string& bytes) {
+    FILE* f = fopen(path.string().c_str(), "rb");
+    if (!f) return false;
+    bytes.clear();
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
+    fclose(f);
+    return true;
+}
+
+std::string commandLine(int argc, char** argv) {
+#ifdef _WIN32
+    (void)argc;
+    (void)argv;
+    return GetCommandLineA();
+#else
+    std::string line;
+    for (int i = 0; i < argc; ++i) {
+        if (i) line += ' ';
+        line += argv[i];
+    }
+    return line;
+#endif
+}
+
+std::string classpathState() {
+    const char* value = getenv("CLASSPATH");
+    return value ? std::string("classpath set ") + value : std::string("classpath absent");
+}
+
+void appendRecord(const fs::path& file, const std::string& text) {
+    FILE* f = fopen(file.string().c_str(), "ab");
+    if (!f) return;
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+}
+
+std::string snapshot(const char* name) {
+    std::string bytes;
+    if (!readBytes(fs::path(name), bytes)) return std::string(name) + " missing\n";
+    return std::string(name) + " " + std::to_string(bytes.size()) + "\n" + bytes + "\n";
+}
+
+int runTestClass(int argc, char** argv, const fs::path& home) {
+    appendRecord(home / "fakejvm.testruns",
+                 "test " + commandLine(argc, argv) + "\n" + classpathState() + "\n");
+    std::error_code error;
+    if (!fs::exists("TestJvm.class", error)) {
+        fprintf(stderr, "Error: Could not find or load main class TestJvm\n");
+        return 1;
+    }
+    std::string content;
+    if (!readBytes(home / "fakejvm.good", content)) {
+        std::string version;
+        if (!readBytes(home / "fakejvm.version", version)) return 1;
+        size_t end = version.find_first_of("\r\n");
+        if (end != std::string::npos) version.erase(end);
+        while (!version.empty() && (version.back() == ' ' || version.back() == '\t'))
+            version.pop_back();
+        content = "java.version=" + version + "\n";
+    }
+    std::string target = (fs::path(argv[4]) / "jvmGood.txt").string();
+    // Text mode, as the test class's writer gives CR LF on Windows.
+    FILE* out = fopen(target.c_str(), fs::exists(home / "fakejvm.good", error) ? "wb" : "w");
+    if (!out) return 1;
+    fwrite(content.data(), 1, content.size(), out);
+    fclose(out);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    fs::path home = ownDirectory();
+    if (argc >= 5 && strcmp(argv[1], "-cp") == 0 && strcmp(argv[2], ".") == 0 &&
+        strcmp(argv[3], "TestJvm") == 0)
+        return runTestClass(argc, argv, home);
+
+    std::error_code error;
+    std::string record = "start\n";
+    record += "commandline " + commandLine(argc, argv) + "\n";
+    record += "cwd " + fs::current_path(error).string() + "\n";
+    record += classpathState() + "\n";
+    record += snapshot("native.properties");
+    record += snapshot("changes.txt");
+    record += "end\n";
+    appendRecord(home / "fakejvm.record", record);
+    return 0;
+}

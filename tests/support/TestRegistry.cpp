@@ -1,0 +1,267 @@
+#include "support/TestRegistry.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "support/Scratch.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace pnd {
+namespace testing {
+
+namespace {
+
+const char* rootName(Hive hive) {
+    switch (hive) {
+        case Hive::LocalMachine: return "HKEY_LOCAL_MACHINE";
+        case Hive::CurrentUser: return "HKEY_CURRENT_USER";
+        case Hive::ClassesRoot: return "HKEY_CLASSES_ROOT";
+    }
+    return "";
+}
+
+std::string lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    return text;
+}
+
+#ifdef _WIN32
+
+HKEY rootKey(Hive hive) {
+    switch (hive) {
+        case Hive::LocalMachine: return HKEY_LOCAL_MACHINE;
+        case Hive::CurrentUser: return HKEY_CURRENT_USER;
+        case Hive::ClassesRoot: return HKEY_CLASSES_ROOT;
+    }
+    return HKEY_CURRENT_USER;
+}
+
+void deleteTree(HKEY root, const std::string& path) {
+    HKEY key;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        char name[512];
+        for (;;) {
+            DWORD length = sizeof name;
+            if (RegEnumKeyExA(key, 0, name, &length, NULL, NULL, NULL, NULL) != ERROR_SUCCESS)
+                break;
+            std::string child = path + "\\" + name;
+            deleteTree(root, child);
+            // A child that would not go away would make this loop endless.
+            HKEY check;
+            if (RegOpenKeyExA(root, child.c_str(), 0, KEY_READ, &check) == ERROR_SUCCESS) {
+                RegCloseKey(check);
+                break;
+            }
+        }
+        RegCloseKey(key);
+    }
+    RegDeleteKeyA(root, path.c_str());
+}
+
+// Every key that the lookup and the registration read or write.
+void removeJvmKeys() {
+    deleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\JavaSoft");
+    deleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Netscape");
+    deleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Code Store Database");
+    deleteTree(HKEY_CLASSES_ROOT, "CLSID\\{8AD9C840-044E-11D1-B3E9-00805F499D93}");
+    deleteTree(HKEY_CLASSES_ROOT, "JavaSoft.JavaBeansBridge");
+    deleteTree(HKEY_CLASSES_ROOT, "JavaSoft.JavaBeansBridge.1");
+    deleteTree(HKEY_CURRENT_USER, "Software\\JavaSoft");
+}
+
+#else
+
+// The host registry file as keys (lower case, with the root) and values
+// (lower-case names), as the host layer compares them.
+typedef std::map<std::string, std::map<std::string, std::string>> Model;
+
+std::string unquote(const std::string& text, size_t& at) {
+    std::string out;
+    if (at >= text.size() || text[at] != '"') return out;
+    for (++at; at < text.size() && text[at] != '"'; ++at) {
+        if (text[at] == '\\' && at + 1 < text.size()) ++at;
+        out += text[at];
+    }
+    ++at;
+    return out;
+}
+
+std::string quote(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+Model readModel(const std::string& file) {
+    Model model;
+    std::string text = readFile(file);
+    std::string key;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (line[0] == '[') {
+            key = lower(line.substr(1, line.find(']') - 1));
+            model[key];
+            continue;
+        }
+        std::string name;
+        size_t at = 0;
+        if (line[0] == '@') {
+            at = 1;
+        } else if (line[0] == '"') {
+            name = unquote(line, at);
+        } else {
+            continue;
+        }
+        if (at >= line.size() || line[at] != '=') continue;
+        ++at;
+        std::string value = line[at] == '"' ? unquote(line, at) : line.substr(at);
+        model[key][lower(name)] = value;
+    }
+    return model;
+}
+
+void writeModel(const std::string& file, const Model& model) {
+    std::string text = "REGEDIT4\n";
+    for (const auto& key : model) {
+        text += "\n[" + key.first + "]\n";
+        for (const auto& value : key.second)
+            text += (value.first.empty() ? std::string("@") : quote(value.first)) + "=" +
+                    quote(value.second) + "\n";
+    }
+    writeFile(file, text);
+}
+
+std::string modelKey(Hive hive, const std::string& key) {
+    return lower(std::string(rootName(hive)) + "\\" + key);
+}
+
+#endif
+
+}  // namespace
+
+TestRegistry::TestRegistry() {
+#ifdef _WIN32
+    HANDLE mutex = CreateMutexA(NULL, FALSE, "PindoraLauncherTestRegistry");
+    // A holder that died leaves the mutex abandoned, which still hands it over.
+    if (mutex) WaitForSingleObject(mutex, INFINITE);
+    lock_ = mutex;
+    removeJvmKeys();
+#else
+    std::random_device random;
+    file_ = (fs::temp_directory_path() / ("pnd-registry-" + std::to_string(random()) + ".reg"))
+                .string();
+    writeFile(file_, "REGEDIT4\n");
+    setenv("PND_HOST_REGISTRY", file_.c_str(), 1);
+#endif
+}
+
+TestRegistry::~TestRegistry() {
+#ifdef _WIN32
+    removeJvmKeys();
+    if (lock_) {
+        ReleaseMutex((HANDLE)lock_);
+        CloseHandle((HANDLE)lock_);
+    }
+#else
+    unsetenv("PND_HOST_REGISTRY");
+    std::error_code ignored;
+    fs::remove(file_, ignored);
+#endif
+}
+
+void TestRegistry::makeKey(Hive hive, const std::string& key) {
+#ifdef _WIN32
+    HKEY handle;
+    if (RegCreateKeyExA(rootKey(hive), key.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &handle,
+                        NULL) == ERROR_SUCCESS)
+        RegCloseKey(handle);
+#else
+    Model model = readModel(file_);
+    model[modelKey(hive, key)];
+    writeModel(file_, model);
+#endif
+}
+
+void TestRegistry::set(Hive hive, const std::string& key, const std::string& name,
+                       const std::string& value) {
+#ifdef _WIN32
+    HKEY handle;
+    if (RegCreateKeyExA(rootKey(hive), key.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &handle,
+                        NULL) != ERROR_SUCCESS)
+        return;
+    RegSetValueExA(handle, name.c_str(), 0, REG_SZ, (const BYTE*)value.c_str(),
+                   (DWORD)value.size() + 1);
+    RegCloseKey(handle);
+#else
+    Model model = readModel(file_);
+    model[modelKey(hive, key)][lower(name)] = value;
+    writeModel(file_, model);
+#endif
+}
+
+bool TestRegistry::get(Hive hive, const std::string& key, const std::string& name,
+                       std::string* value) const {
+#ifdef _WIN32
+    HKEY handle;
+    if (RegOpenKeyExA(rootKey(hive), key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
+        return false;
+    DWORD type = 0;
+    DWORD size = 0;
+    bool found = RegQueryValueExA(handle, name.c_str(), NULL, &type, NULL, &size) == ERROR_SUCCESS;
+    std::string data(size, '\0');
+    if (found && size > 0)
+        found = RegQueryValueExA(handle, name.c_str(), NULL, &type, (BYTE*)&data[0], &size) ==
+                ERROR_SUCCESS;
+    RegCloseKey(handle);
+    if (!found) return false;
+    // Every value the launcher writes is REG_SZ with its terminator.
+    if (type != REG_SZ) return false;
+    if (!data.empty() && data.back() == '\0') data.pop_back();
+    if (value) *value = data;
+    return true;
+#else
+    Model model = readModel(file_);
+    auto k = model.find(modelKey(hive, key));
+    if (k == model.end()) return false;
+    auto v = k->second.find(lower(name));
+    if (v == k->second.end()) return false;
+    if (value) *value = v->second;
+    return true;
+#endif
+}
+
+bool TestRegistry::keyExists(Hive hive, const std::string& key) const {
+#ifdef _WIN32
+    HKEY handle;
+    if (RegOpenKeyExA(rootKey(hive), key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(handle);
+    return true;
+#else
+    Model model = readModel(file_);
+    std::string wanted = modelKey(hive, key);
+    for (const auto& k : model)
+        if (k.first == wanted || k.first.rfind(wanted + "\\", 0) == 0) return true;
+    return false;
+#endif
+}
+
+}  // namespace testing
+}  // namespace pnd

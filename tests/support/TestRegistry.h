@@ -1,0 +1,38 @@
+// Test support: the registry that the launcher sees, seeded and read back by
+// tests. On the host it is a fresh REGEDIT4 file named by PND_HOST_REGISTRY;
+// under Wine it is the real registry, with the keys that the JVM lookup and
+// registration touch removed before and after each test. Test processes that
+// run in parallel share that registry, so a TestRegistry holds the system-wide
+// mutex of the registry tests (the one tests/wine's RegistryLock takes) for
+// its lifetime.
+#pragma once
+
+#include <string>
+
+namespace pnd {
+namespace testing {
+
+enum class Hive { LocalMachine, CurrentUser, ClassesRoot };
+
+class TestRegistry {
+public:
+    TestRegistry();
+    ~TestRegistry();
+    TestRegistry(const TestRegistry&) = delete;
+    TestRegistry& operator=(const TestRegistry&) = delete;
+
+    // Writes a text value ("" names the default value), making the key.
+    void set(Hive hive, const std::string& key, const std::string& name, const std::string& value);
+    // Makes a key without values.
+    void makeKey(Hive hive, const std::string& key);
+    // False when the key or the value is missing.
+    bool get(Hive hive, const std::string& key, const std::string& name, std::string* value) const;
+    bool keyExists(Hive hive, const std::string& key) const;
+
+private:
+    std::string file_;  // the host's registry file
+    void* lock_ = nullptr;  // Windows: the mutex that serializes registry tests
+};
+
+}  // namespace testing
+}  // namespace pnd

@@ -1,0 +1,338 @@
+// The JVM installation from the set's self-extractor, end to end with the
+// stand-in self-extractor and the stand-in JVM: where the extractor runs,
+// what it leaves, the registration, the proof, native.properties and the note
+// in changes.txt; and an existing directory reused without the extractor.
+//
+// Program Files is "C:\Program Files" on both builds: under Wine the prefix's
+// own, on the host a directory of that relative name in the scratch
+// directory. Each case uses a version of its own, so that its directories
+// under C:\ do not meet another case's.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "language/Language.h"
+#include "platform/platform.h"
+#include "run/Installation.h"
+#include "support/BoxRecorder.h"
+#include "support/FakeJvm.h"
+#include "support/Scratch.h"
+#include "support/TestRegistry.h"
+#include "util/FileHelpers.h"
+#include "util/Text.h"
+
+namespace fs = std::filesystem;
+using pnd::testing::BoxRecorder;
+using pnd::testing::Hive;
+using pnd::testing::readFile;
+using pnd::testing::ScratchDirectory;
+using pnd::testing::standinPath;
+using pnd::testing::TestRegistry;
+using pnd::testing::withoutTimestamps;
+using pnd::testing::writeFile;
+
+namespace {
+
+const char* const RuntimeKey = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
+
+std::string onDisk(const std::string& launcherPath) {
+#ifdef _WIN32
+    return launcherPath;
+#else
+    std::string out = launcherPath;
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    return out;
+#endif
+}
+
+std::string lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    return text;
+}
+
+std::string lines(const std::string& path) {
+    std::string out;
+    for (char c : withoutTimestamps(readFile(path)))
+        if (c != '\r') out += c;
+    return out;
+}
+
+// Environment for the stand-in self-extractor, removed again at the end.
+class Variable {
+public:
+    Variable(const std::string& name, const std::string& value) : name_(name) {
+        pnd::platform::putEnvironment((name + "=" + value).c_str());
+    }
+    ~Variable() { pnd::platform::putEnvironment((name_ + "=").c_str()); }
+
+private:
+    std::string name_;
+};
+
+// One case's world: the working directory holding the set (test class and
+// self-extractor), the registry, Program Files, a Windows directory of its
+// own, and the directories under C:\ that the case touches, removed before
+// and after.
+class InstallWorld {
+public:
+    // `setDirectory`: a subdirectory of the scratch directory that holds the
+    // set and is the working directory, "" for the scratch directory itself.
+    explicit InstallWorld(std::vector<std::string> touched, const std::string& setDirectory = "")
+        : touched_(std::move(touched)) {
+        set = scratch.path();
+        if (!setDirectory.empty()) {
+            set = scratch.file(setDirectory);
+            fs::create_directories(set);
+            fs::current_path(set);
+            pnd::rememberWorkingDirectory();
+        }
+#ifndef _WIN32
+        registry.set(Hive::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                     "ProgramFilesDir", "C:\\Program Files");
+#endif
+        fs::create_directories(onDisk("C:\\Program Files"));
+        clean();
+        std::string compiled = pnd::testing::testJvmClassPath();
+        writeFile(file("TestJvm.class"),
+                  compiled.empty() ? std::string("placeholder class") : readFile(compiled));
+        writeFile(file("jinstall.log"), "");
+        writeFile(file("jdebug.log"), "");
+        fs::copy_file(standinPath("fakeextractor"), file("jresetup.exe"));
+        fs::create_directories(file("windows"));
+        windows = file("windows");
+        record = file("extractor.record");
+    }
+
+    std::string file(const std::string& name) const { return pnd::testing::joinNative(set, name); }
+    ~InstallWorld() { clean(); }
+
+    std::vector<std::string> extractorRuns() const {
+        std::vector<std::string> runs;
+        std::string text = readFile(record);
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            runs.push_back(text.substr(start + 4, end - start - 4));
+            start = end + 1;
+        }
+        return runs;
+    }
+
+    ScratchDirectory scratch;
+    TestRegistry registry;
+    std::string set;  // the working directory
+    std::string windows;
+    std::string record;
+
+private:
+    void clean() {
+        std::error_code ignored;
+        for (const std::string& d : touched_) fs::remove_all(onDisk(d), ignored);
+    }
+    std::vector<std::string> touched_;
+};
+
+// The phrase of the note, as the user's language gives it.
+std::string installedIn() {
+    char language[pnd::LanguageCapacity] = "";
+    pnd::detectLanguage(language);
+    const std::string l = language;
+    if (l == "french") return "install\xE9" " dans";
+    if (l == "german") return "Installiert in";
+    if (l == "spanish") return "instalado en";
+    if (l == "polish") return "zainstalowano w";
+    if (l == "italian") return "installato in";
+    if (l == "portuguese") return "instalado em";
+    if (l == "dutch") return "ge\xEF" "nstalleerd in";
+    return "installed in";
+}
+
+}  // namespace
+
+TEST(JvmInstallRun, InstallsRegistersProvesAndRecordsTheNewJvm) {
+    const std::string dir = "C:\\Program Files\\JavaSoft\\JRE1.1\\1.1.8";
+    InstallWorld world({dir});
+    Variable jvm("PND_FAKEJVM", standinPath("fakejvm"));
+    Variable version("PND_FAKEJVM_VERSION", "1.1.8");
+    Variable record("PND_FAKEEXTRACTOR_RECORD", world.record);
+
+    pnd::Installation installation;
+    installation.windowsDirectory.set(world.windows.c_str());
+    installation.jvmCommandName.set("jrew.exe");
+    // The directory part is ignored: the extractor comes from the working
+    // directory.
+    ASSERT_TRUE(installation.installJvm("", "1.1", "1.1.9", "1.1.8", "JRE",
+                                        installation.jvmCommandName, "jre/jresetup.exe", "",
+                                        installation.foundJvm));
+
+    // The extractor ran once, in the chosen directory; the working directory
+    // is current again.
+    std::vector<std::string> runs = world.extractorRuns();
+    ASSERT_EQ(1u, runs.size());
+    EXPECT_TRUE(fs::equivalent(runs[0], onDisk(dir))) << runs[0];
+    char current[512];
+    ASSERT_TRUE(pnd::platform::currentDirectory(current, sizeof current));
+    EXPECT_EQ(world.set, current);
+    EXPECT_FALSE(fs::exists(onDisk(dir + "\\__temp.log")));
+    EXPECT_TRUE(fs::exists(onDisk(dir + "\\bin\\jrew.exe")));
+
+    EXPECT_EQ(dir + "\\bin\\jrew.exe", installation.foundJvm.c_str());
+    EXPECT_EQ(dir, installation.jvmHome.c_str());
+    EXPECT_STREQ("jrew.exe", installation.jvmCommandName.c_str());
+
+    // Registered, as the registry reads back.
+    std::string value;
+    ASSERT_TRUE(world.registry.get(Hive::LocalMachine, RuntimeKey + std::string("\\1.1"),
+                                   "JavaHome", &value));
+    EXPECT_EQ(lower(dir), value);
+    ASSERT_TRUE(world.registry.get(Hive::LocalMachine, RuntimeKey, "CurrentVersion", &value));
+    EXPECT_EQ("1.1", value);
+
+    // Proven: the installed JVM ran the test class.
+    EXPECT_FALSE(pnd::testing::readFakeJvmTestRuns(onDisk(dir + "\\bin")).empty());
+
+    std::string home = dir;
+    for (char& c : home)
+        if (c == '\\') c = '/';
+    EXPECT_EQ("nativeJvmHomeDir=" + home + "\r\nnativeJvmInstalled=true\r\n",
+              readFile(world.file("native.properties")));
+    std::string note = "JRE 1.1.8 " + installedIn() + " " + dir;
+    EXPECT_EQ(note + "\r\n", readFile(world.file("changes.txt")));
+
+    std::string log = lines(world.file("jinstall.log"));
+    EXPECT_NE(std::string::npos, log.find("found existing jvm directory: false\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("installing jvm in " + dir + "\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("\n" + note + " \n")) << log;
+    EXPECT_FALSE(fs::exists(world.file("errors.log")));
+    // The runner's line went to the working directory's jdebug.log although
+    // the installation directory was current.
+    EXPECT_EQ("formattedCommand " + world.set + "\\jresetup.exe\n",
+              lines(world.file("jdebug.log")));
+    for (const char* name : {"jdebug.log", "jinstall.log", "errors.log"})
+        EXPECT_FALSE(fs::exists(onDisk(dir + "\\" + name))) << name;
+}
+
+TEST(JvmInstallRun, AnExtractorUnderADirectoryWithABlankStarts) {
+    const std::string dir = "C:\\Program Files\\JavaSoft\\JRE1.1\\1.1.4";
+    InstallWorld world({dir}, "My Set");
+    // The test class names its result directory by its first word, so no
+    // test run can succeed from this set; without the class the JVM is taken
+    // as it is, and the case stays about the start of the extractor.
+    fs::remove(world.file("TestJvm.class"));
+    Variable jvm("PND_FAKEJVM", standinPath("fakejvm"));
+    Variable version("PND_FAKEJVM_VERSION", "1.1.4");
+    Variable record("PND_FAKEEXTRACTOR_RECORD", world.record);
+
+    pnd::Installation installation;
+    installation.windowsDirectory.set(world.windows.c_str());
+    installation.jvmCommandName.set("jrew.exe");
+    ASSERT_TRUE(installation.installJvm("1.1", "", "", "1.1.4", "JRE",
+                                        installation.jvmCommandName, "jresetup.exe", "",
+                                        installation.foundJvm));
+    EXPECT_EQ(1u, world.extractorRuns().size());
+    EXPECT_EQ("formattedCommand \"" + world.set + "\\jresetup.exe\"\n",
+              lines(world.file("jdebug.log")));
+    EXPECT_EQ(dir + "\\bin\\jrew.exe", installation.foundJvm.c_str());
+    EXPECT_NE(std::string::npos, readFile(world.file("changes.txt")).find(dir));
+}
+
+TEST(JvmInstallRun, AHomeDirectoryBelowTheInstallationIsFollowed) {
+    const std::string dir = "C:\\Program Files\\JavaSoft\\JRE1.1\\1.1.7";
+    InstallWorld world({dir});
+    Variable jvm("PND_FAKEJVM", standinPath("fakejvm"));
+    Variable version("PND_FAKEJVM_VERSION", "1.1.7");
+    Variable home("PND_FAKEEXTRACTOR_HOME", "jre");
+
+    pnd::Installation installation;
+    installation.windowsDirectory.set(world.windows.c_str());
+    installation.jvmCommandName.set("jrew.exe");
+    ASSERT_TRUE(installation.installJvm("1.1", "", "", "1.1.7", "JRE",
+                                        installation.jvmCommandName, "jresetup.exe", "./jre",
+                                        installation.foundJvm));
+    EXPECT_EQ(dir + "\\jre\\bin\\jrew.exe", installation.foundJvm.c_str());
+    EXPECT_EQ(dir + "\\jre", installation.jvmHome.c_str());
+    std::string value;
+    ASSERT_TRUE(world.registry.get(Hive::LocalMachine, RuntimeKey + std::string("\\1.1"),
+                                   "JavaHome", &value));
+    EXPECT_EQ(lower(dir + "\\jre"), value);
+    EXPECT_FALSE(fs::exists(onDisk(dir + "\\__temp.log")));
+}
+
+TEST(JvmInstallRun, AnExistingDirectoryWithAGoodJvmIsReusedWithoutTheExtractor) {
+    const std::string taken = "C:\\Program Files\\JavaSoft\\JRE1.3\\1.3.1";
+    const std::string existing = "C:\\java\\jre\\1.3";
+    InstallWorld world({taken, existing});
+    fs::create_directories(onDisk(taken));
+    pnd::testing::layFakeJvm(onDisk(existing + "\\bin"), "jrew.exe", "1.3.1");
+    Variable record("PND_FAKEEXTRACTOR_RECORD", world.record);
+
+    pnd::Installation installation;
+    installation.windowsDirectory.set(world.windows.c_str());
+    installation.jvmCommandName.set("jrew.exe");
+    ASSERT_TRUE(installation.installJvm("1.3", "", "", "1.3.1", "JRE",
+                                        installation.jvmCommandName, "jresetup.exe", "",
+                                        installation.foundJvm));
+
+    EXPECT_TRUE(world.extractorRuns().empty());
+    EXPECT_EQ(existing + "\\bin\\jrew.exe", installation.foundJvm.c_str());
+    EXPECT_EQ(existing, installation.jvmHome.c_str());
+    std::string value;
+    ASSERT_TRUE(world.registry.get(Hive::LocalMachine, RuntimeKey + std::string("\\1.3"),
+                                   "JavaHome", &value));
+    EXPECT_EQ(lower(existing), value);
+    EXPECT_EQ("nativeJvmHomeDir=C:/java/jre/1.3\r\nnativeJvmInstalled=false\r\n",
+              readFile(world.file("native.properties")));
+    EXPECT_FALSE(fs::exists(world.file("changes.txt")));
+    std::string log = lines(world.file("jinstall.log"));
+    EXPECT_NE(std::string::npos, log.find("found existing jvm directory: true\n")) << log;
+    EXPECT_EQ(std::string::npos, log.find("installing jvm in")) << log;
+}
+
+TEST(JvmInstallRun, AnInstalledJvmThatFailsTheProbeFailsWithItsLineAndBox) {
+    const std::string dir = "C:\\Program Files\\JavaSoft\\JRE1.1\\1.1.6";
+    InstallWorld world({dir});
+    BoxRecorder boxes;
+    Variable jvm("PND_FAKEJVM", standinPath("fakejvm"));
+    Variable version("PND_FAKEJVM_VERSION", "1.0.2");
+
+    pnd::Installation installation;
+    installation.windowsDirectory.set(world.windows.c_str());
+    installation.jvmCommandName.set("jrew.exe");
+    EXPECT_FALSE(installation.installJvm("", "1.1", "", "1.1.6", "JRE",
+                                         installation.jvmCommandName, "jresetup.exe", "",
+                                         installation.foundJvm));
+    std::string errors = lines(world.file("errors.log"));
+    std::string line = "Unable to install jvm " + dir + "\n";
+    ASSERT_GE(errors.size(), line.size());
+    EXPECT_EQ(line, errors.substr(errors.size() - line.size())) << errors;
+    std::vector<pnd::testing::RecordedBox> shown = boxes.boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(0u, shown[0].text.find("Unable to install JVM.\n\n")) << shown[0].text;
+    EXPECT_FALSE(fs::exists(world.file("native.properties")));
+    EXPECT_FALSE(fs::exists(world.file("changes.txt")));
+}
+
+TEST(JvmInstallRun, AnExtractorThatCannotStartGivesTheRunnersLinesOnly) {
+    const std::string dir = "C:\\Program Files\\JavaSoft\\JRE1.1\\1.1.5";
+    InstallWorld world({dir});
+    BoxRecorder boxes;
+
+    pnd::Installation installation;
+    installation.windowsDirectory.set(world.windows.c_str());
+    installation.jvmCommandName.set("jrew.exe");
+    EXPECT_FALSE(installation.installJvm("", "", "", "1.1.5", "JRE", installation.jvmCommandName,
+                                         "missing.exe", "", installation.foundJvm));
+    std::string errors = lines(world.file("errors.log"));
+    EXPECT_EQ(0u, errors.find("Unable to execute command " + world.set +
+                              "\\missing.exe\n"))
+        << errors;
+    EXPECT_NE(std::string::npos, errors.find("errno 2\n")) << errors;
+    EXPECT_TRUE(boxes.boxes().empty());
+    char current[512];
+    ASSERT_TRUE(pnd::platform::currentDirectory(current, sizeof current));
+    EXPECT_EQ(world.set, current);
+}
