@@ -81,20 +81,28 @@ fi
 
 # ------------------------------------------------------------ Windows suites under Wine
 # One private prefix per run, one persistent wineserver, all inside one X
-# display that ends with the run; wineserver -k stops every Wine process so
-# that nothing keeps this command's output open.
+# display that ends with the run. The server is made persistent before the
+# first Wine program, so that the services wineboot starts keep /dev/null as
+# their output; wineserver -k stops every Wine process at the end, so that
+# nothing keeps this command's output open.
 say "windows-x64 tests under Wine"
 export WINEPREFIX="$ROOT/build/wineprefix"
 export WINEDEBUG=-all
 export WINEARCH=win64
 rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
 xvfb-run -a -s '-screen 0 1024x768x24' bash -c '
+    wineserver -p >/dev/null 2>&1 </dev/null
     # Without Mono and Gecko wineboot asks no questions and takes seconds.
     WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 </dev/null
     # A crashing program ends at once instead of waiting in the debugger.
     wine reg add "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug" \
         /v Debugger /t REG_SZ /d false /f >/dev/null 2>&1 </dev/null
     wineserver -p >/dev/null 2>&1 </dev/null
+    # A crashing test prints its backtrace and ends instead of waiting for a
+    # click on the crash dialog.
+    wine reg add "HKCU\\Software\\Wine\\WineDbg" /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+        >/dev/null 2>&1 </dev/null
     ctest --preset windows-x64 -j2
     status=$?
     wineserver -k >/dev/null 2>&1

@@ -11,7 +11,7 @@
 namespace pnd {
 namespace {
 
-using testing::BoxRecord;
+using testing::WatchedBox;
 using testing::BoxWatch;
 
 struct PlatformBoxCase {
@@ -33,7 +33,7 @@ class WinePlatformBox : public ::testing::TestWithParam<PlatformBoxCase> {};
 TEST_P(WinePlatformBox, ShowsCaptionTextIconAndModalityWithoutOwner) {
     testing::ScratchDirectory scratch;
     const PlatformBoxCase& c = GetParam();
-    BoxRecord box = testing::watchBox(c.caption, scratch.file("box.txt"), [&] {
+    WatchedBox box = testing::watchBox(c.caption, scratch.file("box.txt"), [&] {
         platform::showMessageBox(c.caption, c.text, c.icon, c.modality);
     });
     EXPECT_EQ(c.caption, box.caption);
@@ -107,7 +107,7 @@ TEST_P(WineErrorBox, ShowsMessageAndLocalizedHintSystemModal) {
     const ErrorBoxCase& c = GetParam();
     testing::writeFile(scratch.file("__pndshow.sem"), "\r\n");
     SpeakingComponent component(c.language);
-    BoxRecord box = testing::watchBox("Pindora Installer: Error", scratch.file("box.txt"), [&] { component.showError(c.message); });
+    WatchedBox box = testing::watchBox("Pindora Installer: Error", scratch.file("box.txt"), [&] { component.showError(c.message); });
     EXPECT_EQ(std::string(c.expectedText), box.text);
     EXPECT_EQ("Pindora Installer: Error", box.caption);
     EXPECT_TRUE(box.icon);
@@ -126,7 +126,7 @@ TEST(WineMessageBox, ShowsTextUnchangedWithWarningIconAndDefaultModality) {
     testing::writeFile(scratch.file("__pndshow.sem"), "\r\n");
     SpeakingComponent component("german");
     const char text[] = "Open installapp2.html in your browser.\n100%";
-    BoxRecord box = testing::watchBox("Pindora Installer", scratch.file("box.txt"), [&] { component.showMessage(text); });
+    WatchedBox box = testing::watchBox("Pindora Installer", scratch.file("box.txt"), [&] { component.showMessage(text); });
     EXPECT_EQ(text, box.text);
     EXPECT_EQ("Pindora Installer", box.caption);
     EXPECT_TRUE(box.icon);
@@ -141,7 +141,7 @@ TEST(WineErrorBox, SecondBoxWithoutSemaphoreStillShows) {
     testing::writeFile(scratch.file("__pndshow.sem"), "\r\n");
     SpeakingComponent component("english");
     for (const char* message : {"First failure", "Second failure"}) {
-        BoxRecord box = testing::watchBox("Pindora Installer: Error", scratch.file("box.txt"), [&] { component.showError(message); });
+        WatchedBox box = testing::watchBox("Pindora Installer: Error", scratch.file("box.txt"), [&] { component.showError(message); });
         EXPECT_EQ(0u, box.text.find(message)) << box.text;
         EXPECT_FALSE(testing::fileExistsOnDisk(scratch.file("__pndshow.sem")));
     }

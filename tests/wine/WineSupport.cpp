@@ -106,8 +106,8 @@ int BoxWatch::finish() {
     return (int)status;
 }
 
-BoxRecord readBoxRecord(const std::string& path) {
-    BoxRecord record;
+WatchedBox readWatchedBox(const std::string& path) {
+    WatchedBox record;
     std::string bytes = readFile(path);
     size_t position = 0;
     auto field = [&](const char* name, std::string* value) {
@@ -154,11 +154,11 @@ BOOL CALLBACK dismissOwnBox(HWND window, LPARAM parameter) {
 
 }  // namespace
 
-BoxRecord watchBox(const std::string& caption, const std::string& outputFile,
+WatchedBox watchBox(const std::string& caption, const std::string& outputFile,
                    const std::function<void()>& show) {
     BoxWatch watch(caption, outputFile);
     EXPECT_TRUE(watch.started()) << "box watcher " << standinPath("boxwatch");
-    if (!watch.started()) return BoxRecord();
+    if (!watch.started()) return WatchedBox();
     std::atomic<bool> shown(false);
     std::thread shower([&] {
         show();
@@ -172,7 +172,7 @@ BoxRecord watchBox(const std::string& caption, const std::string& outputFile,
         Sleep(100);
     }
     shower.join();
-    BoxRecord record = readBoxRecord(outputFile);
+    WatchedBox record = readWatchedBox(outputFile);
     if (status == 0) EXPECT_TRUE(record.valid) << readFile(outputFile);
     return record;
 }

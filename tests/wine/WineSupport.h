@@ -36,7 +36,7 @@ private:
 };
 
 // What the watcher recorded about a box.
-struct BoxRecord {
+struct WatchedBox {
     bool valid = false;
     std::string caption;
     bool topmost = false;
@@ -44,12 +44,12 @@ struct BoxRecord {
     bool owned = false;
     std::string text;
 };
-BoxRecord readBoxRecord(const std::string& path);
+WatchedBox readWatchedBox(const std::string& path);
 
 // Starts a watcher for `caption`, runs `show` (which shows a box of that
 // caption and returns once it is dismissed) and gives what the watcher saw.
 // A box that the watcher missed is dismissed here, so a failing case ends.
-BoxRecord watchBox(const std::string& caption, const std::string& outputFile,
+WatchedBox watchBox(const std::string& caption, const std::string& outputFile,
                    const std::function<void()>& show);
 
 // Held by a test while it changes registry values that other tests (or the

@@ -1,0 +1,69 @@
+// The launcher on the host: the same start-up, worker, waits and hand-off as
+// the Windows program, without windows. The wait text goes to the standard
+// output unless quiet mode was asked for; every "message" of the waits is a
+// 100 ms tick, so the exit code is 1 like the Windows program's usual one.
+#include "platform/platform.h"
+#include "shell/Launcher.h"
+#include "util/Buffer.h"
+#include "util/Text.h"
+
+namespace {
+
+class TickPump {
+public:
+    void startTimer() {}
+    void stopTimer() {}
+    bool nextMessage() {
+        pnd::platform::sleepMilliseconds(100);
+        lastValue_ = 1;  // the timer's identifier
+        return true;
+    }
+    void hideWindows() {}
+    int exitCode() const { return lastValue_; }
+
+private:
+    int lastValue_ = 0;
+};
+
+void showWaitText(const char* text) {
+    // The dialog's line breaks are CRs; a terminal wants LFs.
+    pnd::LongText shown;
+    for (const char* p = text; *p; ++p) shown.append(*p == '\r' ? '\n' : *p);
+    shown.append('\n');
+    pnd::platform::writeStandardOutput(shown.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The command line as Windows hands it to the program: the arguments
+    // after the program name, joined by blanks, leading blanks removed.
+    pnd::Buffer commandText;
+    for (int i = 1; i < argc; ++i) {
+        if (!commandText.empty()) commandText.append(' ');
+        const char* argument = argv[i];
+        if (commandText.empty())
+            while (*argument == ' ') ++argument;
+        commandText.append(argument);
+    }
+    char emptyText[1] = {'\0'};
+    char* commandLine = commandText.empty() ? emptyText : commandText.buffer();
+
+    pnd::LongText waitText;
+    pnd::PathText workingDirectory;
+    pnd::PathText startDirectory;
+    pnd::prepareLauncherState(workingDirectory);
+    pnd::readStartDirectory(startDirectory);
+
+    if (!pnd::scanQuietMode(commandLine)) {
+        pnd::selectWaitText(waitText);
+        showWaitText(waitText.c_str());
+    }
+
+    TickPump pump;
+    pnd::platform::Thread* worker = pnd::startWorker(commandLine);
+    if (worker) pnd::runWaits(pump, worker);
+    pnd::handOffCleanup(startDirectory.c_str(), workingDirectory.c_str());
+    if (worker) pnd::platform::releaseThread(worker);
+    return pump.exitCode();
+}

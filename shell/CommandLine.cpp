@@ -1,0 +1,101 @@
+#include <cstring>
+
+#include "shell/Launcher.h"
+
+namespace pnd {
+
+namespace {
+
+bool wordContains(const char* begin, const char* end, const char* needle) {
+    size_t length = strlen(needle);
+    for (const char* p = begin; p + length <= end; ++p)
+        if (memcmp(p, needle, length) == 0) return true;
+    return false;
+}
+
+char* findQuote(char* begin, char* end) {
+    for (char* p = begin; p < end; ++p)
+        if (*p == '"') return p;
+    return nullptr;
+}
+
+// Where the destination stands while the words go by.
+enum DestinationState { NotStarted, InQuotes, Complete };
+
+}  // namespace
+
+bool scanQuietMode(const char* commandLine) {
+    const char* word = commandLine;
+    for (;;) {
+        const char* blank = strchr(word, ' ');
+        // The last word is never tested: "-q" needs a word after it.
+        if (!blank) return false;
+        if (wordContains(word, blank, "-q")) return true;
+        word = blank + 1;
+    }
+}
+
+ParsedCommandLine parseCommandLine(char* commandLine) {
+    // The destination is gathered at the front of the text. Each word taken
+    // moves left by at least what was dropped before it (the blank before it
+    // pays for the blank put in front of it), so writing never overtakes
+    // reading, and the destination can be as long as the command line.
+    char* text = commandLine;
+    size_t length = 0;
+    bool quiet = false;
+    DestinationState state = NotStarted;
+
+    char* word = text;
+    for (;;) {
+        char* blank = strchr(word, ' ');
+        bool last = blank == nullptr;
+        char* begin = word;
+        char* end = last ? word + strlen(word) : blank;
+
+        if (!last && wordContains(begin, end, "-q")) {
+            // Never part of the destination, even inside quotes.
+            quiet = true;
+        } else if (quiet && !(last && begin == end)) {
+            if (state == NotStarted) {
+                char* quote = findQuote(begin, end);
+                if (quote) {
+                    begin = quote + 1;
+                    state = InQuotes;
+                    char* closing = findQuote(begin, end);
+                    if (closing) {
+                        end = closing;
+                        state = Complete;
+                    }
+                } else if (begin != end) {
+                    state = Complete;
+                }
+                // An empty word before the destination is a second blank
+                // between "-q" and it: skipped.
+                memmove(text, begin, (size_t)(end - begin));
+                length = (size_t)(end - begin);
+            } else if (state == InQuotes) {
+                char* closing = findQuote(begin, end);
+                if (closing) {
+                    end = closing;
+                    state = Complete;
+                }
+                // An empty word inside quotes stands for one more blank.
+                text[length++] = ' ';
+                memmove(text + length, begin, (size_t)(end - begin));
+                length += (size_t)(end - begin);
+            }
+            // Words after a complete destination are ignored.
+        }
+
+        if (last) break;
+        word = blank + 1;
+    }
+    text[length] = '\0';
+
+    ParsedCommandLine parsed;
+    parsed.quiet = quiet;
+    parsed.destination = text;
+    return parsed;
+}
+
+}  // namespace pnd

@@ -1,0 +1,159 @@
+#include <cstdio>
+#include <new>
+
+#include "run/Installation.h"
+#include "shell/Launcher.h"
+#include "shell/LauncherState.h"
+#include "util/FileHelpers.h"
+
+namespace pnd {
+
+// ------------------------------------------------------------------ start-up
+
+bool buildSemaphorePaths(const char* workingDirectory) {
+    bool installFits = joinPath(launcherState.installSemaphorePath, workingDirectory,
+                                "__pndinstall.sem");
+    bool showFits = joinPath(launcherState.showSemaphorePath, workingDirectory, "__pndshow.sem");
+    return installFits && showFits;
+}
+
+void prepareLauncherState(PathText& workingDirectory) {
+    rememberWorkingDirectory();
+    currentDirectory(workingDirectory);
+    buildSemaphorePaths(workingDirectory.c_str());
+}
+
+void readStartDirectory(PathText& startDirectory) {
+    startDirectory.clear();
+    if (!platform::fileExists("startdir.txt")) return;
+    FILE* file = platform::openTextFile("startdir.txt", "r");
+    if (!file) return;
+    // 260 bytes of room: a line of at most 259 characters and its terminator.
+    if (!fgets(startDirectory.buffer(), 260, file)) startDirectory.buffer()[0] = '\0';
+    startDirectory.sync();
+    size_t length = startDirectory.size();
+    while (length > 0) {
+        char c = startDirectory[length - 1];
+        if (c != ' ' && c != '\n' && c != '\r') break;
+        --length;
+    }
+    startDirectory.cut(length);
+    fclose(file);
+}
+
+// -------------------------------------------------------- semaphore files
+
+bool createSemaphoreFile(const char* path) {
+    if (!path[0]) return false;
+    FILE* file = platform::openTextFile(path, "w");
+    if (!file) return false;
+    bool written = fputs("ok\n", file) >= 0;
+    return fclose(file) == 0 && written;
+}
+
+bool semaphoreExists(const char* path) { return path[0] && platform::fileExists(path); }
+
+static void deleteSemaphoreFile(const char* path) {
+    if (path[0]) platform::deleteFile(path);
+}
+
+platform::Thread* startWorker(char* commandLine) {
+    createSemaphoreFile(launcherState.installSemaphorePath.c_str());
+    createSemaphoreFile(launcherState.showSemaphorePath.c_str());
+    platform::Thread* worker = platform::startThread(workerMain, commandLine);
+    if (!worker) {
+        deleteSemaphoreFile(launcherState.installSemaphorePath.c_str());
+        deleteSemaphoreFile(launcherState.showSemaphorePath.c_str());
+    }
+    return worker;
+}
+
+// ------------------------------------------------------------- the worker
+
+void runInstaller(bool quiet, const char* destination) {
+    Installation* installation = new (std::nothrow) Installation;
+    if (!installation) return;
+    installation->runInstallation(quiet, destination);
+    delete installation;
+}
+
+void workerMain(void* commandLine) {
+    ParsedCommandLine parsed = parseCommandLine(static_cast<char*>(commandLine));
+    // Every run leaves a copy for the hand-off, whatever becomes of the
+    // installation; without cleanup.exe the hand-off just does nothing.
+    // The current directory is still the working directory here.
+    copyFile("cleanup.exe", "__cleanup.exe");
+    runInstaller(parsed.quiet, parsed.destination);
+    // The worker's last action: it tells the user-interface thread it is done.
+    deleteSemaphoreFile(launcherState.installSemaphorePath.c_str());
+}
+
+// ------------------------------------------------------------------ waits
+
+WaitEnd::WaitEnd(WaitPhase phase, platform::Thread* worker)
+    : phase_(phase), worker_(worker), messages_(0) {}
+
+bool WaitEnd::workerDone() const {
+    // The semaphore alone is not enough: when it could not be created, only
+    // the thread's own end says that the worker is through.
+    return !semaphoreExists(launcherState.installSemaphorePath.c_str()) &&
+           (!worker_ || platform::threadFinished(worker_));
+}
+
+bool WaitEnd::metAtStart() const { return phase_ == HiddenWait && workerDone(); }
+
+bool WaitEnd::metAfterMessage() {
+    switch (phase_) {
+    case DisplayWait:
+        return !semaphoreExists(launcherState.installSemaphorePath.c_str()) ||
+               !semaphoreExists(launcherState.showSemaphorePath.c_str());
+    case GraceWait: {
+        bool over = messages_ >= GraceMessages - 1 ||
+                    !semaphoreExists(launcherState.installSemaphorePath.c_str());
+        ++messages_;
+        return over;
+    }
+    case HiddenWait:
+        return workerDone();
+    }
+    return true;
+}
+
+bool WaitEnd::metOnQuit() const { return phase_ != HiddenWait || workerDone(); }
+
+// ------------------------------------------------------------ the windows
+
+Placement centredPlacement(int screenWidth, int screenHeight, int width, int height,
+                           int frameWidth, int frameHeight) {
+    Placement placement;
+    placement.x = (screenWidth - width) / 2;
+    placement.y = (screenHeight - height) / 2;
+    placement.width = width + 2 * frameWidth;
+    placement.height = height + 2 * frameHeight;
+    return placement;
+}
+
+// ------------------------------------------------------------- hand-off
+
+bool handsOffCleanup(const char* startDirectory, const char* workingDirectory) {
+    return startDirectory[0] && !equalsIgnoreCase(startDirectory, workingDirectory);
+}
+
+void handOffCleanup(const char* startDirectory, const char* workingDirectory) {
+    PathText copy;
+    if (handsOffCleanup(startDirectory, workingDirectory)) {
+        if (!joinPath(copy, workingDirectory, "__cleanup.exe")) return;
+        // Unquoted: a directory with blanks reaches the program as several
+        // words, which is what cleanup.exe has always been given.
+        const char* argv[] = {"__cleanup.exe", workingDirectory, nullptr};
+        int errorNumber = 0;
+        platform::spawnProgram(platform::SpawnNoWait, copy.c_str(), argv, &errorNumber);
+        return;
+    }
+    PathText original;
+    if (joinPath(copy, workingDirectory, "__cleanup.exe")) platform::deleteFile(copy.c_str());
+    if (joinPath(original, workingDirectory, "cleanup.exe"))
+        platform::deleteFile(original.c_str());
+}
+
+}  // namespace pnd

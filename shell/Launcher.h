@@ -1,0 +1,154 @@
+// The launcher's own sequence around the installation run: start-up of the
+// user-interface thread, the worker thread's body, the semaphore files, the
+// waits and the clean-up hand-off. The Windows entry point and the host
+// program both call these for every decision; they only add their windows (or
+// the lack of them) around it.
+#pragma once
+
+#include "platform/platform.h"
+#include "util/Text.h"
+
+namespace pnd {
+
+// ------------------------------------------------------------------ start-up
+
+// Fills both semaphore paths of launcherState from the working directory. A
+// path that does not fit stays empty: that semaphore file is then never
+// created and counts as missing. False when either did not fit.
+bool buildSemaphorePaths(const char* workingDirectory);
+
+// Takes the working directory once (for the logs and the hand-off) and builds
+// the semaphore paths from it.
+void prepareLauncherState(PathText& workingDirectory);
+
+// The first line of startdir.txt, at most 259 characters, without trailing
+// blanks, CR and LF; empty when the file is missing, unreadable or blank.
+void readStartDirectory(PathText& startDirectory);
+
+// The wait text of a language name, compared exactly; "japanese" and any
+// unknown name get the English text.
+const char* waitTextFor(const char* language);
+// Detects the user's language and copies its wait text.
+void selectWaitText(LongText& text);
+
+// The user-interface side's scan: a word that is followed by a blank and
+// contains "-q" selects quiet mode. The last word is never tested.
+bool scanQuietMode(const char* commandLine);
+
+// ------------------------------------------------------------- the worker
+
+struct ParsedCommandLine {
+    bool quiet;
+    // Points into the parsed text, or to "" when there is no destination.
+    const char* destination;
+};
+
+// The worker's parse of the command-line text, in place: the text is
+// destroyed, and the destination is gathered at its front. A destination is
+// never longer than the text it came from, so it is kept whole whatever its
+// length.
+ParsedCommandLine parseCommandLine(char* commandLine);
+
+// Creates the Installation, runs it once and deletes it. The run's result does
+// not reach the exit code.
+void runInstaller(bool quiet, const char* destination);
+
+// The worker thread's body; `commandLine` is the writable command-line text,
+// owned by the worker from its start.
+void workerMain(void* commandLine);
+
+// -------------------------------------------------------- semaphore files
+
+// Creates (or truncates) a semaphore file holding "ok\n" in text mode. An
+// empty path creates nothing and gives false.
+bool createSemaphoreFile(const char* path);
+bool semaphoreExists(const char* path);
+
+// Creates both semaphore files, then starts the worker thread. The files come
+// first so that even a worker that ends at once finds __pndinstall.sem to
+// delete and the display wait is sure to end. When the thread cannot be
+// started, both files are deleted again and null is returned.
+platform::Thread* startWorker(char* commandLine);
+
+// ------------------------------------------------------------------ waits
+
+enum WaitPhase { DisplayWait, GraceWait, HiddenWait };
+
+// The grace period ends at the latest with this many messages.
+const int GraceMessages = 201;
+
+// The end test of one wait.
+class WaitEnd {
+public:
+    WaitEnd(WaitPhase phase, platform::Thread* worker);
+    // Before any message: only the hidden wait can be over already.
+    bool metAtStart() const;
+    // After each processed message.
+    bool metAfterMessage();
+    // The quit message ends the display and the grace wait at once. The hidden
+    // wait never lets the process end while the worker still runs, so there a
+    // quit message only ends it when its own test is met.
+    bool metOnQuit() const;
+
+private:
+    bool workerDone() const;
+
+    WaitPhase phase_;
+    platform::Thread* worker_;
+    int messages_;
+};
+
+// Runs one wait with a message pump, which offers:
+//   void startTimer();   the 100 ms tick that keeps messages coming
+//   void stopTimer();
+//   bool nextMessage();  fetches and handles one message; false for quit
+template <class Pump>
+void runWait(Pump& pump, WaitPhase phase, platform::Thread* worker) {
+    WaitEnd end(phase, worker);
+    if (end.metAtStart()) return;
+    pump.startTimer();
+    for (;;) {
+        if (!pump.nextMessage()) {
+            // The timer is left running: the next wait starts it again.
+            if (end.metOnQuit()) return;
+            continue;
+        }
+        if (end.metAfterMessage()) {
+            pump.stopTimer();
+            return;
+        }
+    }
+}
+
+// The three waits: display, grace period, then hidden until the worker is
+// done. The pump also offers void hideWindows().
+template <class Pump>
+void runWaits(Pump& pump, platform::Thread* worker) {
+    runWait(pump, DisplayWait, worker);
+    runWait(pump, GraceWait, worker);
+    pump.hideWindows();
+    runWait(pump, HiddenWait, worker);
+}
+
+// ------------------------------------------------------------ the windows
+
+struct Placement {
+    int x, y, width, height;
+};
+
+// Where the status dialog and its owner go: centred on the full-screen area,
+// the frame added to the size.
+Placement centredPlacement(int screenWidth, int screenHeight, int width, int height,
+                           int frameWidth, int frameHeight);
+
+// ------------------------------------------------------------- hand-off
+
+// True when __cleanup.exe is to remove the working directory: the start
+// directory is named and differs from the working directory, ignoring case.
+bool handsOffCleanup(const char* startDirectory, const char* workingDirectory);
+
+// Starts __cleanup.exe on the working directory without waiting, or deletes
+// __cleanup.exe and cleanup.exe. Failures are ignored.
+void handOffCleanup(const char* startDirectory, const char* workingDirectory);
+
+}  // namespace pnd

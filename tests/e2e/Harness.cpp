@@ -1,0 +1,224 @@
+#include "e2e/Harness.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "support/Scratch.h"
+
+namespace fs = std::filesystem;
+
+namespace pnd {
+namespace e2e {
+
+bool waitUntil(const std::function<bool()>& condition, int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+        if (condition()) return true;
+        Sleep(50);
+    }
+    return condition();
+}
+
+std::string windowsPath(const std::string& unixPath) {
+    std::string path = unixPath;
+    if (!path.empty() && path[0] == '/') path = "Z:" + path;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+std::string unixPath(const std::string& windowsPath) {
+    std::string path = windowsPath;
+    if (path.size() >= 2 && (path[0] == 'Z' || path[0] == 'z') && path[1] == ':')
+        path = path.substr(2);
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
+std::string launcherPath() { return windowsPath(PND_LAUNCHER); }
+
+std::string sourceFile(const std::string& relative) {
+    return windowsPath(std::string(PND_SOURCE_DIR) + "/" + relative);
+}
+
+void copyFileBytes(const std::string& from, const std::string& to) {
+    testing::writeFile(to, testing::readFile(from));
+}
+
+bool makeDirectories(const std::string& path) {
+    std::error_code error;
+    fs::create_directories(path, error);
+    return !error;
+}
+
+// ------------------------------------------------------------ the process
+
+LauncherProcess::LauncherProcess() : info_(), started_(false) {}
+
+LauncherProcess::~LauncherProcess() {
+    if (!started_) return;
+    // A case that failed half-way leaves no launcher behind.
+    if (running()) TerminateProcess(info_.hProcess, 99);
+    CloseHandle(info_.hProcess);
+    CloseHandle(info_.hThread);
+}
+
+bool LauncherProcess::start(const std::string& directory, const std::string& arguments) {
+    std::string commandLine = "pndlaunch.exe";
+    if (!arguments.empty()) commandLine += " " + arguments;
+    std::vector<char> text(commandLine.begin(), commandLine.end());
+    text.push_back('\0');
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    std::string program = launcherPath();
+    started_ = CreateProcessA(program.c_str(), text.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              directory.c_str(), &startup, &info_) != 0;
+    return started_;
+}
+
+bool LauncherProcess::running() const {
+    return started_ && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+bool LauncherProcess::waitForEnd(int seconds) {
+    return started_ && WaitForSingleObject(info_.hProcess, seconds * 1000) == WAIT_OBJECT_0;
+}
+
+DWORD LauncherProcess::exitCode() const {
+    DWORD code = 12345;
+    if (started_) GetExitCodeProcess(info_.hProcess, &code);
+    return code;
+}
+
+// ------------------------------------------------------------ windows
+
+std::string windowClass(HWND window) {
+    char name[256] = "";
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+std::string windowText(HWND window) {
+    char text[2048] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+std::string controlText(HWND window, int control) {
+    char text[2048] = "";
+    GetDlgItemTextA(window, control, text, sizeof text);
+    return text;
+}
+
+namespace {
+
+struct WindowSearch {
+    DWORD processId;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK collectWindow(HWND window, LPARAM parameter) {
+    WindowSearch* search = reinterpret_cast<WindowSearch*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search->processId) search->found.push_back(window);
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> topLevelWindows(DWORD processId) {
+    WindowSearch search{processId, {}};
+    EnumWindows(collectWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND statusDialogOf(DWORD processId) {
+    for (HWND window : topLevelWindows(processId))
+        if (windowClass(window) == "#32770" && GetDlgItem(window, 106)) return window;
+    return nullptr;
+}
+
+HWND mainWindowOf(DWORD processId) {
+    for (HWND window : topLevelWindows(processId))
+        if (windowClass(window) == "GenericWClass") return window;
+    return nullptr;
+}
+
+HWND messageBoxOf(DWORD processId, const char* caption) {
+    for (HWND window : topLevelWindows(processId))
+        if (windowClass(window) == "#32770" && windowText(window) == caption &&
+            GetDlgItem(window, IDOK))
+            return window;
+    return nullptr;
+}
+
+std::string messageBoxText(HWND box) { return controlText(box, 0xFFFF); }
+
+void pressOk(HWND box) {
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+}
+
+std::string dismissErrorBox(const LauncherProcess& launcher, int seconds) {
+    // The box watcher stand-in reads the box of this launcher alone and
+    // presses OK, as a user in front of it would.
+    char output[64];
+    snprintf(output, sizeof output, "boxwatch-%lu.txt", launcher.id());
+    DeleteFileA(output);
+    std::string program = testing::standinPath("boxwatch");
+    std::string commandLine = "boxwatch \"Pindora Installer: Error\" " + std::string(output) + " " +
+                              std::to_string(seconds) + " " + std::to_string(launcher.id());
+    std::vector<char> text(commandLine.begin(), commandLine.end());
+    text.push_back('\0');
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION watcher = {};
+    if (!CreateProcessA(program.c_str(), text.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &watcher))
+        return "";
+    WaitForSingleObject(watcher.hProcess, (DWORD)(seconds + 30) * 1000);
+    CloseHandle(watcher.hProcess);
+    CloseHandle(watcher.hThread);
+    std::string record = testing::readFile(output);
+    DeleteFileA(output);
+    size_t start = record.find("text=");
+    return start == std::string::npos ? "" : record.substr(start + 5);
+}
+
+// ------------------------------------------------------------ screenshot
+
+std::vector<unsigned char> captureScreen(const RECT& area) {
+    int width = area.right - area.left;
+    int height = area.bottom - area.top;
+    if (width <= 0 || height <= 0) return {};
+    char name[64];
+    snprintf(name, sizeof name, "/tmp/pnd-screen-%lu.rgb", GetCurrentProcessId());
+    std::string unixName = name;
+    std::string windowsName = windowsPath(unixName);
+    DeleteFileA(windowsName.c_str());
+    // Wine starts a Unix program given by its Unix path as it is.
+    char command[512];
+    snprintf(command, sizeof command,
+             "/usr/bin/import -silent -window root -crop %dx%d+%ld+%ld -depth 8 rgb:%s", width,
+             height, area.left, area.top, unixName.c_str());
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+        return {};
+    WaitForSingleObject(process.hProcess, 30000);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    size_t expected = (size_t)width * (size_t)height * 3;
+    std::string bytes;
+    // The exit of a Unix child is not always seen at once; the file is.
+    waitUntil([&] { return (bytes = testing::readFile(windowsName)).size() >= expected; }, 10);
+    DeleteFileA(windowsName.c_str());
+    if (bytes.size() != expected) return {};
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+}  // namespace e2e
+}  // namespace pnd

@@ -1,0 +1,73 @@
+// What the end-to-end cases use to drive the real launcher under Wine: an
+// installation set laid out in a scratch directory, the launcher process, its
+// windows and boxes as another program on the desktop sees them, and a
+// screenshot through the X display.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pnd {
+namespace e2e {
+
+// Polls `condition` every 50 ms for at most `seconds`. A bound against a hung
+// launcher, not a timing requirement.
+bool waitUntil(const std::function<bool()>& condition, int seconds = 60);
+
+// A path of the build (Unix form from CMake) as Wine's programs see it.
+std::string windowsPath(const std::string& unixPath);
+// The reverse for paths on drive Z:, which Wine maps to the root.
+std::string unixPath(const std::string& windowsPath);
+
+std::string launcherPath();
+std::string sourceFile(const std::string& relative);  // in the source tree
+
+void copyFileBytes(const std::string& from, const std::string& to);
+bool makeDirectories(const std::string& path);
+
+class LauncherProcess {
+public:
+    LauncherProcess();
+    ~LauncherProcess();
+    // Starts pndlaunch.exe in `directory` with the command-line text
+    // `arguments` after the program name.
+    bool start(const std::string& directory, const std::string& arguments);
+    bool running() const;
+    // Waits for the end; false when it did not end in time.
+    bool waitForEnd(int seconds = 60);
+    DWORD exitCode() const;
+    DWORD id() const { return info_.dwProcessId; }
+
+private:
+    PROCESS_INFORMATION info_;
+    bool started_;
+};
+
+std::string windowClass(HWND window);
+std::string windowText(HWND window);
+std::string controlText(HWND window, int control);
+std::vector<HWND> topLevelWindows(DWORD processId);
+
+// The launcher's windows: the status dialog is the dialog with control 106,
+// the main window is of class "GenericWClass".
+HWND statusDialogOf(DWORD processId);
+HWND mainWindowOf(DWORD processId);
+// A message box of the process with this caption, or null.
+HWND messageBoxOf(DWORD processId, const char* caption);
+// The box's text, as its static control holds it.
+std::string messageBoxText(HWND box);
+void pressOk(HWND box);
+
+// The error box of the run, read and dismissed by the box watcher stand-in:
+// its text, or empty when no box came.
+std::string dismissErrorBox(const LauncherProcess& launcher, int seconds = 60);
+
+// Takes the screen area with ImageMagick's import through the X display and
+// gives it as RGB bytes, row by row; empty when the capture failed.
+std::vector<unsigned char> captureScreen(const RECT& area);
+
+}  // namespace e2e
+}  // namespace pnd

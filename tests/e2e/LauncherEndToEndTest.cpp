@@ -1,0 +1,254 @@
+// The launcher executable under Wine, from the outside: the runs that end
+// with an error box (no JVM on the machine, none in the set), the status
+// window and what Esc and Alt+F4 do to it, quiet mode, and the clean-up
+// hand-off.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "core/Component.h"
+#include "e2e/Harness.h"
+#include "language/Language.h"
+#include "shell/Launcher.h"
+#include "support/Scratch.h"
+#include "util/Text.h"
+
+using namespace pnd::e2e;
+using pnd::testing::fileExistsOnDisk;
+using pnd::testing::readFile;
+using pnd::testing::ScratchDirectory;
+using pnd::testing::writeFile;
+
+namespace {
+
+std::string detectedLanguage() {
+    pnd::LongText language;
+    pnd::detectLanguage(language.buffer());
+    language.sync();
+    return language.c_str();
+}
+
+// What the launcher shows in the language the test machine gives it.
+std::string expectedWaitText() { return pnd::waitTextFor(detectedLanguage().c_str()); }
+
+std::string noJvmBoxText() {
+    return std::string("The correct version of the JRE was not found on your system.") +
+           pnd::errorBoxSuffix(detectedLanguage().c_str());
+}
+
+class LauncherEndToEnd : public ::testing::Test {
+protected:
+    // The sample set without any JVM self-extractor; the fresh Wine prefix
+    // has no Java registered.
+    std::string layOutSet(const std::string& name = "set") {
+        std::string set = scratch.file(name);
+        EXPECT_TRUE(makeDirectories(set + "\\META-INF"));
+        copyFileBytes(sourceFile("sample/set/pnd.control"), set + "\\pnd.control");
+        copyFileBytes(sourceFile("sample/set/readme.txt"), set + "\\readme.txt");
+        copyFileBytes(sourceFile("sample/set/META-INF/MANIFEST.MF"),
+                      set + "\\META-INF\\MANIFEST.MF");
+        return set;
+    }
+    void addCleanupProgram(const std::string& set) {
+        copyFileBytes(pnd::testing::standinPath("fakecleanup"), set + "\\cleanup.exe");
+    }
+
+    ScratchDirectory scratch;
+    LauncherProcess launcher;
+};
+
+TEST_F(LauncherEndToEnd, NoJvmShowsTheErrorBoxThenEnds) {
+    std::string set = layOutSet();
+    ASSERT_TRUE(launcher.start(set, ""));
+    EXPECT_EQ(noJvmBoxText(), dismissErrorBox(launcher));
+    ASSERT_TRUE(launcher.waitForEnd());
+    // The last message fetched is a timer tick or another message of the
+    // loop; never the 99 of a launcher that had to be stopped.
+    EXPECT_LE(launcher.exitCode(), 1u);
+    EXPECT_FALSE(fileExistsOnDisk(set + "\\__pndinstall.sem"));
+    EXPECT_FALSE(fileExistsOnDisk(set + "\\__pndshow.sem"));
+    EXPECT_NE(std::string::npos,
+              readFile(set + "\\errors.log")
+                  .find("The correct version of the JRE was not found on your system."));
+}
+
+TEST_F(LauncherEndToEnd, StatusWindowShowsTheWaitTextWhileTheBoxIsUp) {
+    std::string set = layOutSet();
+    ASSERT_TRUE(launcher.start(set, ""));
+    HWND box = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (box = messageBoxOf(launcher.id(), "Pindora Installer: Error")) != nullptr;
+    }));
+    // The box deleted __pndshow.sem: the grace period keeps the dialog up.
+    HWND dialog = statusDialogOf(launcher.id());
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    EXPECT_TRUE(IsWindowVisible(mainWindowOf(launcher.id())));
+    EXPECT_EQ(expectedWaitText(), controlText(dialog, 106));
+
+    // Move the box aside and look at the dialog on the screen: the banner
+    // along its top edge and dark text in the middle of a light face.
+    SetWindowPos(box, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client;
+    GetClientRect(dialog, &client);
+    POINT origin = {0, 0};
+    ClientToScreen(dialog, &origin);
+    RECT area = {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+    int width = client.right, height = client.bottom;
+    std::vector<unsigned char> pixels;
+    int bannerPixels = 0, darkTextPixels = 0, lightFacePixels = 0;
+    waitUntil(
+        [&] {
+            pixels = captureScreen(area);
+            if (pixels.empty()) return false;
+            bannerPixels = darkTextPixels = lightFacePixels = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const unsigned char* p = &pixels[(size_t)(y * width + x) * 3];
+                    bool blueish = p[0] == 0 && p[2] >= 128;  // navy, blue, teal, aqua
+                    if (y >= 2 && y < 14 && x >= 120 && blueish) ++bannerPixels;
+                    // The wait text's box lies right of the icon, below the banner.
+                    if (y > height / 3 && x > width / 5) {
+                        if (p[0] < 64 && p[1] < 64 && p[2] < 64) ++darkTextPixels;
+                        if (p[0] > 180 && p[1] > 180 && p[2] > 180) ++lightFacePixels;
+                    }
+                }
+            return bannerPixels > 0 && darkTextPixels > 0;
+        },
+        20);
+    ASSERT_FALSE(pixels.empty()) << "import could not take the screen";
+    // Nearly all of the banner's rows right of the diamonds are blue.
+    std::string counts = "banner " + std::to_string(bannerPixels) + ", text " +
+                         std::to_string(darkTextPixels) + ", face " +
+                         std::to_string(lightFacePixels) + " of " + std::to_string(width) + "x" +
+                         std::to_string(height);
+    EXPECT_GT(bannerPixels, (width - 120) * 12 * 9 / 10) << counts;
+    EXPECT_GT(darkTextPixels, 50) << counts;
+    EXPECT_GT(lightFacePixels, darkTextPixels) << counts;
+
+    pressOk(box);
+    EXPECT_TRUE(launcher.waitForEnd());
+}
+
+TEST_F(LauncherEndToEnd, EscapeRemovesTheDialogButTheLauncherWaitsForTheWorker) {
+    std::string set = layOutSet();
+    ASSERT_TRUE(launcher.start(set, ""));
+    HWND box = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (box = messageBoxOf(launcher.id(), "Pindora Installer: Error")) != nullptr;
+    }));
+    HWND dialog = statusDialogOf(launcher.id());
+    HWND mainWindow = mainWindowOf(launcher.id());
+    ASSERT_NE(nullptr, dialog);
+    ASSERT_NE(nullptr, mainWindow);
+    // Esc as the keyboard sends it to the dialog.
+    PostMessageA(dialog, WM_KEYDOWN, VK_ESCAPE, 1);
+    PostMessageA(dialog, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+    EXPECT_TRUE(waitUntil([&] { return !IsWindow(dialog); }, 20));
+    // The quit message ended the grace period: the main window is hidden, but
+    // the worker still shows its box and the process waits for it. Without
+    // the quit the grace period would keep it for 201 messages, at least 20
+    // seconds of timer ticks; this bound lies well inside that.
+    EXPECT_TRUE(waitUntil([&] { return !IsWindowVisible(mainWindow); }, 8));
+    EXPECT_TRUE(IsWindow(mainWindow));
+    EXPECT_TRUE(launcher.running());
+    pressOk(box);
+    EXPECT_TRUE(launcher.waitForEnd());
+    EXPECT_FALSE(fileExistsOnDisk(set + "\\__pndinstall.sem"));
+}
+
+TEST_F(LauncherEndToEnd, AltF4RemovesOnlyTheDialog) {
+    std::string set = layOutSet();
+    ASSERT_TRUE(launcher.start(set, ""));
+    HWND box = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        return (box = messageBoxOf(launcher.id(), "Pindora Installer: Error")) != nullptr;
+    }));
+    HWND dialog = statusDialogOf(launcher.id());
+    HWND mainWindow = mainWindowOf(launcher.id());
+    ASSERT_NE(nullptr, dialog);
+    ASSERT_NE(nullptr, mainWindow);
+    const LPARAM altDown = 1 | (1 << 29);
+    PostMessageA(dialog, WM_SYSKEYDOWN, VK_F4, altDown);
+    EXPECT_TRUE(waitUntil([&] { return !IsWindow(dialog); }, 20));
+    // The waits go on unchanged: the white main window stays during the
+    // grace period, which the open box keeps going.
+    EXPECT_TRUE(IsWindowVisible(mainWindow));
+    EXPECT_TRUE(launcher.running());
+    pressOk(box);
+    EXPECT_TRUE(launcher.waitForEnd());
+}
+
+TEST_F(LauncherEndToEnd, QuietModeShowsNoWindow) {
+    std::string set = layOutSet();
+    ASSERT_TRUE(launcher.start(set, "-q C:\\Target"));
+    bool windowsSeen = false, anyShown = false;
+    HWND box = nullptr;
+    // Watch the launcher's windows from its start until the box comes.
+    ASSERT_TRUE(waitUntil([&] {
+        HWND dialog = statusDialogOf(launcher.id());
+        HWND mainWindow = mainWindowOf(launcher.id());
+        if (dialog && mainWindow) windowsSeen = true;
+        if ((dialog && IsWindowVisible(dialog)) || (mainWindow && IsWindowVisible(mainWindow)))
+            anyShown = true;
+        box = messageBoxOf(launcher.id(), "Pindora Installer: Error");
+        return box != nullptr;
+    }));
+    // Both windows exist all the same; neither is ever shown.
+    EXPECT_TRUE(windowsSeen);
+    EXPECT_FALSE(anyShown);
+    EXPECT_EQ(noJvmBoxText(), messageBoxText(box));
+    pressOk(box);
+    EXPECT_TRUE(waitUntil([&] {
+        HWND dialog = statusDialogOf(launcher.id());
+        if (dialog && IsWindowVisible(dialog)) anyShown = true;
+        return !launcher.running();
+    }));
+    EXPECT_FALSE(anyShown);
+    EXPECT_LE(launcher.exitCode(), 1u);
+}
+
+TEST_F(LauncherEndToEnd, StartDirectoryElsewhereHandsTheCleanupToTheCopy) {
+    // A set directory with a blank: the copy gets it unquoted.
+    std::string set = layOutSet("My Set");
+    std::string start = scratch.file("start");
+    ASSERT_TRUE(makeDirectories(start));
+    addCleanupProgram(set);
+    writeFile(set + "\\startdir.txt", start + "\r\n");
+    ASSERT_TRUE(launcher.start(set, ""));
+    EXPECT_FALSE(dismissErrorBox(launcher).empty());
+    ASSERT_TRUE(launcher.waitForEnd());
+    std::string record;
+    waitUntil([&] { return !(record = readFile(set + "\\cleanup-record.txt")).empty(); }, 30);
+    EXPECT_EQ("__cleanup.exe " + set + "\n", record);
+    // The copy was made by the worker; the original stays for the copy's work.
+    EXPECT_EQ(readFile(set + "\\cleanup.exe"), readFile(set + "\\__cleanup.exe"));
+}
+
+TEST_F(LauncherEndToEnd, StartDirectoryInAnotherCaseDeletesBothCleanupPrograms) {
+    std::string set = layOutSet();
+    addCleanupProgram(set);
+    std::string sameDirectory = set;
+    for (char& c : sameDirectory) c = (char)(islower((unsigned char)c) ? toupper(c) : tolower(c));
+    writeFile(set + "\\startdir.txt", sameDirectory + "  \r\n");
+    ASSERT_TRUE(launcher.start(set, ""));
+    EXPECT_FALSE(dismissErrorBox(launcher).empty());
+    ASSERT_TRUE(launcher.waitForEnd());
+    EXPECT_FALSE(fileExistsOnDisk(set + "\\cleanup.exe"));
+    EXPECT_FALSE(fileExistsOnDisk(set + "\\__cleanup.exe"));
+    Sleep(500);
+    EXPECT_FALSE(fileExistsOnDisk(set + "\\cleanup-record.txt"));
+}
+
+TEST_F(LauncherEndToEnd, WithoutStartDirectoryBothCleanupProgramsGo) {
+    std::string set = layOutSet();
+    addCleanupProgram(set);
+    ASSERT_TRUE(launcher.start(set, ""));
+    EXPECT_FALSE(dismissErrorBox(launcher).empty());
+    ASSERT_TRUE(launcher.waitForEnd());
+    EXPECT_FALSE(fileExistsOnDisk(set + "\\cleanup.exe"));
+    EXPECT_FALSE(fileExistsOnDisk(set + "\\__cleanup.exe"));
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The worker thread's body with a real Installation run, and the host
+// launcher program run end to end: boxes go to PND_HOST_BOXES.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "host/HostTestEnvironment.h"
+#include "platform/platform.h"
+#include "shell/Launcher.h"
+#include "shell/LauncherState.h"
+#include "support/Scratch.h"
+
+using pnd::testing::fileExistsOnDisk;
+using pnd::testing::readBoxes;
+using pnd::testing::readFile;
+using pnd::testing::ScopedEnvironment;
+using pnd::testing::ScratchDirectory;
+using pnd::testing::writeFile;
+
+namespace {
+
+class ShellHost : public ::testing::Test {
+protected:
+    ShellHost() : boxesPath(scratch.file("boxes.txt")), boxes("PND_HOST_BOXES", &boxesPath) {}
+
+    // The sample set: a control file that asks for a JVM this machine has not
+    // registered, and no self-extractor.
+    void layOutSet() {
+        writeFile(scratch.file("pnd.control"),
+                  readFile(std::string(PND_SOURCE_DIR) + "/sample/set/pnd.control"));
+    }
+
+    ScratchDirectory scratch;
+    std::string boxesPath;
+    ScopedEnvironment boxes;
+};
+
+TEST_F(ShellHost, WorkerCopiesTheCleanupProgramRunsAndDeletesItsSemaphore) {
+    layOutSet();
+    writeFile(scratch.file("cleanup.exe"), std::string("cleanup program\0bytes", 21));
+    pnd::PathText workingDirectory;
+    pnd::prepareLauncherState(workingDirectory);
+    char commandLine[] = "-q C:\\Target";
+    pnd::platform::Thread* worker = pnd::startWorker(commandLine);
+    ASSERT_NE(nullptr, worker);
+    while (!pnd::platform::threadFinished(worker)) pnd::platform::sleepMilliseconds(5);
+    pnd::platform::releaseThread(worker);
+
+    EXPECT_EQ(readFile(scratch.file("cleanup.exe")), readFile(scratch.file("__cleanup.exe")));
+    // The run ended with its box; the run deleted __pndshow.sem and the worker
+    // __pndinstall.sem, which both existed before it started.
+    EXPECT_FALSE(fileExistsOnDisk(scratch.file("__pndinstall.sem")));
+    EXPECT_FALSE(fileExistsOnDisk(scratch.file("__pndshow.sem")));
+    EXPECT_EQ(1u, readBoxes(boxesPath).size());
+}
+
+TEST_F(ShellHost, WorkerWithoutCleanupProgramMakesNoCopy) {
+    layOutSet();
+    pnd::PathText workingDirectory;
+    pnd::prepareLauncherState(workingDirectory);
+    char commandLine[] = "";
+    pnd::workerMain(commandLine);
+    EXPECT_FALSE(fileExistsOnDisk(scratch.file("__cleanup.exe")));
+}
+
+// ------------------------------------------------------------ the program
+
+struct ProgramRun {
+    int exitCode;
+    std::string output;
+};
+
+ProgramRun runProgram(const std::string& directory, const std::string& arguments) {
+    std::string output = directory + "/program-output.txt";
+    std::string command = "cd '" + directory + "' && '" + std::string(PND_BUILD_DIR) +
+                          "/programs/pndlaunch' " + arguments + " > '" + output + "' 2>&1";
+    int status = std::system(command.c_str());
+    ProgramRun run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.output = readFile(output);
+    return run;
+}
+
+TEST_F(ShellHost, ProgramShowsTheWaitTextRunsAndEndsWithTheTick) {
+    layOutSet();
+    writeFile(scratch.file("cleanup.exe"), "cleanup");
+    ProgramRun run = runProgram(scratch.path(), "");
+    EXPECT_EQ(1, run.exitCode);
+    // The wait text, its CRs turned into line ends for a terminal.
+    pnd::LongText selected;
+    pnd::selectWaitText(selected);
+    std::string waitText = selected.c_str();
+    for (char& c : waitText)
+        if (c == '\r') c = '\n';
+    EXPECT_NE(std::string::npos, run.output.find(waitText + "\n")) << run.output;
+    EXPECT_EQ(1u, readBoxes(boxesPath).size());
+    EXPECT_FALSE(fileExistsOnDisk(scratch.file("__pndinstall.sem")));
+    EXPECT_FALSE(fileExistsOnDisk(scratch.file("__pndshow.sem")));
+    // No start directory: both clean-up programs are gone.
+    EXPECT_FALSE(fileExistsOnDisk(scratch.file("cleanup.exe")));
+    EXPECT_FALSE(fileExistsOnDisk(scratch.file("__cleanup.exe")));
+}
+
+TEST_F(ShellHost, ProgramInQuietModeShowsNothing) {
+    layOutSet();
+    ProgramRun run = runProgram(scratch.path(), "-q /tmp/target");
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_EQ(std::string::npos, run.output.find("Pindora Installer")) << run.output;
+}
+
+TEST_F(ShellHost, ProgramKeepsTheCleanupProgramsForAnotherStartDirectory) {
+    layOutSet();
+    std::string start = scratch.file("start");
+    ASSERT_TRUE(pnd::platform::makeDirectory(start.c_str()));
+    writeFile(scratch.file("startdir.txt"), start + "\r\n");
+    writeFile(scratch.file("cleanup.exe"), "cleanup");
+    ProgramRun run = runProgram(scratch.path(), "");
+    EXPECT_EQ(1, run.exitCode);
+    // The copy is handed the working directory instead of being deleted.
+    // (Its start is checked under Wine: the host's file copy does not carry
+    // the executable bit over.)
+    EXPECT_EQ("cleanup", readFile(scratch.file("cleanup.exe")));
+    EXPECT_EQ("cleanup", readFile(scratch.file("__cleanup.exe")));
+}
+
+}  // namespace
