@@ -72,11 +72,20 @@ std::vector<Start> recordedStarts(const Fixture& f) {
     std::istringstream tests(bench::readFile(f.bin + "/fakejvm.testruns"));
     std::string line;
     while (std::getline(tests, line))
-        if (line.rfind("test ", 0) == 0) starts.push_back({bench::words(line.substr(5)), f.set});
+        if (line.rfind("test ", 0) == 0) {
+            starts.push_back({bench::words(line.substr(5)), f.set});
+            if (starts.back().argv[0].find('/') == std::string::npos)
+                starts.back().argv[0] = f.bin + "/" + starts.back().argv[0];
+        }
     std::istringstream record(bench::readFile(f.bin + "/fakejvm.record"));
     Start start;
     while (std::getline(record, line)) {
-        if (line.rfind("commandline ", 0) == 0) start.argv = bench::words(line.substr(12));
+        if (line.rfind("commandline ", 0) == 0) {
+            start.argv = bench::words(line.substr(12));
+            // The launcher may name the program without its directory.
+            if (!start.argv.empty() && start.argv[0].find('/') == std::string::npos)
+                start.argv[0] = f.bin + "/" + start.argv[0];
+        }
         if (line.rfind("cwd ", 0) == 0) {
             start.directory = line.substr(4);
             starts.push_back(start);
@@ -113,7 +122,8 @@ int main(int argc, char** argv) {
         clearRecords(f);
         double t0 = bench::nowSeconds();
         for (const Start& s : starts)
-            if (!bench::runChild(s.argv, s.directory)) bench::fail("a bare start failed");
+            if (!bench::runChild(s.argv, s.directory))
+                bench::fail("a bare start failed: " + s.argv[0] + " in " + s.directory);
         bare.push_back(bench::nowSeconds() - t0);
         for (size_t l = 0; l < launchers.size(); ++l) {
             clearRecords(f);
