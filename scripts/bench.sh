@@ -62,15 +62,20 @@ xvfb-run -a -s '-screen 0 1024x768x24' bash -c '
     wineserver -p >/dev/null 2>&1 </dev/null
     WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 </dev/null
     # One run to load what Wine loads once, not counted.
-    wine "$0" "$1" "$(winepath -w "$3")" 1 >/dev/null 2>&1 </dev/null
-    wine "$0" "$1" "$(winepath -w "$3")" "$2" </dev/null 2>/dev/null | tr -d "\r"
+    launcher=$(winepath -w "$1" 2>/dev/null) set=$(winepath -w "$3" 2>/dev/null)
+    wine "$0" "$launcher" "$set" 1 >/dev/null 2>&1 </dev/null
+    wine "$0" "$launcher" "$set" "$2" </dev/null 2>/dev/null | tr -d "\r"
+    bare=$(winepath -w "$(dirname "$0")/bench_barewindow.exe" 2>/dev/null)
+    wine "$0" "$bare" "$set" "$2" </dev/null 2>/dev/null | tr -d "\r" | sed "s/^dialog_ms/bare_window_ms/"
     wineserver -k >/dev/null 2>&1
-' "$W/bench/bench_dialogwatch.exe" "$(WINEPREFIX=$WINEPREFIX winepath -w "$W/programs/pndlaunch.exe" 2>/dev/null)" \
+' "$W/bench/bench_dialogwatch.exe" "$W/programs/pndlaunch.exe" \
   "$WINE_RUNS" "$SET" >"$RESULTS.wine" 2>&1
 rm -rf "$SET"
 python3 - "$RESULTS.wine" >>"$RESULTS" <<'PY'
 import sys, statistics
 values = [float(l.split()[1]) for l in open(sys.argv[1]) if l.startswith("dialog_ms ") and l.split()[1] != "none"]
+bare = [float(l.split()[1]) for l in open(sys.argv[1]) if l.startswith("bare_window_ms ") and l.split()[1] != "none"]
+print("bare_window_ms %s" % ("%.1f" % statistics.median(bare) if bare else "none"))
 missed = sum(1 for l in open(sys.argv[1]) if l.strip() == "dialog_ms none")
 print("dialog_ms %s" % ("%.1f" % statistics.median(values) if values else "none"))
 print("dialog_runs %d seen, %d not seen" % (len(values), missed))
@@ -99,6 +104,7 @@ rows = [
     ("  copyFile speed / cp speed", "%.2f" % (num("cp_ms") / num("copyfile_ms")), ">= 0.9"),
     ("registry lookup, %s families, per lookup" % f["lookup_families"], "%.1f us" % num("lookup_us"), ""),
     ("status dialog visible under Wine, median", "%s ms (%s)" % (f["dialog_ms"], f["dialog_runs"]), "<= 200 ms"),
+    ("  a bare window program under Wine, median", "%s ms" % f["bare_window_ms"], ""),
 ]
 w = max(len(r[0]) for r in rows)
 v = max(len(r[1]) for r in rows)
