@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
     if (fs::exists(root + "/boxes.txt")) bench::fail("the launcher showed a box: " + root);
 
     std::vector<double> bare;
+    std::vector<double> trueStarts;
     std::vector<std::vector<double>> launched(launchers.size());
     long peakKiB = 0;
     for (int r = 0; r < repetitions; ++r) {
@@ -125,6 +126,11 @@ int main(int argc, char** argv) {
             if (!bench::runChild(s.argv, s.directory))
                 bench::fail("a bare start failed: " + s.argv[0] + " in " + s.directory);
         bare.push_back(bench::nowSeconds() - t0);
+        // One start of the smallest program: what the launcher's own process
+        // start costs at least, on top of the starts it makes.
+        double t2 = bench::nowSeconds();
+        if (!bench::runChild({"/bin/true"}, "")) bench::fail("/bin/true failed");
+        trueStarts.push_back(bench::nowSeconds() - t2);
         for (size_t l = 0; l < launchers.size(); ++l) {
             clearRecords(f);
             rusage usage;
@@ -137,6 +143,7 @@ int main(int argc, char** argv) {
     }
     printf("bare_starts %zu\n", starts.size());
     printf("bare_ms %.3f\n", bench::median(bare) * 1e3);
+    printf("true_ms %.3f\n", bench::median(trueStarts) * 1e3);
     for (size_t l = 0; l < launchers.size(); ++l)
         printf("launcher%zu_ms %.3f\n", l, bench::median(launched[l]) * 1e3);
     printf("peak_rss_kib %ld\n", peakKiB);

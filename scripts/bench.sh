@@ -98,6 +98,7 @@ rows = [
     ("  ratio to the bare starts", "%.2f" % (num("launcher0_ms") / num("bare_ms")), "<= 1.2"),
     ("host launcher with a 1 ms tick, median", "%.1f ms" % num("launcher1_ms"), ""),
     ("  ratio to the bare starts", "%.2f" % (num("launcher1_ms") / num("bare_ms")), ""),
+    ("one start of /bin/true, median", "%.1f ms" % num("true_ms"), ""),
     ("launcher peak resident memory", "%s KiB" % f["peak_rss_kib"], "< 4 MiB"),
     ("copyFile %s MiB, median" % f["copy_mib"], "%s ms (%s MiB/s)" % (f["copyfile_ms"], f["copyfile_mib_s"]), ""),
     ("cp %s MiB, median" % f["copy_mib"], "%s ms (%s MiB/s)" % (f["cp_ms"], f["cp_mib_s"]), ""),
