@@ -47,12 +47,26 @@ int main(int argc, char** argv) {
         fs::remove(theirs);
         return t;
     };
+    // A plain read/write copy in the chunk size of copyFile, without stdio:
+    // what a user-space copy costs at all, since cp copies inside the kernel
+    // (copy_file_range) where it can.
+    std::string plain = root + "/dd.bin";
+    auto runDd = [&] {
+        double t = bench::nowSeconds();
+        if (!bench::runChild({"/bin/dd", "if=" + source, "of=" + plain, "bs=30000"}, "", nullptr, 0))
+            bench::fail("dd failed");
+        t = bench::nowSeconds() - t;
+        fs::remove(plain);
+        return t;
+    };
     // Warm-up: the source in the page cache, both code paths once.
     runCopyFile();
     runCp();
     sync();
-    std::vector<double> a, b;
+    std::vector<double> a, b, c;
     for (int r = 0; r < repetitions; ++r) {
+        c.push_back(runDd());
+        sync();
         if (r % 2) {
             a.push_back(runCopyFile());
             sync();
@@ -69,6 +83,7 @@ int main(int argc, char** argv) {
     printf("copy_mib %zu\n", mebibytes);
     printf("copyfile_ms %.1f\n", bench::median(a) * 1e3);
     printf("cp_ms %.1f\n", bench::median(b) * 1e3);
+    printf("dd_ms %.1f\n", bench::median(c) * 1e3);
     printf("copyfile_mib_s %.0f\n", mib / bench::median(a));
     printf("cp_mib_s %.0f\n", mib / bench::median(b));
     fs::remove_all(root);
