@@ -1,3 +1,5 @@
+#include <new>
+
 #include "run/Installation.h"
 #include "security/SecurityFiles.h"
 
@@ -7,7 +9,8 @@ namespace pnd {
 // stop the installation: every failure is logged and the run goes on.
 bool Installation::installSecurityFiles(const char* systemPolicy, const char* userPolicy,
                                         const char* keystore, bool pluginMode) {
-    SecurityFiles* files = new SecurityFiles();
+    SecurityFiles* files = new (std::nothrow) SecurityFiles();
+    if (!files) return true;
     files->placeSecurityFiles(systemPolicy, userPolicy, keystore, jvmHome.c_str(),
                               windowsDirectory.c_str(), pluginMode);
     delete files;

@@ -1,6 +1,8 @@
 #include "security/SecurityFiles.h"
 
+
 #include <cstring>
+#include <new>
 
 #include "language/Language.h"
 #include "platform/platform.h"
@@ -348,8 +350,9 @@ bool SecurityFiles::readIdentityDatabase(const char* jvmHome, SecurityPathText& 
 
 bool SecurityFiles::userProfileDestination(const char* value, const char* windowsDirectory,
                                            SecurityPathText& destination) {
-    OsVersion* version = new OsVersion();
-    bool nt = version->isWindowsNT();
+    // Without memory for the probe the NT family is the likelier guess.
+    OsVersion* version = new (std::nothrow) OsVersion();
+    bool nt = version ? version->isWindowsNT() : true;
     delete version;
 
     WideText directoryPart;
