@@ -1,6 +1,5 @@
 #include "security/SecurityFiles.h"
 
-
 #include <cstring>
 #include <new>
 
