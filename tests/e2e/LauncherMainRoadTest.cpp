@@ -228,9 +228,23 @@ TEST_F(LauncherMainRoad, PluginModeOpensTheAppletPageInTheBrowserAfterTheBox) {
     registry.set(Hive::LocalMachine, PluginKey + "\\1.3", "Home", home);
     registry.set(Hive::LocalMachine, PluginKey + "\\1.3", "MicroVersion", "1");
     HtmlAssociation html(pnd::testing::standinPath("fakebrowser"));
+    // The registration puts ActPanel.dll into the Windows directory's System
+    // folder, which every Windows has and a fresh Wine prefix lacks.
+    char windows[MAX_PATH];
+    UINT length = GetWindowsDirectoryA(windows, sizeof windows);
+    ASSERT_TRUE(length > 0 && length < sizeof windows);
+    const std::string system = std::string(windows) + "\\System";
+    std::error_code ignored;
+    bool systemMade = !fs::exists(system, ignored) && makeDirectories(system);
 
     ASSERT_TRUE(launcher.start(set, ""));
     std::string boxText = dismissBox(launcher, "Pindora Installer");
+    if (boxText.empty()) {
+        HWND error = messageBoxOf(launcher.id(), "Pindora Installer: Error");
+        ADD_FAILURE() << "no informational box; error box: "
+                      << (error ? messageBoxText(error) : std::string("none")) << "\ntrace:\n"
+                      << readFile(set + "\\jinstall.log");
+    }
     EXPECT_EQ("Please exit your browser now to complete the configuration for this "
               "installation.\n\nMake sure you are connected to the Internet until the "
               "installation finishes.",
@@ -247,6 +261,9 @@ TEST_F(LauncherMainRoad, PluginModeOpensTheAppletPageInTheBrowserAfterTheBox) {
     EXPECT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.3", "JavaHome", &value));
     for (const char* name : {"__pndinstall.sem", "__pndshow.sem", "errors.log"})
         EXPECT_FALSE(fileExistsOnDisk(set + "\\" + name)) << name;
+    EXPECT_EQ("placeholder ActPanel.dll", readFile(system + "\\ActPanel.dll"));
+    fs::remove(system + "\\ActPanel.dll", ignored);
+    if (systemMade) fs::remove(system, ignored);
 }
 
 TEST_F(LauncherMainRoad, StatusWindowStaysUpWhileASlowInstallerRuns) {
