@@ -1,7 +1,9 @@
 // The launcher's main road under Wine: a JVM found through the registry (or
 // installed from the set's self-extractor), proven with the test class, the
-// Java installer started on it, and the clean-up afterwards. The stand-in JVM
-// records how the installer was started.
+// Java installer started on it, and the clean-up afterwards; in Java Plug-in
+// mode the applet's page opened in the browser instead; the status window on
+// the screen while the installer runs. The stand-in JVM records how the
+// installer was started.
 #include <gtest/gtest.h>
 
 #include <algorithm>
