@@ -161,13 +161,18 @@ void pressOk(HWND box) {
 }
 
 std::string dismissErrorBox(const LauncherProcess& launcher, int seconds) {
+    return dismissBox(launcher, "Pindora Installer: Error", seconds);
+}
+
+std::string dismissBox(const LauncherProcess& launcher, const std::string& caption,
+                       int seconds) {
     // The box watcher stand-in reads the box of this launcher alone and
     // presses OK, as a user in front of it would.
     char output[64];
     snprintf(output, sizeof output, "boxwatch-%lu.txt", launcher.id());
     DeleteFileA(output);
     std::string program = testing::standinPath("boxwatch");
-    std::string commandLine = "boxwatch \"Pindora Installer: Error\" " + std::string(output) + " " +
+    std::string commandLine = "boxwatch \"" + caption + "\" " + std::string(output) + " " +
                               std::to_string(seconds) + " " + std::to_string(launcher.id());
     std::vector<char> text(commandLine.begin(), commandLine.end());
     text.push_back('\0');

@@ -64,6 +64,9 @@ void pressOk(HWND box);
 // The error box of the run, read and dismissed by the box watcher stand-in:
 // its text, or empty when no box came.
 std::string dismissErrorBox(const LauncherProcess& launcher, int seconds = 60);
+// The same for a box with another caption.
+std::string dismissBox(const LauncherProcess& launcher, const std::string& caption,
+                       int seconds = 60);
 
 // Takes the screen area with ImageMagick's import through the X display and
 // gives it as RGB bytes, row by row; empty when the capture failed.

@@ -1,16 +1,23 @@
 // The launcher's main road under Wine: a JVM found through the registry (or
 // installed from the set's self-extractor), proven with the test class, the
-// Java installer started on it, and the clean-up afterwards. The stand-in JVM
-// records how the installer was started.
+// Java installer started on it, and the clean-up afterwards; in Java Plug-in
+// mode the applet's page opened in the browser instead; the status window on
+// the screen while the installer runs. The stand-in JVM records how the
+// installer was started.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "e2e/Harness.h"
+#include "language/Language.h"
+#include "shell/Launcher.h"
 #include "support/FakeJvm.h"
 #include "support/Scratch.h"
 #include "support/TestRegistry.h"
+#include "util/Text.h"
 
 using namespace pnd::e2e;
 using pnd::testing::fileExistsOnDisk;
@@ -26,6 +33,49 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string RuntimeKey = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
+const std::string PluginKey = "SOFTWARE\\JavaSoft\\Java Plugin";
+
+// Opens .html documents with the given program while it lives: the class is
+// the test's own and goes whole, the extension gets its former class back.
+class HtmlAssociation {
+public:
+    explicit HtmlAssociation(const std::string& program) {
+        char value[256];
+        LONG size = sizeof value;
+        hadClass_ = RegQueryValueA(HKEY_CLASSES_ROOT, ".html", value, &size) == ERROR_SUCCESS;
+        if (hadClass_) formerClass_.assign(value, strnlen(value, sizeof value));
+        std::string command = "\"" + program + "\" \"%1\"";
+        RegSetValueA(HKEY_CLASSES_ROOT, "PndEndToEndPage\\shell\\open\\command", REG_SZ,
+                     command.c_str(), (DWORD)command.size());
+        RegSetValueA(HKEY_CLASSES_ROOT, ".html", REG_SZ, "PndEndToEndPage",
+                     (DWORD)strlen("PndEndToEndPage"));
+    }
+    ~HtmlAssociation() {
+        if (hadClass_)
+            RegSetValueA(HKEY_CLASSES_ROOT, ".html", REG_SZ, formerClass_.c_str(),
+                         (DWORD)formerClass_.size());
+        else
+            RegDeleteTreeA(HKEY_CLASSES_ROOT, ".html");
+        RegDeleteTreeA(HKEY_CLASSES_ROOT, "PndEndToEndPage");
+    }
+
+private:
+    bool hadClass_ = false;
+    std::string formerClass_;
+};
+
+std::string withoutCarriageReturns(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+// The wait text the launcher shows in the language the test machine gives it.
+std::string expectedWaitText() {
+    pnd::LongText language;
+    pnd::detectLanguage(language.buffer());
+    language.sync();
+    return pnd::waitTextFor(language.c_str());
+}
 
 // An environment variable of this process, inherited by the launcher, put
 // back at the end.
@@ -159,6 +209,121 @@ TEST_F(LauncherMainRoad, WithoutJvmTheSelfExtractorInstallsRegistersAndStarts) {
     EXPECT_EQ("1.1", value);
     EXPECT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.1", "JavaHome", &value));
     fs::remove_all(dir, ignored);
+}
+
+TEST_F(LauncherMainRoad, PluginModeOpensTheAppletPageInTheBrowserAfterTheBox) {
+    const std::string url = "http://example.invalid/set/page.html";
+    std::string set = layOutSet();
+    writeFile(set + "\\pnd.control",
+              "jvmName=Java Plug-in\njvmCommandName=java\njvmMinVersion=1.3\n"
+              "jvmClasspathSwitch=-cp\nloaderClasspath=install.jar\n"
+              "loaderJavaCommand=SampleInstaller\nappletUrl=" + url + "\n");
+    writeFile(set + "\\page.html", "<html></html>");
+    // A Plug-in 1.3.1 registered as the browsers' Java, with the files its
+    // registration hands on.
+    std::string home = scratch.file("plugin13");
+    for (const char* name : {"java.exe", "javaw.exe", "jre.exe", "jrew.exe"})
+        pnd::testing::layFakeJvm(home + "\\bin", name, "1.3.1");
+    for (const char* name : {"NPJava32.dll", "ActPanel.dll", "beans.ocx"})
+        writeFile(home + "\\bin\\" + name, std::string("placeholder ") + name);
+    registry.set(Hive::LocalMachine, PluginKey, "CurrentVersion", "1.3");
+    registry.set(Hive::LocalMachine, PluginKey + "\\1.3", "Home", home);
+    registry.set(Hive::LocalMachine, PluginKey + "\\1.3", "MicroVersion", "1");
+    HtmlAssociation html(pnd::testing::standinPath("fakebrowser"));
+    // The registration puts ActPanel.dll into the Windows directory's System
+    // folder, which every Windows has and a fresh Wine prefix lacks.
+    char windows[MAX_PATH];
+    UINT length = GetWindowsDirectoryA(windows, sizeof windows);
+    ASSERT_TRUE(length > 0 && length < sizeof windows);
+    const std::string system = std::string(windows) + "\\System";
+    std::error_code ignored;
+    bool systemMade = !fs::exists(system, ignored) && makeDirectories(system);
+
+    ASSERT_TRUE(launcher.start(set, ""));
+    std::string boxText = dismissBox(launcher, "Pindora Installer");
+    if (boxText.empty()) {
+        HWND error = messageBoxOf(launcher.id(), "Pindora Installer: Error");
+        ADD_FAILURE() << "no informational box; error box: "
+                      << (error ? messageBoxText(error) : std::string("none")) << "\ntrace:\n"
+                      << readFile(set + "\\jinstall.log");
+    }
+    EXPECT_EQ("Please exit your browser now to complete the configuration for this "
+              "installation.\n\nMake sure you are connected to the Internet until the "
+              "installation finishes.",
+              boxText);
+    ASSERT_TRUE(launcher.waitForEnd());
+    EXPECT_LE(launcher.exitCode(), 1u);
+
+    EXPECT_EQ("fakebrowser.exe " + url + "\n",
+              withoutCarriageReturns(readFile(set + "\\browserrecord.txt")));
+    // The applet installs; no Java installer runs on the Plug-in.
+    EXPECT_TRUE(pnd::testing::readFakeJvmStarts(home + "\\bin").empty());
+    EXPECT_FALSE(pnd::testing::readFakeJvmTestRuns(home + "\\bin").empty());
+    std::string value;
+    EXPECT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.3", "JavaHome", &value));
+    for (const char* name : {"__pndinstall.sem", "__pndshow.sem", "errors.log"})
+        EXPECT_FALSE(fileExistsOnDisk(set + "\\" + name)) << name;
+    EXPECT_EQ("placeholder ActPanel.dll", readFile(system + "\\ActPanel.dll"));
+    fs::remove(system + "\\ActPanel.dll", ignored);
+    if (systemMade) fs::remove(system, ignored);
+}
+
+TEST_F(LauncherMainRoad, StatusWindowStaysUpWhileASlowInstallerRuns) {
+    std::string set = layOutSet();
+    std::string home = registerJvm();
+    // The stand-in installer waits until the hold goes.
+    std::string hold = home + "\\bin\\fakejvm.hold";
+    writeFile(hold, "");
+    ASSERT_TRUE(launcher.start(set, ""));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return fileExistsOnDisk(home + "\\bin\\fakejvm.holding") || !launcher.running() ||
+                   messageBoxOf(launcher.id(), "Pindora Installer: Error") != nullptr;
+        },
+        120));
+    ASSERT_TRUE(fileExistsOnDisk(home + "\\bin\\fakejvm.holding"))
+        << "the installer did not start";
+
+    HWND dialog = statusDialogOf(launcher.id());
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    EXPECT_EQ(expectedWaitText(), controlText(dialog, 106));
+
+    // On the screen: the banner along the dialog's top edge and dark text on
+    // the light face below it.
+    RECT client;
+    GetClientRect(dialog, &client);
+    POINT origin = {0, 0};
+    ClientToScreen(dialog, &origin);
+    RECT area = {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+    int width = client.right, height = client.bottom;
+    std::vector<unsigned char> pixels;
+    int bannerPixels = 0, darkTextPixels = 0;
+    waitUntil(
+        [&] {
+            pixels = captureScreen(area);
+            if (pixels.size() != (size_t)width * height * 3) return false;
+            bannerPixels = darkTextPixels = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const unsigned char* p = &pixels[(size_t)(y * width + x) * 3];
+                    if (y >= 2 && y < 14 && x >= 120 && p[0] == 0 && p[2] >= 128) ++bannerPixels;
+                    if (y > height / 3 && x > width / 5 && p[0] < 64 && p[1] < 64 && p[2] < 64)
+                        ++darkTextPixels;
+                }
+            return bannerPixels > 0 && darkTextPixels > 0;
+        },
+        10);
+    ASSERT_FALSE(pixels.empty()) << "import could not take the screen";
+    EXPECT_GT(bannerPixels, (width - 120) * 12 * 9 / 10);
+    EXPECT_GT(darkTextPixels, 50);
+    // Still the installer's time: the dialog was not gone under the capture.
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    EXPECT_TRUE(launcher.running());
+
+    DeleteFileA(hold.c_str());
+    ASSERT_TRUE(launcher.waitForEnd());
+    EXPECT_EQ(1u, pnd::testing::readFakeJvmStarts(home + "\\bin").size());
 }
 
 }  // namespace

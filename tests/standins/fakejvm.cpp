@@ -28,6 +28,10 @@
 // <command line> is GetCommandLineA on Windows and the arguments joined with
 // single blanks on the host. The files are those of the current directory, as
 // they are while the JVM runs. Such a start ends with 0.
+//
+// A slow installer: when fakejvm.hold lies beside the program, such a start
+// first writes fakejvm.holding beside it and then waits, at most 120 s, until
+// the test deletes fakejvm.hold.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +41,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -133,6 +139,16 @@ int main(int argc, char** argv) {
         return runTestClass(argc, argv, home);
 
     std::error_code error;
+    if (fs::exists(home / "fakejvm.hold", error)) {
+        appendRecord(home / "fakejvm.holding", "holding\n");
+        for (int i = 0; i < 1200 && fs::exists(home / "fakejvm.hold", error); ++i) {
+#ifdef _WIN32
+            Sleep(100);
+#else
+            usleep(100000);
+#endif
+        }
+    }
     std::string record = "start\n";
     record += "commandline " + commandLine(argc, argv) + "\n";
     record += "cwd " + fs::current_path(error).string() + "\n";
