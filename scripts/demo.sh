@@ -187,11 +187,83 @@ if [ "$MODE" = host ]; then
 fi
 
 # ------------------------------------------------------------ Windows mode
+# The Windows build under Wine, on the stand-in JVM (a Windows JVM cannot run
+# here): a registered JRE 1.1.8 whose programs are tests/standins/fakejvm,
+# which proves itself like a real runtime and records each installer start in
+# fakejvm.record. It pauses a few seconds at the installer start, so that the
+# status window can be photographed while the launcher waits.
 say "building the Windows launcher and stand-ins (build/demo-windows)"
 BUILD="$ROOT/build/demo-windows"
 cmake -S . -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=Release >/dev/null || fail "cmake failed"
-cmake --build "$BUILD" -j2 --target pnd_program fakejvm fakecleanup >/dev/null \
+cmake --build "$BUILD" -j2 --target pnd_program standin_fakejvm standin_fakecleanup >/dev/null \
     || fail "build failed"
-echo "Windows demo: not finished"
-exit 1
+
+DEMO="$BUILD/run"
+SET="$DEMO/set"
+JVM_HOME="$DEMO/jre11"
+rm -rf "$DEMO"
+mkdir -p "$DEMO" "$JVM_HOME/bin" "$(dirname "$SCREENSHOT")"
+lay_set "$SET"
+: >"$SET/jinstall.log"
+cp "$BUILD/standins/fakecleanup.exe" "$SET/cleanup.exe"
+for name in java.exe javaw.exe jre.exe jrew.exe; do
+    cp "$BUILD/standins/fakejvm.exe" "$JVM_HOME/bin/$name"
+done
+echo "1.1.8" >"$JVM_HOME/bin/fakejvm.version"
+echo "6000" >"$JVM_HOME/bin/fakejvm.pause"
+
+export WINEPREFIX="$BUILD/wineprefix"
+export WINEDEBUG=-all
+export WINEARCH=win64
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+export SET JVM_HOME SCREENSHOT DEMO
+LAUNCHER="$BUILD/programs/pndlaunch.exe"
+export LAUNCHER
+
+say "running the launcher under Wine in $SET"
+xvfb-run -a -s '-screen 0 800x600x24' bash -c '
+    wineserver -p >/dev/null 2>&1 </dev/null
+    WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 </dev/null
+    KEY="HKLM\\SOFTWARE\\JavaSoft\\Java Runtime Environment"
+    HOME_W=$(winepath -w "$JVM_HOME" 2>/dev/null)
+    wine reg add "$KEY" /v CurrentVersion /t REG_SZ /d 1.1 /f >/dev/null 2>&1
+    wine reg add "$KEY\\1.1" /v JavaHome /t REG_SZ /d "$HOME_W" /f >/dev/null 2>&1
+    wine reg add "$KEY\\1.1" /v MicroVersion /t REG_SZ /d 8 /f >/dev/null 2>&1
+    # The start directory: the logs are copied there and cleanup.exe is handed
+    # the working directory.
+    winepath -w "$DEMO" >"$SET/startdir.txt" 2>/dev/null
+    (cd "$SET" && wine "$LAUNCHER" </dev/null >"$DEMO/wine-output.txt" 2>&1) &
+    launcher=$!
+    # The status window shows while the stand-in installer pauses.
+    for _ in $(seq 1 40); do
+        [ -s "$JVM_HOME/bin/fakejvm.record" ] && break
+        sleep 0.5
+    done
+    sleep 1
+    import -window root "$SCREENSHOT" && echo "screenshot: $SCREENSHOT"
+    wait $launcher
+    echo "launcher exit code: $?"
+    sleep 2
+    wineserver -k >/dev/null 2>&1
+    wineserver -w >/dev/null 2>&1
+' </dev/null
+
+say "what the stand-in JVM recorded (the installer start)"
+cat "$JVM_HOME/bin/fakejvm.record" 2>/dev/null || echo "(nothing: the installer was not started)"
+if [ -f "$SET/cleanup-record.txt" ]; then
+    say "cleanup.exe was handed"
+    cat "$SET/cleanup-record.txt"
+fi
+say "what is left in the working directory ($SET)"
+ls -la "$SET"
+say "logs that stayed"
+for log in "$SET"/*.log "$DEMO"/*.log; do
+    [ -f "$log" ] || continue
+    echo "--- $log"
+    cat "$log"
+done
+[ -s "$JVM_HOME/bin/fakejvm.record" ] || fail "the installer was not started"
+[ -f "$SCREENSHOT" ] || fail "no screenshot was taken"
+say "done: the screenshot of the status window is $SCREENSHOT"
