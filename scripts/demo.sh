@@ -97,7 +97,7 @@ report() {
     done
     [ -n "$any" ] || echo "(none: the run kept no log; create an empty jinstall.log in the set to trace it)"
     say "files of the set cleaned up"
-    for name in pnd.control TestJvm.class install.jar readme.txt META-INF cleanup.exe __cleanup.exe; do
+    for name in pnd.control TestJvm.class install.jar readme.txt META-INF; do
         if [ -e "$set_directory/$name" ]; then
             echo "  kept     $name"
         else
