@@ -75,6 +75,17 @@ else
     failed="$failed demo"
 fi
 
+# ------------------------------------------------------------ fuzz corpora replay
+# The committed fuzz corpora run once through their harnesses (clang build,
+# separate from the g++ host preset), so that a regression fails here.
+say "fuzz corpora replay"
+if CC=clang-14 CXX=clang++-14 cmake -S fuzz -B build/fuzz -DPND_FUZZ=ON >/dev/null &&
+    cmake --build build/fuzz -j 2; then
+    ctest --test-dir build/fuzz -j2 --output-on-failure || failed="$failed fuzz-replay"
+else
+    failed="$failed fuzz-build"
+fi
+
 # ------------------------------------------------------------ shipped imports
 # The shipped launcher must run on a bare Windows: static runtimes, no DLL
 # beyond Windows' own.

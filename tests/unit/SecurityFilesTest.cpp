@@ -6,36 +6,18 @@
 
 #include "language/Language.h"
 #include "security/SecurityFiles.h"
+#include "support/DiskPaths.h"
 #include "support/Scratch.h"
 #include "util/Text.h"
 
 namespace fs = std::filesystem;
 
+using namespace pnd::testing;
+
 namespace {
 
 const std::string S = "\\";
 
-// Paths as the launcher writes them (backslashes) and as the disk takes them.
-std::string launcherForm(std::string path) {
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
-std::string disk(std::string path) {
-#ifndef _WIN32
-    for (char& c : path)
-        if (c == '\\') c = '/';
-#endif
-    return path;
-}
-std::string readDisk(const std::string& path) { return pnd::testing::readFile(disk(path)); }
-void writeDisk(const std::string& path, const std::string& bytes) {
-    pnd::testing::writeFile(disk(path), bytes);
-}
-bool existsOnDisk(const std::string& path) { return pnd::testing::fileExistsOnDisk(disk(path)); }
-void makeDirs(const std::string& path) { fs::create_directories(disk(path)); }
-void removeAll(const std::string& path) { fs::remove_all(disk(path)); }
-void removeOne(const std::string& path) { fs::remove(disk(path)); }
 
 std::string withoutCarriageReturns(std::string text) {
     std::string out;

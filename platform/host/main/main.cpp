@@ -7,6 +7,12 @@
 #include "util/Buffer.h"
 #include "util/Text.h"
 
+// The benchmarks build a copy with a shorter tick, to tell the launcher's own
+// cost apart from the waits' ticks.
+#ifndef PND_HOST_TICK_MILLISECONDS
+#define PND_HOST_TICK_MILLISECONDS 100
+#endif
+
 namespace {
 
 class TickPump {
@@ -14,7 +20,7 @@ public:
     void startTimer() {}
     void stopTimer() {}
     bool nextMessage() {
-        pnd::platform::sleepMilliseconds(100);
+        pnd::platform::sleepMilliseconds(PND_HOST_TICK_MILLISECONDS);
         lastValue_ = 1;  // the timer's identifier
         return true;
     }

@@ -1,0 +1,152 @@
+// The launcher's own cost: complete runs of the host launcher on a set whose
+// registered JVM is the stand-in (test-class run, then the installer), against
+// starting the stand-in directly with the same two command lines. The two are
+// measured alternately in one run so that machine load hits both alike.
+//
+//   bench_run <launcher> <fakejvm> <repetitions> [<launcher> ...]
+//
+// Prints "name median_ms" lines for the bare starts and each launcher given,
+// and the launcher's peak resident memory (of the launcher process itself).
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "BenchSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const Control =
+    "jvmName=JRE\n"
+    "jvmCommandName=java.exe\n"
+    "jvmMinVersion=1.2\n"
+    "jvmMaxVersion=1.3\n"
+    "jvmVersion=1.2.2\n"
+    "jvmClasspathSwitch=-cp\n"
+    "loaderClasspath=install.jar\n"
+    "loaderJavaCommand=SampleInstaller\n";
+
+struct Fixture {
+    std::string set;
+    std::string bin;
+};
+
+Fixture layFixture(const std::string& root, const std::string& fakeJvm) {
+    Fixture f;
+    fs::remove_all(root);
+    f.set = root + "/set";
+    f.bin = f.set + "/jre/bin";
+    fs::create_directories(f.bin);
+    for (const char* name : {"java.exe", "javaw.exe"})
+        fs::copy_file(fakeJvm, f.bin + "/" + name, fs::copy_options::overwrite_existing);
+    bench::writeFile(f.bin + "/fakejvm.version", "1.2.2\n");
+    bench::writeFile(f.set + "/pnd.control", Control);
+    bench::writeFile(f.set + "/TestJvm.class", "placeholder class");
+    bench::writeFile(f.set + "/install.jar", "placeholder jar");
+    // Key names in brackets are not escaped in the REGEDIT4 format.
+    std::string plainKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment";
+    bench::writeFile(root + "/registry.reg",
+                     "REGEDIT4\n\n[" + plainKey + "]\n\"CurrentVersion\"=\"1.2\"\n\n[" + plainKey +
+                         "\\1.2]\n\"JavaHome\"=\"" + f.set + "/jre\"\n\"MicroVersion\"=\"2\"\n");
+    setenv("PND_HOST_REGISTRY", (root + "/registry.reg").c_str(), 1);
+    setenv("PND_HOST_BOXES", (root + "/boxes.txt").c_str(), 1);
+    return f;
+}
+
+void clearRecords(const Fixture& f) {
+    fs::remove(f.bin + "/fakejvm.record");
+    fs::remove(f.bin + "/fakejvm.testruns");
+    fs::remove(f.set + "/jvmGood.txt");
+}
+
+// The command lines and directories of the stand-in's starts in one run.
+struct Start {
+    std::vector<std::string> argv;
+    std::string directory;
+};
+
+std::vector<Start> recordedStarts(const Fixture& f) {
+    std::vector<Start> starts;
+    std::istringstream tests(bench::readFile(f.bin + "/fakejvm.testruns"));
+    std::string line;
+    while (std::getline(tests, line))
+        if (line.rfind("test ", 0) == 0) {
+            starts.push_back({bench::words(line.substr(5)), f.set});
+            if (starts.back().argv[0].find('/') == std::string::npos)
+                starts.back().argv[0] = f.bin + "/" + starts.back().argv[0];
+        }
+    std::istringstream record(bench::readFile(f.bin + "/fakejvm.record"));
+    Start start;
+    while (std::getline(record, line)) {
+        if (line.rfind("commandline ", 0) == 0) {
+            start.argv = bench::words(line.substr(12));
+            // The launcher may name the program without its directory.
+            if (!start.argv.empty() && start.argv[0].find('/') == std::string::npos)
+                start.argv[0] = f.bin + "/" + start.argv[0];
+        }
+        if (line.rfind("cwd ", 0) == 0) {
+            start.directory = line.substr(4);
+            starts.push_back(start);
+        }
+    }
+    return starts;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) bench::fail("usage: bench_run <launcher> <fakejvm> <repetitions> [<launcher>...]");
+    std::vector<std::string> launchers = {fs::absolute(argv[1]).string()};
+    for (int i = 4; i < argc; ++i) launchers.push_back(fs::absolute(argv[i]).string());
+    std::string fakeJvm = fs::absolute(argv[2]).string();
+    int repetitions = atoi(argv[3]);
+    std::string root = fs::temp_directory_path().string() + "/pnd-bench-run-" + std::to_string(getpid());
+    Fixture f = layFixture(root, fakeJvm);
+
+    // One run first, to learn what the launcher starts and to check that it
+    // really reached the installer.
+    clearRecords(f);
+    if (!bench::runChild({launchers[0]}, f.set)) bench::fail("the launcher did not run");
+    std::vector<Start> starts = recordedStarts(f);
+    if (starts.size() != 2)
+        bench::fail("expected a test-class run and an installer start, got " +
+                    std::to_string(starts.size()) + "; see " + f.set);
+    if (fs::exists(root + "/boxes.txt")) bench::fail("the launcher showed a box: " + root);
+
+    std::vector<double> bare;
+    std::vector<double> trueStarts;
+    std::vector<std::vector<double>> launched(launchers.size());
+    long peakKiB = 0;
+    for (int r = 0; r < repetitions; ++r) {
+        clearRecords(f);
+        double t0 = bench::nowSeconds();
+        for (const Start& s : starts)
+            if (!bench::runChild(s.argv, s.directory))
+                bench::fail("a bare start failed: " + s.argv[0] + " in " + s.directory);
+        bare.push_back(bench::nowSeconds() - t0);
+        // One start of the smallest program: what the launcher's own process
+        // start costs at least, on top of the starts it makes.
+        double t2 = bench::nowSeconds();
+        if (!bench::runChild({"/bin/true"}, "")) bench::fail("/bin/true failed");
+        trueStarts.push_back(bench::nowSeconds() - t2);
+        for (size_t l = 0; l < launchers.size(); ++l) {
+            clearRecords(f);
+            rusage usage;
+            double t1 = bench::nowSeconds();
+            if (!bench::runChild({launchers[l]}, f.set, &usage)) bench::fail("a launcher run failed");
+            launched[l].push_back(bench::nowSeconds() - t1);
+            if (l == 0 && usage.ru_maxrss > peakKiB) peakKiB = usage.ru_maxrss;
+            if (recordedStarts(f).size() != 2) bench::fail("a launcher run missed a start");
+        }
+    }
+    printf("bare_starts %zu\n", starts.size());
+    printf("bare_ms %.3f\n", bench::median(bare) * 1e3);
+    printf("true_ms %.3f\n", bench::median(trueStarts) * 1e3);
+    for (size_t l = 0; l < launchers.size(); ++l)
+        printf("launcher%zu_ms %.3f\n", l, bench::median(launched[l]) * 1e3);
+    printf("peak_rss_kib %ld\n", peakKiB);
+    fs::remove_all(root);
+    return 0;
+}

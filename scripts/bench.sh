@@ -1,0 +1,117 @@
+#!/bin/bash
+# The benchmarks: builds what they need in build/bench-* (release flags, no
+# sanitizers) and prints a table of figures. Figures, not tests: nothing here
+# passes or fails on a number.
+#
+#   bash scripts/bench.sh            (REPS=31 COPY_REPS=7 WINE_RUNS=11 to change counts)
+#
+# Measures: the size and imports of the shipped windows-x86 launcher; the host
+# launcher's own cost against the bare starts of the stand-in JVM, and its peak
+# memory; copyFile against cp on 256 MiB; the registry lookup walk; the time to
+# the status dialog under Wine.
+set -u
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+REPS=${REPS:-31}
+COPY_REPS=${COPY_REPS:-7}
+LOOKUP_REPS=${LOOKUP_REPS:-200}
+WINE_RUNS=${WINE_RUNS:-11}
+B=$ROOT/build
+RESULTS=$(mktemp)
+trap 'rm -f "$RESULTS"' EXIT
+
+say() { printf '=== %s\n' "$*" >&2; }
+build() {  # <dir> <cmake arguments...>
+    local dir=$1; shift
+    cmake -S "$ROOT" -B "$dir" "$@" >"$dir.log" 2>&1 &&
+        cmake --build "$dir" -j2 >>"$dir.log" 2>&1 || { echo "build failed, see $dir.log" >&2; exit 1; }
+}
+mkdir -p "$B"
+
+say "building the shipped windows-x86 launcher (MinSizeRel, PND_SHIPPED)"
+build "$B/bench-x86" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
+    -DPND_SHIPPED=ON -DBUILD_TESTING=OFF
+say "building the host launcher and bench programs (Release)"
+build "$B/bench-host" -DCMAKE_BUILD_TYPE=Release -DPND_SANITIZE=OFF -DPND_BENCH=ON -DBUILD_TESTING=OFF
+say "building the windows-x64 launcher and dialog watcher (MinSizeRel) for Wine"
+build "$B/bench-win64" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
+    -DPND_BENCH=ON -DBUILD_TESTING=OFF
+
+# ------------------------------------------------------------ size
+EXE=$B/bench-x86/programs/pndlaunch.exe
+echo "shipped_bytes $(stat -c %s "$EXE")" >>"$RESULTS"
+echo "shipped_dlls $(i686-w64-mingw32-objdump -p "$EXE" | awk '/DLL Name:/ {print $3}' | sort | paste -sd, -)" >>"$RESULTS"
+
+# ------------------------------------------------------------ host figures
+H=$B/bench-host
+say "launcher overhead: $REPS repetitions"
+"$H/bench/bench_run" "$H/programs/pndlaunch" "$H/bench/fakejvm" "$REPS" "$H/bench/pndlaunch-tick1" >>"$RESULTS" || exit 1
+say "copyFile against cp: $COPY_REPS repetitions"
+"$H/bench/bench_copy" "$B" "$COPY_REPS" 256 >>"$RESULTS" || exit 1
+say "registry lookup: $LOOKUP_REPS repetitions"
+"$H/bench/bench_lookup" "$LOOKUP_REPS" >>"$RESULTS" || exit 1
+
+# ------------------------------------------------------------ Wine
+say "status dialog under Wine: $WINE_RUNS runs"
+W=$B/bench-win64
+SET=$(mktemp -d)
+printf 'searchForJvm=no\n' >"$SET/pnd.control"
+export WINEPREFIX=$B/bench-wineprefix WINEDEBUG=-all WINEARCH=win64
+mkdir -p "$WINEPREFIX"
+xvfb-run -a -s '-screen 0 1024x768x24' bash -c '
+    wineserver -p >/dev/null 2>&1 </dev/null
+    WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 </dev/null
+    # One run to load what Wine loads once, not counted.
+    launcher=$(winepath -w "$1" 2>/dev/null) set=$(winepath -w "$3" 2>/dev/null)
+    wine "$0" "$launcher" "$set" 1 >/dev/null 2>&1 </dev/null
+    wine "$0" "$launcher" "$set" "$2" </dev/null 2>/dev/null | tr -d "\r"
+    bare=$(winepath -w "$(dirname "$0")/bench_barewindow.exe" 2>/dev/null)
+    wine "$0" "$bare" "$set" "$2" </dev/null 2>/dev/null | tr -d "\r" | sed "s/^dialog_ms/bare_window_ms/"
+    wineserver -k >/dev/null 2>&1
+' "$W/bench/bench_dialogwatch.exe" "$W/programs/pndlaunch.exe" \
+  "$WINE_RUNS" "$SET" >"$RESULTS.wine" 2>&1
+rm -rf "$SET"
+python3 - "$RESULTS.wine" >>"$RESULTS" <<'PY'
+import sys, statistics
+values = [float(l.split()[1]) for l in open(sys.argv[1]) if l.startswith("dialog_ms ") and l.split()[1] != "none"]
+bare = [float(l.split()[1]) for l in open(sys.argv[1]) if l.startswith("bare_window_ms ") and l.split()[1] != "none"]
+print("bare_window_ms %s" % ("%.1f" % statistics.median(bare) if bare else "none"))
+missed = sum(1 for l in open(sys.argv[1]) if l.strip() == "dialog_ms none")
+print("dialog_ms %s" % ("%.1f" % statistics.median(values) if values else "none"))
+print("dialog_runs %d seen, %d not seen" % (len(values), missed))
+PY
+rm -f "$RESULTS.wine"
+
+# ------------------------------------------------------------ table
+python3 - "$RESULTS" <<'PY'
+import sys
+f = {}
+for line in open(sys.argv[1]):
+    key, _, value = line.strip().partition(" ")
+    f[key] = value
+def num(k): return float(f[k])
+rows = [
+    ("shipped launcher (windows-x86)", "%s bytes (%.1f KiB)" % (f["shipped_bytes"], num("shipped_bytes") / 1024), "<= 96 KiB"),
+    ("imported DLLs", f["shipped_dlls"], "Windows' own"),
+    ("bare stand-in starts (%s per run), median" % f["bare_starts"], "%.1f ms" % num("bare_ms"), ""),
+    ("host launcher, complete run, median", "%.1f ms" % num("launcher0_ms"), ""),
+    ("  ratio to the bare starts", "%.2f" % (num("launcher0_ms") / num("bare_ms")), "<= 1.2"),
+    ("host launcher with a 1 ms tick, median", "%.1f ms" % num("launcher1_ms"), ""),
+    ("  ratio to the bare starts", "%.2f" % (num("launcher1_ms") / num("bare_ms")), ""),
+    ("one start of /bin/true, median", "%.1f ms" % num("true_ms"), ""),
+    ("launcher peak resident memory", "%s KiB" % f["peak_rss_kib"], "< 4 MiB"),
+    ("copyFile %s MiB, median" % f["copy_mib"], "%s ms (%s MiB/s)" % (f["copyfile_ms"], f["copyfile_mib_s"]), ""),
+    ("cp %s MiB, median" % f["copy_mib"], "%s ms (%s MiB/s)" % (f["cp_ms"], f["cp_mib_s"]), ""),
+    ("read/write copy (dd bs=30000) %s MiB, median" % f["copy_mib"], "%s ms" % f["dd_ms"], ""),
+    ("  copyFile speed / cp speed", "%.2f" % (num("cp_ms") / num("copyfile_ms")), ">= 0.9"),
+    ("  copyFile speed / dd speed", "%.2f" % (num("dd_ms") / num("copyfile_ms")), ""),
+    ("registry lookup, %s families, per lookup" % f["lookup_families"], "%.1f us" % num("lookup_us"), ""),
+    ("status dialog visible under Wine, median", "%s ms (%s)" % (f["dialog_ms"], f["dialog_runs"]), "<= 200 ms"),
+    ("  a bare window program under Wine, median", "%s ms" % f["bare_window_ms"], ""),
+]
+w = max(len(r[0]) for r in rows)
+v = max(len(r[1]) for r in rows)
+print("%-*s  %-*s  %s" % (w, "figure", v, "value", "goal"))
+for r in rows:
+    print("%-*s  %-*s  %s" % (w, r[0], v, r[1], r[2]))
+PY

@@ -1,0 +1,39 @@
+#!/bin/bash
+# The fuzz command: builds the libFuzzer harnesses of fuzz/ with clang 14 and
+# runs each for SECONDS (default 60), one after the other, then prints per
+# harness the executions and the crashes found. Findings land in
+# build/fuzz/artifacts/<harness>/; the corpus grows in build/fuzz/corpus/,
+# seeded from fuzz/corpus/ (the committed seeds stay as they are).
+#
+#   bash scripts/fuzz.sh [SECONDS]
+#
+# Exits non-zero when a harness found something.
+set -u
+cd "$(dirname "$0")/.."
+SECONDS_EACH=${1:-60}
+# Absolute paths: the harnesses work in a scratch directory of their own.
+BUILD=$PWD/build/fuzz
+
+CC=clang-14 CXX=clang++-14 cmake -S fuzz -B "$BUILD" -DPND_FUZZ=ON >/dev/null || exit 1
+cmake --build "$BUILD" -j 2 >/dev/null || { cmake --build "$BUILD" -j 1; exit 1; }
+
+harnesses=$(cat "$BUILD/harnesses.txt" | tr ';' ' ')
+report=""
+found=0
+for harness in $harnesses; do
+    corpus="$BUILD/corpus/$harness"
+    artifacts="$BUILD/artifacts/$harness"
+    mkdir -p "$corpus" "$artifacts"
+    cp -n fuzz/corpus/"$harness"/* "$corpus"/ 2>/dev/null
+    log="$BUILD/$harness.log"
+    echo "fuzzing $harness for ${SECONDS_EACH}s"
+    "$BUILD/$harness" "$corpus" -max_total_time="$SECONDS_EACH" -print_final_stats=1 \
+        -artifact_prefix="$artifacts/" -timeout=30 -rss_limit_mb=1024 >"$log" 2>&1 </dev/null
+    executions=$(awk '/stat::number_of_executed_units:/ { print $2 }' "$log" | tail -1)
+    crashes=$(find "$artifacts" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
+        -o -name 'oom-*' \) | wc -l)
+    [ "$crashes" -gt 0 ] && found=1
+    report="$report$(printf '%-22s executions %12s   crashes %s' "$harness" "${executions:-?}" "$crashes")\n"
+done
+printf '\n%b' "$report"
+exit $found
