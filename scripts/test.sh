@@ -53,6 +53,28 @@ failed=""
 say "host tests"
 ctest --preset host -j2 || failed="$failed host"
 
+# ------------------------------------------------------------ main job
+# The README's main job, once: the sample payload installed by the real Java
+# installer, the set's files removed from the working directory.
+say "main job (scripts/demo.sh)"
+if bash scripts/demo.sh >build/demo-output.txt 2>&1; then
+    demo_ok=yes
+    for payload in readme.txt bin/hello.sh lib/greeting.properties; do
+        [ -f "build/demo/installed/$payload" ] || { echo "payload missing: $payload"; demo_ok=""; }
+    done
+    for name in pnd.control TestJvm.class install.jar readme.txt META-INF; do
+        [ ! -e "build/demo/set/$name" ] || { echo "not cleaned up: $name"; demo_ok=""; }
+    done
+else
+    demo_ok=""
+fi
+if [ -n "$demo_ok" ]; then
+    echo "the sample payload is installed and the set cleaned up"
+else
+    tail -n 40 build/demo-output.txt
+    failed="$failed demo"
+fi
+
 # ------------------------------------------------------------ fuzz corpora replay
 # The committed fuzz corpora run once through their harnesses (clang build,
 # separate from the g++ host preset), so that a regression fails here.

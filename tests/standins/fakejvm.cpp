@@ -32,12 +32,20 @@
 // A slow installer: when fakejvm.hold lies beside the program, such a start
 // first writes fakejvm.holding beside it and then waits, at most 120 s, until
 // the test deletes fakejvm.hold.
+//
+// When fakejvm.pause lies beside the program, such a start first sleeps for
+// the milliseconds its first line gives, as a slow installer would: the demo
+// uses it to photograph the launcher's status window while it waits.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#ifndef _WIN32
+#include <time.h>
+#endif
 
 #ifdef _WIN32
 #include <windows.h>
@@ -48,6 +56,15 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+void sleepMilliseconds(long milliseconds) {
+#ifdef _WIN32
+    Sleep(static_cast<DWORD>(milliseconds));
+#else
+    struct timespec delay = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    nanosleep(&delay, nullptr);
+#endif
+}
 
 fs::path ownDirectory() {
 #ifdef _WIN32
@@ -157,5 +174,11 @@ int main(int argc, char** argv) {
     record += snapshot("changes.txt");
     record += "end\n";
     appendRecord(home / "fakejvm.record", record);
+
+    std::string pause;
+    if (readBytes(home / "fakejvm.pause", pause)) {
+        long milliseconds = strtol(pause.c_str(), nullptr, 10);
+        if (milliseconds > 0) sleepMilliseconds(milliseconds);
+    }
     return 0;
 }
