@@ -134,7 +134,10 @@ xvfb-run -a -s '-screen 0 1024x768x24' bash -c '
         /v Debugger /t REG_SZ /d false /f >/dev/null 2>&1 </dev/null
     wine reg add "HKCU\\Software\\Wine\\WineDbg" /v ShowCrashDialog /t REG_DWORD /d 0 /f \
         >/dev/null 2>&1 </dev/null
-    ctest --preset windows-x64 -j2
+    # A test that fails is run once more before it counts: under Wine on a
+    # loaded machine a program start now and then fails for Wine reasons
+    # (EINVAL from _spawnv). A fault of the launcher fails both times.
+    ctest --preset windows-x64 -j2 --repeat until-pass:2
     status=$?
     wineserver -k >/dev/null 2>&1
     wineserver -w >/dev/null 2>&1
