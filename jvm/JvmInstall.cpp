@@ -56,9 +56,7 @@ bool JvmInstaller::tryBaseDirectory(const char* requiredVersion, const char* min
                                     PathText& installDirectory, PathText& found,
                                     bool& existing) {
     VersionText family, micro;
-    splitVersion(version, family.buffer(), family.capacity(), micro.buffer(), micro.capacity());
-    family.sync();
-    micro.sync();
+    splitVersion(version, family, micro);
     PathText kind(name);
     lowerAsciiInPlace(kind.buffer());
     long dot = kind.find(".");
@@ -115,9 +113,7 @@ bool JvmInstaller::tryProgramFiles(const char* requiredVersion, const char* minV
                                    PathText& installDirectory, PathText& found,
                                    bool& existing) {
     VersionText family, micro;
-    splitVersion(version, family.buffer(), family.capacity(), micro.buffer(), micro.capacity());
-    family.sync();
-    micro.sync();
+    splitVersion(version, family, micro);
 
     PathText programFiles;
     bool usable = false;

@@ -158,10 +158,7 @@ bool JvmInstaller::registerRuntime(const char* versionText, const char* kind,
                                    const char* windowsDirectoryArgument) {
     PathText family;
     PathText micro;
-    splitVersion(versionText, family.buffer(), family.capacity(), micro.buffer(),
-                 micro.capacity());
-    family.sync();
-    micro.sync();
+    splitVersion(versionText, family, micro);
     PathText registeredHome;
     registeredHomeOf(home, registeredHome);
     PathText lowerProgram(programName);

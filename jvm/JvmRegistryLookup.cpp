@@ -104,9 +104,7 @@ bool JvmRegistryLookup::lookupKey(const char* baseKey, const char* windowsDirect
                                       commandName, found, family, home);
     if (!accepted) {
         PathText micro;
-        splitVersion(requiredVersion[0] ? requiredVersion : minVersion, family.buffer(),
-                     family.capacity(), micro.buffer(), micro.capacity());
-        family.sync();
+        splitVersion(requiredVersion[0] ? requiredVersion : minVersion, family, micro);
         accepted = tryVersionFamily(baseKey, requiredVersion, minVersion, maxVersion,
                                     commandName, found, family, home);
         if (!accepted && requiredVersion[0] == '\0') {
@@ -171,9 +169,7 @@ bool JvmRegistryLookup::tryVersionFamily(const char* baseKey, const char* requir
         versionFits = family.appendFormat(".%s", micro.c_str());
     } else if (equalsIgnoreCase(baseKey, PluginKey)) {
         PathText configuredFamily;
-        splitVersion(requiredVersion[0] ? requiredVersion : minVersion, configuredFamily.buffer(),
-                     configuredFamily.capacity(), micro.buffer(), micro.capacity());
-        micro.sync();
+        splitVersion(requiredVersion[0] ? requiredVersion : minVersion, configuredFamily, micro);
         versionFits = family.appendFormat(".%s", micro.c_str());
         logValue(LogFile, "no known minor version for", baseKey);
     }

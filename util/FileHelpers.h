@@ -40,6 +40,13 @@ void noteChange(const char* text);
 // fit its buffer (it is then cut, never overrun).
 bool splitVersion(const char* version, char* family, size_t familyCapacity, char* micro,
                   size_t microCapacity);
+template <size_t F, size_t M>
+bool splitVersion(const char* version, Text<F>& family, Text<M>& micro) {
+    bool fit = splitVersion(version, family.buffer(), F, micro.buffer(), M);
+    family.sync();
+    micro.sync();
+    return fit;
+}
 
 // "%s\%s" of directory and name; false (and `out` empty) when it does not fit.
 // A composed path is never cut.
