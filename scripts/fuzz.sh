@@ -5,19 +5,22 @@
 # build/fuzz/artifacts/<harness>/; the corpus grows in build/fuzz/corpus/,
 # seeded from fuzz/corpus/ (the committed seeds stay as they are).
 #
-#   bash scripts/fuzz.sh [SECONDS]
+#   bash scripts/fuzz.sh [SECONDS] [HARNESS...]
+#
+# Naming harnesses runs only those, so that two calls can share the cores.
 #
 # Exits non-zero when a harness found something.
 set -u
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-60}
+shift $(( $# > 0 ? 1 : 0 ))
 # Absolute paths: the harnesses work in a scratch directory of their own.
 BUILD=$PWD/build/fuzz
 
 CC=clang-14 CXX=clang++-14 cmake -S fuzz -B "$BUILD" -DPND_FUZZ=ON >/dev/null || exit 1
 cmake --build "$BUILD" -j 2 >/dev/null || { cmake --build "$BUILD" -j 1; exit 1; }
 
-harnesses=$(cat "$BUILD/harnesses.txt" | tr ';' ' ')
+harnesses=${*:-$(tr ';' ' ' <"$BUILD/harnesses.txt")}
 report=""
 found=0
 for harness in $harnesses; do
