@@ -10,6 +10,7 @@ namespace pnd {
 namespace {
 
 const char* const ConvertedName = "__pnd.control";
+const char* const ConversionFailed = "Unable to convert line endings for pnd.control";
 const char* const DefaultClasspath = ".;install.jar;swingall.jar";
 const char* const DefaultVersion = "1.1.8";
 
@@ -64,25 +65,33 @@ bool ControlFile::load(VersionText& jvmRequiredVersion, VersionText& jvmMinVersi
     return true;
 }
 
+bool ControlFile::refuse(const char* message) {
+    appendLog("errors.log", message);
+    showError(message);
+    return false;
+}
+
 bool ControlFile::normalizeLineEndings(const char* fileName) {
     FILE* source = platform::openTextFile(fileName, "r");
-    if (!source) {
-        appendLog("errors.log", "Unable to open pnd.control");
-        showError("Unable to open pnd.control");
-        return false;
-    }
+    if (!source) return refuse("Unable to open pnd.control");
     FILE* converted = platform::openTextFile(ConvertedName, "w");
     if (!converted) {
         fclose(source);
-        appendLog("errors.log", "Unable to convert line endings for pnd.control");
-        showError("Unable to convert line endings for pnd.control");
-        return false;
+        return refuse(ConversionFailed);
     }
     int c;
-    while ((c = fgetc(source)) != EOF)
-        if (c != '\r') fputc(c, converted);
+    bool whole = true;
+    while (whole && (c = fgetc(source)) != EOF)
+        if (c != '\r' && fputc(c, converted) == EOF) whole = false;
+    if (ferror(source)) whole = false;
     fclose(source);
-    fclose(converted);
+    if (fclose(converted) != 0) whole = false;
+    if (!whole) {
+        // A copy cut short (a full disk, a read error) must not replace the
+        // control file: the file stays as it was, as when no copy could be made.
+        platform::deleteFile(ConvertedName);
+        return refuse(ConversionFailed);
+    }
     platform::deleteFile(fileName);
     platform::renameFile(ConvertedName, fileName);
     return true;

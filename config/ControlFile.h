@@ -23,7 +23,8 @@ public:
               PathText& controlFileName);
 
     // Rewrites the file in place: CR dropped, LF written as CR LF, nothing
-    // kept from the first Ctrl-Z on.
+    // kept from the first Ctrl-Z on. A copy that cannot be written whole
+    // leaves the file as it was.
     bool normalizeLineEndings(const char* fileName);
 
     bool parseKeys(VersionText& jvmRequiredVersion, VersionText& jvmMinVersion,
@@ -39,6 +40,10 @@ public:
     bool applyDefaults(VersionText& jvmRequiredVersion, VersionText& jvmMinVersion,
                        VersionText& jvmVersion, VersionText& jvmName, PathText& jvmCommandName,
                        LongText& loaderClasspath);
+
+private:
+    // Logs the message to errors.log, shows it in the error box, gives false.
+    bool refuse(const char* message);
 };
 
 }  // namespace pnd

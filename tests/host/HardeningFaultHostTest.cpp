@@ -1,7 +1,8 @@
 // Faults of the file system and of programs on the host: a working directory
-// without write access, a full file system under copyFile, an errors.log and
-// a java.security that are directories, a JVM program without execute
-// permission and a self-extractor that crashes. The tests run as root, whom
+// without write access, a full file system under copyFile and under the
+// rewrite of pnd.control, an errors.log and a java.security that are
+// directories, a JVM program without execute permission and a self-extractor
+// that crashes. The tests run as root, whom
 // chmod does not stop: write access is taken away with a read-only tmpfs, and
 // a full disk is a small tmpfs. Where mounting is not allowed those cases are
 // skipped and say so.
@@ -151,6 +152,34 @@ TEST(HardeningFault, CopyOntoAFullFileSystemLeavesNoPartialFile) {
     // A copy that fails after filling the disk also frees what it wrote: a
     // file that fitted before fits again.
     EXPECT_TRUE(copyFile("small.bin", (disk + "/again.bin").c_str()));
+}
+
+TEST(HardeningFault, ControlFileOnAFullDiskStaysAsItWas) {
+    FaultFixture f;
+    std::string set = f.dir.file("set");
+    TmpfsMount mount(set, "size=64k");
+    if (!mount.mounted()) GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+    // Comment lines make the file too large for a second, converted copy.
+    std::string control = "searchForJvm=no\njvmVersion=1.3\n";
+    while (control.size() < 40 * 1024) control += "# installation set of the sample\n";
+    writeFile(set + "/pnd.control", control);
+
+    fs::current_path(set);
+    rememberWorkingDirectory();
+    {
+        Installation run;
+        EXPECT_FALSE(run.runInstallation(false, ""));
+    }
+    fs::current_path(f.dir.path());
+
+    std::string after = readFile(set + "/pnd.control");
+    EXPECT_TRUE(after == control) << "pnd.control now has " << after.size() << " of "
+                                  << control.size() << " bytes";
+    EXPECT_FALSE(fileExistsOnDisk(set + "/__pnd.control"));
+    std::vector<HostBox> shown = f.shownBoxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(0u, shown[0].text.find("Unable to convert line endings for pnd.control"))
+        << shown[0].text;
 }
 
 TEST(HardeningFault, CopyIntoAReadOnlyDirectoryFailsAndKeepsTheOldFile) {
