@@ -1,8 +1,7 @@
 // Faults of the file system and of programs on the host: a working directory
 // without write access, a full file system under copyFile and under the
-// rewrite of pnd.control, an errors.log and a java.security that are
-// directories, a JVM program without execute permission and a self-extractor
-// that crashes. The tests run as root, whom
+// rewrite of pnd.control, an errors.log that is a directory and a JVM program
+// without execute permission. The tests run as root, whom
 // chmod does not stop: write access is taken away with a read-only tmpfs, and
 // a full disk is a small tmpfs. Where mounting is not allowed those cases are
 // skipped and say so.
@@ -20,7 +19,6 @@
 #include "../unit/RunTestSupport.h"
 #include "HostTestEnvironment.h"
 #include "jvm/JvmProbe.h"
-#include "security/SecurityFiles.h"
 #include "shell/LauncherState.h"
 #include "util/FileHelpers.h"
 
@@ -217,19 +215,6 @@ TEST(HardeningFault, ErrorsLogThatIsADirectoryStillEndsTheRunWithItsBox) {
     EXPECT_TRUE(fs::is_directory(f.dir.file("errors.log")));
 }
 
-// ---------------------------------------------------- java.security directory
-
-TEST(HardeningFault, JavaSecurityThatIsADirectoryNamesNoIdentityDatabase) {
-    FaultFixture f;
-    fs::create_directories(f.dir.file("jvm/lib/security/java.security"));
-    SecurityFiles files;
-    SecurityPathText path;
-    bool refused = true;
-    EXPECT_FALSE(files.readIdentityDatabase("jvm", path, &refused));
-    EXPECT_FALSE(refused);
-    EXPECT_STREQ("", path.c_str());
-}
-
 // ------------------------------------------------------------ programs
 
 TEST(HardeningFault, JvmProgramWithoutExecutePermissionFailsItsStart) {
@@ -246,30 +231,6 @@ TEST(HardeningFault, JvmProgramWithoutExecutePermissionFailsItsStart) {
     std::string errors = logLines(f.dir.file("errors.log"));
     EXPECT_NE(std::string::npos, errors.find(startFailureReason(8))) << errors;
     EXPECT_FALSE(fileExistsOnDisk(f.dir.file("jvmGood.txt")));
-}
-
-TEST(HardeningFault, SelfExtractorThatCrashesFailsTheInstallation) {
-    FaultFixture f;
-    std::string record = f.dir.file("crasher.record");
-    ScopedEnvironment recordVariable("PND_CRASHER_RECORD", &record);
-    fs::copy_file(standinPath("crasher"), f.dir.file("jresetup.exe"));
-    fs::create_directories(f.dir.file("C:/Program Files"));
-    fs::create_directories(f.dir.file("windows"));
-    writeFile(f.dir.file("jinstall.log"), "");
-    {
-        Installation installation;
-        installation.windowsDirectory.set(f.dir.file("windows").c_str());
-        installation.jvmCommandName.set("jrew.exe");
-        EXPECT_FALSE(installation.installJvm("", "", "", "1.1.5", "JRE",
-                                             installation.jvmCommandName, "jresetup.exe", "",
-                                             installation.foundJvm));
-        EXPECT_STREQ("", installation.foundJvm.c_str());
-    }
-    EXPECT_EQ("ran\n", readFile(record));
-    // The working directory is current again, and the failure is on record.
-    EXPECT_EQ(fs::path(f.dir.path()), fs::current_path());
-    EXPECT_NE("", logLines(f.dir.file("errors.log")));
-    EXPECT_FALSE(fileExistsOnDisk(f.dir.file("native.properties")));
 }
 
 }  // namespace

@@ -240,6 +240,26 @@ TEST(JvmInstallDirectoryPath, APathLongerThan5000BytesIsCutIntoWholeElements) {
         EXPECT_NE("java", entry.path().filename().string()) << entry.path();
 }
 
+TEST(JvmInstallDirectoryPath, AnElementEndingAtByte5000Or5001OfPathServes) {
+    for (size_t total : {5000u, 5001u}) {
+        SCOPED_TRACE(total);
+        ScratchDirectory scratch;
+        TestRegistry registry;
+        registry.set(Hive::LocalMachine, CurrentVersionKey, "ProgramFilesDir", "");
+        block("java");
+        block("windows\\java");
+        makeDirectories("far\\away");
+        makeDirectories("windows");
+        const std::string last = "far\\away";
+        std::string path = "/nonexistent/" + std::string(total - last.size() - 14, 'e') + ";" + last;
+        ASSERT_EQ(total, path.size());
+        PathVariable variable(path.c_str());
+        Choice choice = choose("JRE", "1.1.8", "windows");
+        ASSERT_TRUE(choice.ok);
+        EXPECT_EQ("far\\away\\java\\jre\\1.1", choice.directory);
+    }
+}
+
 TEST(JvmInstallDirectoryPath, AComposedPathThatDoesNotFitFailsThatCandidate) {
     ScratchDirectory scratch;
     TestRegistry registry;

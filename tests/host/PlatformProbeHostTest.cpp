@@ -159,19 +159,39 @@ TEST(PlatformProbeWindowsDirectory, PathRule) {
     }
 }
 
-TEST(PlatformProbeWindowsDirectory, LongPathSearchedWhole) {
-    ProbeFixture f;
-    fs::create_directories(f.dir.file("windows"));
-    std::string path;
-    for (int i = 0; i < 400; ++i) path += "/nonexistent/directory" + std::to_string(i) + ";";
-    ASSERT_GT(path.size(), 9000u);
-    path += f.dir.file("windows");
-    setenv("PATH", path.c_str(), 1);
-    Installation run;
-    run.isNT = false;
-    EXPECT_TRUE(run.findWindowsDirectory());
-    EXPECT_EQ(std::string(run.windowsDirectory.c_str()), f.dir.file("windows"));
-    EXPECT_EQ(f.trace(), "unable to get windows directory from registry\r\n");
+TEST(PlatformProbeWindowsDirectory, PathAtAndPastFiveThousandBytesIsSearchedWhole) {
+    // The Windows directory is the last element, so it ends at PATH's last byte.
+    for (size_t total : {5000u, 5001u, 9000u}) {
+        SCOPED_TRACE(total);
+        ProbeFixture f;
+        std::string windows = f.dir.file("windows");
+        fs::create_directories(windows);
+        std::string filler = "/nonexistent/" + std::string(total - windows.size() - 14, 'd');
+        std::string path = filler + ";" + windows;
+        ASSERT_EQ(total, path.size());
+        setenv("PATH", path.c_str(), 1);
+        Installation run;
+        run.isNT = false;
+        EXPECT_TRUE(run.findWindowsDirectory());
+        EXPECT_EQ(std::string(run.windowsDirectory.c_str()), windows);
+        EXPECT_EQ(f.trace(), "unable to get windows directory from registry\r\n");
+    }
+}
+
+TEST(PlatformProbeWindowsDirectory, PathElementOf260CharactersServesAndOf261DoesNot) {
+    for (size_t length : {260u, 261u}) {
+        SCOPED_TRACE(length);
+        ProbeFixture f;
+        std::string parent = f.dir.path() + "/";
+        std::string windows = parent + std::string(length - parent.size() - 8, 'p') + "/windows";
+        ASSERT_EQ(length, windows.size());
+        fs::create_directories(windows);
+        setenv("PATH", windows.c_str(), 1);
+        Installation run;
+        PathText out;
+        EXPECT_EQ(length == 260, run.findDirectoryInPath("windows", out));
+        EXPECT_EQ(length == 260 ? windows : "", std::string(out.c_str()));
+    }
 }
 
 TEST(PlatformProbeWindowsDirectory, FixedGuess) {

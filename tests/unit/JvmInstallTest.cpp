@@ -316,6 +316,34 @@ TEST(JvmInstallRun, AnInstalledJvmThatFailsTheProbeFailsWithItsLineAndBox) {
     EXPECT_FALSE(fs::exists(world.file("changes.txt")));
 }
 
+TEST(JvmInstallRun, AnExtractorThatCrashesFailsWithItsLineAndBox) {
+    const std::string dir = "C:\\Program Files\\JavaSoft\\JRE1.1\\1.1.5";
+    InstallWorld world({dir});
+    fs::copy_file(standinPath("crasher"), world.file("jresetup.exe"),
+                  fs::copy_options::overwrite_existing);
+    BoxRecorder boxes;
+    Variable record("PND_CRASHER_RECORD", world.record);
+
+    pnd::Installation installation;
+    installation.windowsDirectory.set(world.windows.c_str());
+    installation.jvmCommandName.set("jrew.exe");
+    EXPECT_FALSE(installation.installJvm("", "", "", "1.1.5", "JRE", installation.jvmCommandName,
+                                         "jresetup.exe", "", installation.foundJvm));
+    EXPECT_STREQ("", installation.foundJvm.c_str());
+    EXPECT_EQ("ran\n", readFile(world.record));
+    std::string errors = lines(world.file("errors.log"));
+    std::string line = "Unable to install JVM in " + dir + "\n";
+    ASSERT_GE(errors.size(), line.size()) << errors;
+    EXPECT_EQ(line, errors.substr(errors.size() - line.size())) << errors;
+    std::vector<pnd::testing::RecordedBox> shown = boxes.boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(0u, shown[0].text.find("Unable to install JVM.\n\n")) << shown[0].text;
+    EXPECT_FALSE(fs::exists(world.file("native.properties")));
+    char current[512];
+    ASSERT_TRUE(pnd::platform::currentDirectory(current, sizeof current));
+    EXPECT_EQ(world.set, current);
+}
+
 TEST(JvmInstallRun, AnExtractorThatCannotStartGivesTheRunnersLinesOnly) {
     const std::string dir = "C:\\Program Files\\JavaSoft\\JRE1.1\\1.1.5";
     InstallWorld world({dir});

@@ -264,6 +264,39 @@ TEST_F(SecurityFilesTest, KeystoreWithoutIdentityDatabaseGoesToItsValue) {
     EXPECT_EQ(readDisk(securityDirectory + S + "identitydb.obj"), "keys");
 }
 
+TEST_F(SecurityFilesTest, APolicyPathOf259CharactersIsPlacedAndOf260Refused) {
+    writeDisk(at("java.policy"), "grant");
+    const std::string tail = S + "lib" + S + "security" + S + "java.policy";
+    for (size_t length : {259u, 260u}) {
+        SCOPED_TRACE(length);
+        writeDisk(at("jinstall.log"), "");
+        std::string home = at(std::string(length - tail.size() - at("").size(), 'a' + length % 26));
+        makeDirs(home);
+        jvmHome = home;
+        const std::string destination = home + tail;
+        ASSERT_EQ(length, destination.size());
+        place("", "${java.home}/lib/security/java.policy", "");
+        if (length == 259) {
+            EXPECT_EQ(readDisk(destination), "grant");
+            EXPECT_EQ(trace(), "");
+        } else {
+            EXPECT_FALSE(existsOnDisk(home + S + "lib"));
+            EXPECT_EQ(trace(), "security path longer than 259 characters, not placed: " +
+                                   destination + "\n");
+        }
+    }
+}
+
+TEST_F(SecurityFilesTest, JavaSecurityThatIsADirectoryNamesNoIdentityDatabase) {
+    makeDirs(jvmHome + S + "lib" + S + "security" + S + "java.security");
+    pnd::SecurityFiles files;
+    pnd::SecurityPathText path;
+    bool refused = true;
+    EXPECT_FALSE(files.readIdentityDatabase(jvmHome.c_str(), path, &refused));
+    EXPECT_FALSE(refused);
+    EXPECT_STREQ("", path.c_str());
+}
+
 TEST_F(SecurityFilesTest, PathsBeyondTheWorkStringsAreRefusedAndLogged) {
     writeDisk(at("java.policy"), "grant");
     writeDisk(at("identitydb.obj"), "keys");

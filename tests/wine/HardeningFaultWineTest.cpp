@@ -1,0 +1,102 @@
+// Faults that Windows decides: files that another program holds open. A
+// control file held open with delete shared is only marked for deletion by the
+// rewrite, so the rename onto its name fails and the file is gone once the
+// other program lets go; an errors.log locked by another program cannot be
+// written at all.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "../unit/RunTestSupport.h"
+#include "shell/LauncherState.h"
+#include "support/BoxRecorder.h"
+#include "util/FileHelpers.h"
+
+namespace pnd {
+namespace testing {
+namespace {
+
+// A handle of "another program" on a file, closed at the end of its scope.
+class HeldFile {
+public:
+    HeldFile(const std::string& path, DWORD share)
+        : handle_(CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~HeldFile() { release(); }
+    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+    void release() {
+        if (held()) CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+TEST(HardeningFaultWine, ControlFileThatVanishesBeforeItIsParsedFailsTheLoad) {
+    ScratchDirectory dir;
+    writeFile(dir.file("jinstall.log"), "");
+    writeFile(dir.file("pnd.control"), "jvmVersion=1.3\njvmName=Sample\n");
+    HeldFile other(dir.file("pnd.control"),
+                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    ASSERT_TRUE(other.held());
+
+    Installation config;
+    config.jvmName.set("before");
+    bool loaded = true;
+    std::vector<RecordedBox> shown;
+    {
+        BoxRecorder boxes;
+        loaded = loadControlFile(config);
+        shown = boxes.boxes();
+    }
+    other.release();
+
+    EXPECT_FALSE(loaded);
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(0u, shown[0].text.find("Unable to open control file")) << shown[0].text;
+    std::string errors = logLines(dir.file("errors.log"));
+    EXPECT_EQ(0u, errors.find("Unable to open file")) << errors;
+    EXPECT_NE(std::string::npos, errors.find("pnd.control")) << errors;
+    // The keys were emptied and no defaults were applied.
+    EXPECT_EQ("", configurationOf(config)["jvmName"]);
+    EXPECT_EQ("", configurationOf(config)["loaderClasspath"]);
+    // The control file is gone from its name, but its text is not lost.
+    EXPECT_FALSE(fileExistsOnDisk(dir.file("pnd.control")));
+    EXPECT_EQ("jvmVersion=1.3\r\njvmName=Sample\r\n", readFile(dir.file("__pnd.control")));
+}
+
+TEST(HardeningFaultWine, ErrorsLogLockedByAnotherProgramStillEndsTheRunWithItsBox) {
+    ScratchDirectory dir;
+    rememberWorkingDirectory();
+    writeFile(dir.file("pnd.control"), "searchForJvm=no\r\n");
+    writeFile(dir.file("jinstall.log"), "");
+    writeFile(dir.file("errors.log"), "an earlier run\r\n");
+    HeldFile other(dir.file("errors.log"), 0);
+    ASSERT_TRUE(other.held());
+
+    bool result = true;
+    std::vector<RecordedBox> shown;
+    {
+        BoxRecorder boxes;
+        Installation run;
+        result = run.runInstallation(false, "");
+        shown = boxes.boxes();
+    }
+    other.release();
+
+    EXPECT_FALSE(result);
+    const std::string notFound = "The correct version of the JRE was not found on your system.";
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(0u, shown[0].text.find(notFound)) << shown[0].text;
+    // The trace has the lines that the error file could not take, and the
+    // error file keeps what it had.
+    std::string trace = logLines(dir.file("jinstall.log"));
+    EXPECT_NE(std::string::npos, trace.find(notFound + "\r\n")) << trace;
+    EXPECT_EQ("an earlier run\r\n", readFile(dir.file("errors.log")));
+}
+
+}  // namespace
+}  // namespace testing
+}  // namespace pnd
