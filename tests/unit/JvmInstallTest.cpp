@@ -330,7 +330,7 @@ TEST(JvmInstallRun, AnExtractorThatCrashesFailsWithItsLineAndBox) {
     EXPECT_FALSE(installation.installJvm("", "", "", "1.1.5", "JRE", installation.jvmCommandName,
                                          "jresetup.exe", "", installation.foundJvm));
     EXPECT_STREQ("", installation.foundJvm.c_str());
-    EXPECT_EQ("ran\n", readFile(world.record));
+    EXPECT_EQ("ran\n", lines(world.record));
     std::string errors = lines(world.file("errors.log"));
     std::string line = "Unable to install JVM in " + dir + "\n";
     ASSERT_GE(errors.size(), line.size()) << errors;

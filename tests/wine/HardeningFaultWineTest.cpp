@@ -1,8 +1,9 @@
-// Faults that Windows decides: files that another program holds open. A
-// control file held open with delete shared is only marked for deletion by the
-// rewrite, so the rename onto its name fails and the file is gone once the
-// other program lets go; an errors.log locked by another program cannot be
-// written at all.
+// Faults that Windows decides: files that another program holds open. When
+// another program (a virus scanner, an indexer) holds __pnd.control open
+// without sharing delete, the rewrite of the control file can write it and
+// delete pnd.control, but not rename the copy onto that name: pnd.control
+// vanishes between the rewrite and the parse. An errors.log that another
+// program locked cannot be written at all.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -38,8 +39,8 @@ TEST(HardeningFaultWine, ControlFileThatVanishesBeforeItIsParsedFailsTheLoad) {
     ScratchDirectory dir;
     writeFile(dir.file("jinstall.log"), "");
     writeFile(dir.file("pnd.control"), "jvmVersion=1.3\njvmName=Sample\n");
-    HeldFile other(dir.file("pnd.control"),
-                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    writeFile(dir.file("__pnd.control"), "left by an earlier run\n");
+    HeldFile other(dir.file("__pnd.control"), FILE_SHARE_READ | FILE_SHARE_WRITE);
     ASSERT_TRUE(other.held());
 
     Installation config;
@@ -51,6 +52,7 @@ TEST(HardeningFaultWine, ControlFileThatVanishesBeforeItIsParsedFailsTheLoad) {
         loaded = loadControlFile(config);
         shown = boxes.boxes();
     }
+    bool goneWhileHeld = !fileExistsOnDisk(dir.file("pnd.control"));
     other.release();
 
     EXPECT_FALSE(loaded);
@@ -63,6 +65,7 @@ TEST(HardeningFaultWine, ControlFileThatVanishesBeforeItIsParsedFailsTheLoad) {
     EXPECT_EQ("", configurationOf(config)["jvmName"]);
     EXPECT_EQ("", configurationOf(config)["loaderClasspath"]);
     // The control file is gone from its name, but its text is not lost.
+    EXPECT_TRUE(goneWhileHeld);
     EXPECT_FALSE(fileExistsOnDisk(dir.file("pnd.control")));
     EXPECT_EQ("jvmVersion=1.3\r\njvmName=Sample\r\n", readFile(dir.file("__pnd.control")));
 }
