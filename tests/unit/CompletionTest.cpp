@@ -298,16 +298,21 @@ TEST(CompletionLogCopy, NothingWithoutStartdirTxt) {
     EXPECT_EQ(readFile(f.inWorking("jinstall.log")), "");
 }
 
-TEST(CompletionLogCopy, ALogNameTooLongForTheDestinationIsSkipped) {
-    StartFixture f;
-    // start + "\" + name passes 260 characters only for the long name.
-    std::string longName = std::string(251, 'l') + ".log";
-    writeFile(f.inWorking(longName), "x");
-    writeFile(f.inWorking("errors.log"), "e");
-    Installation run;
-    run.copyLogFiles(f.start.c_str());
-    EXPECT_TRUE(fileExistsOnDisk(f.inStart("errors.log")));
-    EXPECT_EQ(std::distance(fs::directory_iterator(f.start), fs::directory_iterator()), 1);
+TEST(CompletionLogCopy, ALogWhoseDestinationPasses260CharactersIsSkipped) {
+    for (size_t length : {260u, 261u}) {
+        SCOPED_TRACE(length);
+        StartFixture f;
+        std::string name = std::string(length - f.inStart(".log").size(), 'l') + ".log";
+        ASSERT_EQ(length, f.inStart(name).size());
+        writeFile(f.inWorking(name), "x");
+        writeFile(f.inWorking("errors.log"), "e");
+        Installation run;
+        run.copyLogFiles(f.start.c_str());
+        EXPECT_TRUE(fileExistsOnDisk(f.inStart("errors.log")));
+        EXPECT_EQ(length == 260, fileExistsOnDisk(f.inStart(name)));
+        EXPECT_EQ(std::distance(fs::directory_iterator(f.start), fs::directory_iterator()),
+                  length == 260 ? 2 : 1);
+    }
 }
 
 TEST(CompletionStep, RemovesTheTemporaryFilesEvenWhenTheyWereNeverWritten) {
