@@ -278,6 +278,22 @@ TEST(JvmInstallDirectoryPath, AComposedPathThatDoesNotFitFailsThatCandidate) {
             << entry.path();
 }
 
+TEST(JvmInstallDirectoryPath, AVersionDirectoryOf260CharactersIsUsedAndOf261Not) {
+    const std::string tail = "\\JavaSoft\\JRE1.1\\1.1.8";
+    for (size_t length : {260u, 261u}) {
+        SCOPED_TRACE(length);
+        ScratchDirectory scratch;
+        TestRegistry registry;
+        std::string programFiles = "P" + std::string(length - tail.size() - 1, 'f');
+        makeDirectories(programFiles);
+        registry.set(Hive::LocalMachine, CurrentVersionKey, "ProgramFilesDir", programFiles);
+        PathVariable variable(nullptr);
+        Choice choice = choose("JRE", "1.1.8", "windows");
+        ASSERT_TRUE(choice.ok);
+        EXPECT_EQ(length == 260 ? programFiles + tail : "java\\jre\\1.1", choice.directory);
+    }
+}
+
 TEST(JvmInstallDirectoryRegistry, TheNtKeyServesWhenTheOtherIsMissing) {
     ScratchDirectory scratch;
     TestRegistry registry;
