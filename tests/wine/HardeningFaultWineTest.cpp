@@ -8,9 +8,9 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "../unit/RunTestSupport.h"
-#include "shell/LauncherState.h"
 #include "support/BoxRecorder.h"
 #include "util/FileHelpers.h"
 
