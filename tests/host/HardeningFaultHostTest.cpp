@@ -48,29 +48,19 @@ private:
     bool mounted_;
 };
 
-struct FaultFixture {
-    ScratchDirectory dir;
-    std::string boxesPath = dir.file("boxes.txt");
-    std::string registryPath = dir.file("registry.reg");
-    std::string winver = "0x0A280105";
-    ScopedEnvironment boxes{"PND_HOST_BOXES", &boxesPath};
-    ScopedEnvironment registry{"PND_HOST_REGISTRY", &registryPath};
-    ScopedEnvironment version{"PND_HOST_WINVER", &winver};
-
-    FaultFixture() {
-        writeFile(registryPath,
-                  "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows "
-                  "NT\\CurrentVersion]\n\"SystemRoot\"=\"C:\\\\WINDOWS\"\n\n"
-                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\n"
-                  "\"ProgramFilesDir\"=\"C:\\\\Program Files\"\n\n");
-    }
+struct FaultFixture : HostRunEnvironment {
+    FaultFixture()
+        : HostRunEnvironment(
+              "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows "
+              "NT\\CurrentVersion]\n\"SystemRoot\"=\"C:\\\\WINDOWS\"\n\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\n"
+              "\"ProgramFilesDir\"=\"C:\\\\Program Files\"\n\n") {}
     ~FaultFixture() {
         launcherState.showSemaphorePath.clear();
         std::error_code ignored;
         fs::current_path(dir.path(), ignored);
         rememberWorkingDirectory();
     }
-    std::vector<HostBox> shownBoxes() const { return readBoxes(boxesPath); }
 };
 
 std::map<std::string, std::string> snapshot(const std::string& directory) {

@@ -82,6 +82,23 @@ inline std::string registryText(const std::string& text) {
     return out;
 }
 
+// A scratch directory with the host's stand-ins for Windows set for one test:
+// boxes recorded in boxes.txt, the registry file registry.reg holding
+// `registry`, and the version number of Windows XP.
+struct HostRunEnvironment {
+    explicit HostRunEnvironment(const std::string& registry) { writeFile(registryPath, registry); }
+
+    ScratchDirectory dir;
+    std::string boxesPath = dir.file("boxes.txt");
+    std::string registryPath = dir.file("registry.reg");
+    std::string winver = "0x0A280105";
+    ScopedEnvironment boxes{"PND_HOST_BOXES", &boxesPath};
+    ScopedEnvironment registry{"PND_HOST_REGISTRY", &registryPath};
+    ScopedEnvironment version{"PND_HOST_WINVER", &winver};
+
+    std::vector<HostBox> shownBoxes() const { return readBoxes(boxesPath); }
+};
+
 const char* const ErrorBoxStyle = "MB_OK|MB_ICONERROR|MB_SYSTEMMODAL";
 const char* const ErrorBoxCaption = "Pindora Installer: Error";
 

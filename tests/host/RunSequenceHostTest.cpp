@@ -16,25 +16,15 @@ namespace pnd {
 namespace testing {
 namespace {
 
-struct RunFixture {
-    ScratchDirectory dir;
-    std::string boxesPath = dir.file("boxes.txt");
-    std::string registryPath = dir.file("registry.reg");
-    std::string winver = "0x0A280105";
-    ScopedEnvironment boxes{"PND_HOST_BOXES", &boxesPath};
-    ScopedEnvironment registry{"PND_HOST_REGISTRY", &registryPath};
-    ScopedEnvironment version{"PND_HOST_WINVER", &winver};
-
-    RunFixture() {
-        writeFile(registryPath,
-                  "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows "
-                  "NT\\CurrentVersion]\n\"SystemRoot\"=\"C:\\\\WINDOWS\"\n\n");
+struct RunFixture : HostRunEnvironment {
+    RunFixture()
+        : HostRunEnvironment("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows "
+                             "NT\\CurrentVersion]\n\"SystemRoot\"=\"C:\\\\WINDOWS\"\n\n") {
         writeFile(dir.file("__pndshow.sem"), "");
         launcherState.showSemaphorePath.set(dir.file("__pndshow.sem").c_str());
     }
     ~RunFixture() { launcherState.showSemaphorePath.clear(); }
 
-    std::vector<HostBox> shownBoxes() const { return readBoxes(boxesPath); }
     HostBox errorBox(const std::string& message) const {
         Installation probe;
         return HostBox{ErrorBoxCaption, ErrorBoxStyle,

@@ -151,6 +151,19 @@ std::string installedIn() {
     return "installed in";
 }
 
+// A failed installation: `lastLine` ends errors.log, one box tells the user,
+// and nothing was recorded for the installer.
+void expectFailedInstall(const InstallWorld& world, pnd::testing::BoxRecorder& boxes,
+                         const std::string& lastLine) {
+    std::string errors = lines(world.file("errors.log"));
+    ASSERT_GE(errors.size(), lastLine.size()) << errors;
+    EXPECT_EQ(lastLine, errors.substr(errors.size() - lastLine.size())) << errors;
+    std::vector<pnd::testing::RecordedBox> shown = boxes.boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(0u, shown[0].text.find("Unable to install JVM.\n\n")) << shown[0].text;
+    EXPECT_FALSE(fs::exists(world.file("native.properties")));
+}
+
 }  // namespace
 
 TEST(JvmInstallRun, InstallsRegistersProvesAndRecordsTheNewJvm) {
@@ -305,14 +318,7 @@ TEST(JvmInstallRun, AnInstalledJvmThatFailsTheProbeFailsWithItsLineAndBox) {
     EXPECT_FALSE(installation.installJvm("", "1.1", "", "1.1.6", "JRE",
                                          installation.jvmCommandName, "jresetup.exe", "",
                                          installation.foundJvm));
-    std::string errors = lines(world.file("errors.log"));
-    std::string line = "Unable to install jvm " + dir + "\n";
-    ASSERT_GE(errors.size(), line.size());
-    EXPECT_EQ(line, errors.substr(errors.size() - line.size())) << errors;
-    std::vector<pnd::testing::RecordedBox> shown = boxes.boxes();
-    ASSERT_EQ(1u, shown.size());
-    EXPECT_EQ(0u, shown[0].text.find("Unable to install JVM.\n\n")) << shown[0].text;
-    EXPECT_FALSE(fs::exists(world.file("native.properties")));
+    expectFailedInstall(world, boxes, "Unable to install jvm " + dir + "\n");
     EXPECT_FALSE(fs::exists(world.file("changes.txt")));
 }
 
@@ -331,14 +337,7 @@ TEST(JvmInstallRun, AnExtractorThatCrashesFailsWithItsLineAndBox) {
                                          "jresetup.exe", "", installation.foundJvm));
     EXPECT_STREQ("", installation.foundJvm.c_str());
     EXPECT_EQ("ran\n", lines(world.record));
-    std::string errors = lines(world.file("errors.log"));
-    std::string line = "Unable to install JVM in " + dir + "\n";
-    ASSERT_GE(errors.size(), line.size()) << errors;
-    EXPECT_EQ(line, errors.substr(errors.size() - line.size())) << errors;
-    std::vector<pnd::testing::RecordedBox> shown = boxes.boxes();
-    ASSERT_EQ(1u, shown.size());
-    EXPECT_EQ(0u, shown[0].text.find("Unable to install JVM.\n\n")) << shown[0].text;
-    EXPECT_FALSE(fs::exists(world.file("native.properties")));
+    expectFailedInstall(world, boxes, "Unable to install JVM in " + dir + "\n");
     char current[512];
     ASSERT_TRUE(pnd::platform::currentDirectory(current, sizeof current));
     EXPECT_EQ(world.set, current);
