@@ -92,7 +92,9 @@ bool ControlFile::normalizeLineEndings(const char* fileName) {
         platform::deleteFile(ConvertedName);
         return refuse(ConversionFailed);
     }
+    platform::passedStep("control-copied");
     platform::deleteFile(fileName);
+    platform::passedStep("control-deleted");
     platform::renameFile(ConvertedName, fileName);
     return true;
 }

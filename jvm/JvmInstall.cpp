@@ -290,6 +290,7 @@ bool JvmInstaller::install(const char* requiredVersion, const char* minVersion,
         platform::deleteFile("__temp.log");
         platform::changeDirectory(working.c_str());
         delete runner;
+        platform::passedStep("jvm-extracted");
     }
 
     PathText home(installDirectory.c_str());
@@ -304,6 +305,7 @@ bool JvmInstaller::install(const char* requiredVersion, const char* minVersion,
         for (char* p = home.buffer(); *p; ++p)
             if (*p == '/') *p = '\\';
         ok = configureJvm(version, name, commandName, home.c_str(), windowsDirectory.c_str());
+        platform::passedStep("jvm-registered");
     }
     if (ok) {
         JvmProbe* probe = new (std::nothrow) JvmProbe;

@@ -25,6 +25,7 @@ bool Installation::launchApplet(const char* url) {
 
     if (!launcherState.showSemaphorePath.empty())
         platform::deleteFile(launcherState.showSemaphorePath.c_str());
+    platform::passedStep("display-ended");
 
     const char* backslash = strrchr(browser.c_str(), '\\');
     const char* arguments[3] = {backslash ? backslash + 1 : browser.c_str(), url, nullptr};

@@ -194,6 +194,7 @@ bool InstallerLaunch::startInstaller(const char* program, const char* const* arg
     platform::putEnvironment("CLASSPATH=");
     if (!launcherState.showSemaphorePath.empty())
         platform::deleteFile(launcherState.showSemaphorePath.c_str());
+    platform::passedStep("display-ended");
 
     int errorNumber = 0;
     if (platform::spawnProgram(platform::SpawnWait, program, arguments, &errorNumber) == -1) {

@@ -79,6 +79,32 @@ bool threadFinished(Thread* thread);                        // never blocks
 void releaseThread(Thread* thread);
 void sleepMilliseconds(unsigned milliseconds);
 
+// ---------------------------------------------------------------- one run per set
+
+// Lets one launcher at a time run in a directory. The lock belongs to the
+// process: the system lets go of it when the process ends, however it ends,
+// so a killed run leaves no lock behind; the programs the launcher starts do
+// not inherit it. Windows: a named mutex in the session's namespace, named
+// after the directory's full long path in upper case. Host: flock on the
+// directory itself.
+struct SetLock;
+// Null when the lock was not taken: *busy then says whether another process
+// holds it (false: no lock could be made at all).
+SetLock* lockSet(const char* directory, bool* busy);
+void unlockSet(SetLock* lock);
+// Brings the status window of the launcher that holds the lock of
+// `directory` to the front, when that launcher shows one. Windows only; the
+// host has no windows.
+void showSetOwner(const char* directory);
+
+// ---------------------------------------------------------------- steps of the run
+
+// The run has passed one of its steps (a file written, a program ended). The
+// host build can be told to die right here, as a killed process would
+// (PND_HOST_STOP_AFTER), or to record every step it passes (PND_HOST_STEPS).
+// The Windows launcher does nothing.
+void passedStep(const char* step);
+
 // ---------------------------------------------------------------- registry
 
 enum RegistryRoot { LocalMachine, CurrentUser, ClassesRoot };

@@ -7,6 +7,8 @@
 
 namespace pnd {
 
+const char* const CompletionMarkerName = "__pndcomplete.sem";
+
 namespace {
 
 // Size of a file by seeking to its end; -1 when it cannot be opened or measured.
@@ -54,13 +56,41 @@ bool staysInWorkingDirectory(const char* name) {
 
 }  // namespace
 
+void Installation::markCompletion(bool ok) {
+    FILE* file = platform::openTextFile(CompletionMarkerName, "w");
+    if (!file) return;
+    fputs(ok ? "ok\n" : "failed\n", file);
+    fclose(file);
+}
+
+bool Installation::completionPending(bool& ok) {
+    if (!platform::fileExists(CompletionMarkerName)) return false;
+    FILE* file = platform::openTextFile(CompletionMarkerName, "r");
+    char line[16] = "";
+    if (file) {
+        if (!fgets(line, sizeof line, file)) line[0] = '\0';
+        fclose(file);
+    }
+    // A marker cut short by the kill counts as a failed run: its trace stays.
+    ok = strcmp(line, "ok\n") == 0;
+    return true;
+}
+
 void Installation::complete(bool ok) {
     removeEmptyErrorLog();
     removeInstallationFiles(ok);
     copyLogsToStartDirectory();
+    platform::passedStep("logs-copied");
     platform::deleteFile("changes.txt");
-    platform::deleteFile("startdir.txt");
     platform::deleteFile("native.properties");
+    // The command runner's batch and its semaphore, should a killed run have
+    // left them.
+    platform::deleteFile("__pndwait.sem");
+    platform::deleteFile("__pndlaunch.bat");
+    // startdir.txt stays for the hand-off at the end of the process, which
+    // deletes it: a run killed before then leaves the next start the same
+    // start directory, and with it the same hand-off.
+    platform::passedStep("complete");
 }
 
 void Installation::removeEmptyErrorLog() {
@@ -88,13 +118,18 @@ void Installation::removeInstallationFiles(bool ok) {
     platform::removeDirectory("META-INF");
     platform::deleteFile("install.jar");
     platform::deleteFile("swingall.jar");
+    platform::passedStep("installation-files");
 
+    // The marker goes last: a run killed in between leaves a marker without a
+    // log, never a log of the launcher's own without its marker, which the
+    // next start would take for the user's.
     if (platform::fileExists("jinstall.sem")) {
-        platform::deleteFile("jinstall.sem");
         if (ok)
             platform::deleteFile("jinstall.log");
         else
             logFlag("jinstall.log", "install ok", false);
+        platform::passedStep("trace-ended");
+        platform::deleteFile("jinstall.sem");
     }
 }
 

@@ -12,7 +12,24 @@ Installation::Installation() : isNT(false), quiet(false) {}
 
 bool Installation::isPluginMode() const { return jvmName.equalsIgnoreCase("Java Plug-in"); }
 
+void Installation::endDisplay() {
+    if (!launcherState.showSemaphorePath.empty())
+        platform::deleteFile(launcherState.showSemaphorePath.c_str());
+    platform::passedStep("run");
+}
+
 bool Installation::runInstallation(bool quietMode, const char* destination) {
+    bool ended = false;
+    if (completionPending(ended)) {
+        // A run killed in its clean-up has run the installer (or failed) and
+        // may have deleted the set's files, the control file among them: its
+        // clean-up is finished, the installation is not run again.
+        log("jinstall.log", "finishing the clean-up of an interrupted run");
+        complete(ended);
+        endDisplay();
+        return ended;
+    }
+
     // Only a trace of the user's own receives these two lines: the run has not
     // created jinstall.log yet.
     log("jinstall.log", "");
@@ -23,6 +40,7 @@ bool Installation::runInstallation(bool quietMode, const char* destination) {
     bool pluginMode = false;
     if (ok) {
         ok = getConfiguration();
+        platform::passedStep("configuration");
         if (ok)
             pluginMode = isPluginMode();
         else
@@ -49,10 +67,12 @@ bool Installation::runInstallation(bool quietMode, const char* destination) {
             logError("errors.log", "jinstall.log", message.c_str());
         }
     }
+    if (ok) platform::passedStep("search");
 
     if (ok) installSecurityFiles(systemSecurityPolicyFilename.c_str(),
                                  userSecurityPolicyFilename.c_str(), keystoreFilename.c_str(),
                                  pluginMode);
+    if (ok) platform::passedStep("security");
 
     if (ok) {
         if (pluginMode)
@@ -64,18 +84,27 @@ bool Installation::runInstallation(bool quietMode, const char* destination) {
                                  checkGuiRunningCommand.c_str(), destination, quiet);
     }
 
+    // From here on only the clean-up is left; a start after a kill finishes
+    // it instead of running again.
+    markCompletion(ok);
+    platform::passedStep("ran");
     complete(ok);
-    if (!launcherState.showSemaphorePath.empty())
-        platform::deleteFile(launcherState.showSemaphorePath.c_str());
+    endDisplay();
     return ok;
 }
 
 bool Installation::prepareEnvironment() {
     if (!platform::fileExists("jinstall.log")) {
-        FILE* file = platform::openTextFile("jinstall.log", "a");
+        // The marker comes first. A run killed between the two leaves a marker
+        // without a log, which the next start simply makes again; the other
+        // order would leave a log of the launcher's own that the next start
+        // takes for the user's (kept for ever, and the console program chosen).
+        FILE* file = platform::openTextFile("jinstall.sem", "a");
         if (file) fclose(file);
-        file = platform::openTextFile("jinstall.sem", "a");
+        platform::passedStep("trace-marked");
+        file = platform::openTextFile("jinstall.log", "a");
         if (file) fclose(file);
+        platform::passedStep("trace");
     }
     detectPlatform();
     findWindowsDirectory();

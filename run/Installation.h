@@ -8,6 +8,9 @@
 
 namespace pnd {
 
+// Written when a run's clean-up begins, deleted by the hand-off.
+extern const char* const CompletionMarkerName;
+
 typedef Text<100> ShortValueText;  // searchForJvm: 99 characters
 
 class Installation : public Component {
@@ -50,7 +53,11 @@ public:
                          const char* javaCommand, const char* startGuiCommand,
                          const char* checkGuiRunningCommand, const char* destination, bool quiet);
 
-    // Completion and clean-up.
+    // Completion and clean-up. The run's result goes to __pndcomplete.sem
+    // before its clean-up begins; the hand-off at the end of the process
+    // deletes it. A start that finds it finishes that clean-up.
+    void markCompletion(bool ok);
+    bool completionPending(bool& ok);
     void complete(bool ok);
     void removeEmptyErrorLog();
     void removeInstallationFiles(bool ok);
@@ -58,6 +65,8 @@ public:
     void copyLogFiles(const char* startDirectory);
 
     bool isPluginMode() const;
+    // Deletes __pndshow.sem, which ends the status display.
+    void endDisplay();
 
     // The nineteen configuration strings, named after the control-file keys.
     bool isNT;

@@ -41,6 +41,19 @@ void readStartDirectory(PathText& startDirectory) {
     fclose(file);
 }
 
+// ------------------------------------------------------------ one run per set
+
+bool claimSet(const char* workingDirectory, platform::SetLock** lock) {
+    bool busy = false;
+    *lock = platform::lockSet(workingDirectory, &busy);
+    if (busy) {
+        platform::showSetOwner(workingDirectory);
+        return false;
+    }
+    platform::passedStep("lock");
+    return true;
+}
+
 // -------------------------------------------------------- semaphore files
 
 bool createSemaphoreFile(const char* path) {
@@ -60,6 +73,7 @@ static void deleteSemaphoreFile(const char* path) {
 platform::Thread* startWorker(char* commandLine) {
     createSemaphoreFile(launcherState.installSemaphorePath.c_str());
     createSemaphoreFile(launcherState.showSemaphorePath.c_str());
+    platform::passedStep("semaphores");
     platform::Thread* worker = platform::startThread(workerMain, commandLine);
     if (!worker) {
         deleteSemaphoreFile(launcherState.installSemaphorePath.c_str());
@@ -83,9 +97,11 @@ void workerMain(void* commandLine) {
     // installation; without cleanup.exe the hand-off just does nothing.
     // The current directory is still the working directory here.
     copyFile("cleanup.exe", "__cleanup.exe");
+    platform::passedStep("cleanup-copy");
     runInstaller(parsed.quiet, parsed.destination);
     // The worker's last action: it tells the user-interface thread it is done.
     deleteSemaphoreFile(launcherState.installSemaphorePath.c_str());
+    platform::passedStep("worker");
 }
 
 // ------------------------------------------------------------------ waits
@@ -139,21 +155,27 @@ bool handsOffCleanup(const char* startDirectory, const char* workingDirectory) {
     return startDirectory[0] && !equalsIgnoreCase(startDirectory, workingDirectory);
 }
 
-void handOffCleanup(const char* startDirectory, const char* workingDirectory) {
+void handOffCleanup(const char* startDirectory, const char* workingDirectory, bool runEnded) {
     PathText copy;
+    if (runEnded) {
+        if (joinPath(copy, workingDirectory, "startdir.txt")) platform::deleteFile(copy.c_str());
+        if (joinPath(copy, workingDirectory, CompletionMarkerName))
+            platform::deleteFile(copy.c_str());
+    }
     if (handsOffCleanup(startDirectory, workingDirectory)) {
-        if (!joinPath(copy, workingDirectory, "__cleanup.exe")) return;
         // Unquoted: a directory with blanks reaches the program as several
         // words, which is what cleanup.exe has always been given.
         const char* argv[] = {"__cleanup.exe", workingDirectory, nullptr};
         int errorNumber = 0;
-        platform::spawnProgram(platform::SpawnNoWait, copy.c_str(), argv, &errorNumber);
-        return;
+        if (joinPath(copy, workingDirectory, "__cleanup.exe"))
+            platform::spawnProgram(platform::SpawnNoWait, copy.c_str(), argv, &errorNumber);
+    } else {
+        PathText original;
+        if (joinPath(copy, workingDirectory, "__cleanup.exe")) platform::deleteFile(copy.c_str());
+        if (joinPath(original, workingDirectory, "cleanup.exe"))
+            platform::deleteFile(original.c_str());
     }
-    PathText original;
-    if (joinPath(copy, workingDirectory, "__cleanup.exe")) platform::deleteFile(copy.c_str());
-    if (joinPath(original, workingDirectory, "cleanup.exe"))
-        platform::deleteFile(original.c_str());
+    platform::passedStep("handoff");
 }
 
 }  // namespace pnd

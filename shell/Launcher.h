@@ -35,6 +35,16 @@ void selectWaitText(LongText& text);
 // contains "-q" selects quiet mode. The last word is never tested.
 bool scanQuietMode(const char* commandLine);
 
+// ------------------------------------------------------------ one run per set
+
+// Takes the set's lock before any file of the set is touched. True when this
+// launcher may run: it holds the lock (kept in *lock until the process ends),
+// or no lock could be made at all and it runs as launchers always did. False
+// when another launcher already runs in this set: that one's status window
+// has been brought to the front, and this one must end at once, touching
+// nothing and writing no log.
+bool claimSet(const char* workingDirectory, platform::SetLock** lock);
+
 // ------------------------------------------------------------- the worker
 
 struct ParsedCommandLine {
@@ -148,7 +158,11 @@ Placement centredPlacement(int screenWidth, int screenHeight, int width, int hei
 bool handsOffCleanup(const char* startDirectory, const char* workingDirectory);
 
 // Starts __cleanup.exe on the working directory without waiting, or deletes
-// __cleanup.exe and cleanup.exe. Failures are ignored.
-void handOffCleanup(const char* startDirectory, const char* workingDirectory);
+// __cleanup.exe and cleanup.exe. Failures are ignored. When the run has
+// ended, startdir.txt and then __pndcomplete.sem go first: both are kept
+// until now so that a run killed at any earlier moment leaves the next start
+// the same start directory and the knowledge that only the clean-up was
+// left. A worker that never started leaves them as they are.
+void handOffCleanup(const char* startDirectory, const char* workingDirectory, bool runEnded);
 
 }  // namespace pnd

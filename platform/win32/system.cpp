@@ -36,5 +36,8 @@ void writeStandardOutput(const char* text) {
     fflush(stdout);
 }
 
+// The fault seam that stops a run after a step is the host build's alone.
+void passedStep(const char*) {}
+
 }  // namespace platform
 }  // namespace pnd

@@ -84,6 +84,12 @@ bool LauncherProcess::waitForEnd(int seconds) {
     return started_ && WaitForSingleObject(info_.hProcess, seconds * 1000) == WAIT_OBJECT_0;
 }
 
+bool LauncherProcess::kill() {
+    if (!started_) return false;
+    TerminateProcess(info_.hProcess, 99);
+    return waitForEnd(30);
+}
+
 DWORD LauncherProcess::exitCode() const {
     DWORD code = 12345;
     if (started_) GetExitCodeProcess(info_.hProcess, &code);

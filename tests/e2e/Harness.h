@@ -40,6 +40,8 @@ public:
     bool waitForEnd(int seconds = 60);
     DWORD exitCode() const;
     DWORD id() const { return info_.dwProcessId; }
+    // Ends the launcher at once, as the task manager does; true once it is gone.
+    bool kill();
 
 private:
     PROCESS_INFORMATION info_;

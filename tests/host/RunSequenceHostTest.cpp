@@ -98,8 +98,10 @@ TEST(RunSequence, MissingControlFileStillCompletes) {
               "got home directory from SystemRoot\r\n"
               "unable to get parameters\r\n"
               "install ok: false\r\n");
-    for (const char* gone : {"install.jar", "startdir.txt", "jinstall.sem", "__pndshow.sem"})
+    for (const char* gone : {"install.jar", "jinstall.sem", "__pndshow.sem"})
         EXPECT_FALSE(fileExistsOnDisk(f.dir.file(gone))) << gone;
+    // Left to the hand-off at the end of the process.
+    EXPECT_TRUE(fileExistsOnDisk(f.dir.file("startdir.txt")));
     EXPECT_STREQ(run.windowsDirectory.c_str(), "C:\\WINDOWS");
     EXPECT_TRUE(run.isNT);
 }

@@ -1,6 +1,6 @@
 // Stand-in for the installation set's cleanup.exe: appends its command line,
 // as the program received it, to cleanup-record.txt in its current directory
-// and ends. It removes nothing.
+// (one line per start) and ends. It removes nothing.
 #include <cstdio>
 #include <string>
 
@@ -20,10 +20,17 @@ int main(int argc, char** argv) {
         commandLine += argv[i];
     }
 #endif
+    std::string earlier;
+    if (FILE* old = fopen("cleanup-record.txt", "rb")) {
+        char chunk[512];
+        size_t n;
+        while ((n = fread(chunk, 1, sizeof chunk, old)) > 0) earlier.append(chunk, n);
+        fclose(old);
+    }
     // Written whole, then renamed, so a watcher never reads half a record.
     FILE* file = fopen("cleanup-record.tmp", "wb");
     if (!file) return 1;
-    fprintf(file, "%s\n", commandLine.c_str());
+    fprintf(file, "%s%s\n", earlier.c_str(), commandLine.c_str());
     fclose(file);
     remove("cleanup-record.txt");
     return rename("cleanup-record.tmp", "cleanup-record.txt") == 0 ? 0 : 1;

@@ -2,6 +2,7 @@
 // the copy of the logs to the start directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -326,14 +327,17 @@ TEST(CompletionStep, RemovesTheTemporaryFilesEvenWhenTheyWereNeverWritten) {
         writeFile(dir.file("jinstall.sem"), "");
         Installation run;
         run.complete(false);
-        for (const char* f : {"changes.txt", "startdir.txt", "native.properties", "errors.log",
-                              "jinstall.sem"})
+        for (const char* f : {"changes.txt", "native.properties", "errors.log", "jinstall.sem"})
             EXPECT_FALSE(fileExistsOnDisk(dir.file(f))) << f;
+        // The hand-off at the end of the process deletes it.
+        bool hadStartdir =
+            std::find(files.begin(), files.end(), std::string("startdir.txt")) != files.end();
+        EXPECT_EQ(hadStartdir, fileExistsOnDisk(dir.file("startdir.txt")));
         EXPECT_EQ(logLines(dir.file("jinstall.log")), "install ok: false\r\n");
     }
 }
 
-TEST(CompletionStep, CopiesTheFinalTraceBeforeRemovingStartdirTxt) {
+TEST(CompletionStep, CopiesTheFinalTraceAndLeavesStartdirTxtToTheHandOff) {
     StartFixture f;
     writeFile(f.inWorking("startdir.txt"), f.start + "\r\n");
     writeFile(f.inWorking("jinstall.log"), "");
@@ -344,7 +348,7 @@ TEST(CompletionStep, CopiesTheFinalTraceBeforeRemovingStartdirTxt) {
     EXPECT_EQ(logLines(f.inStart("jinstall.log")),
               "install ok: false\r\ncleaning up log files " + f.start + "\r\n");
     EXPECT_FALSE(fileExistsOnDisk(f.inStart("errors.log")));
-    EXPECT_FALSE(fileExistsOnDisk(f.inWorking("startdir.txt")));
+    EXPECT_TRUE(fileExistsOnDisk(f.inWorking("startdir.txt")));
 }
 
 }  // namespace

@@ -160,13 +160,20 @@ TEST(ShellHandOffDecision, StartsTheCopyOnlyForAnotherStartDirectory) {
 TEST(ShellHandOff, DeletesBothCleanupProgramsWhenNothingIsHandedOver) {
     const char* startDirectories[] = {"", "<working>"};
     for (const char* start : startDirectories) {
-        ScratchDirectory scratch;
-        writeFile(scratch.file("cleanup.exe"), "program");
-        writeFile(scratch.file("__cleanup.exe"), "program");
-        std::string startDirectory = start == std::string("<working>") ? scratch.path() : start;
-        pnd::handOffCleanup(startDirectory.c_str(), scratch.path().c_str());
-        EXPECT_FALSE(fileExistsOnDisk(scratch.file("cleanup.exe")));
-        EXPECT_FALSE(fileExistsOnDisk(scratch.file("__cleanup.exe")));
+        for (bool runEnded : {true, false}) {
+            SCOPED_TRACE(std::string(start) + (runEnded ? ", run ended" : ", no run"));
+            ScratchDirectory scratch;
+            writeFile(scratch.file("cleanup.exe"), "program");
+            writeFile(scratch.file("__cleanup.exe"), "program");
+            writeFile(scratch.file("startdir.txt"), "start");
+            std::string startDirectory =
+                start == std::string("<working>") ? scratch.path() : start;
+            pnd::handOffCleanup(startDirectory.c_str(), scratch.path().c_str(), runEnded);
+            EXPECT_FALSE(fileExistsOnDisk(scratch.file("cleanup.exe")));
+            EXPECT_FALSE(fileExistsOnDisk(scratch.file("__cleanup.exe")));
+            // Only a run that ended is through with its start directory.
+            EXPECT_EQ(!runEnded, fileExistsOnDisk(scratch.file("startdir.txt")));
+        }
     }
 }
 
@@ -183,7 +190,8 @@ TEST(ShellHandOff, StartsTheCopyWithTheWorkingDirectory) {
 #ifndef _WIN32
     ASSERT_EQ(0, ::chmod(copy.c_str(), 0755));
 #endif
-    pnd::handOffCleanup("C:\\Elsewhere", set.c_str());
+    writeFile(scratch.file("My Set/startdir.txt"), "C:\\Elsewhere\r\n");
+    pnd::handOffCleanup("C:\\Elsewhere", set.c_str(), true);
 
     // The program runs on its own; give it a while to leave its record.
     std::string record;
@@ -193,6 +201,7 @@ TEST(ShellHandOff, StartsTheCopyWithTheWorkingDirectory) {
     }
     EXPECT_EQ("__cleanup.exe " + set + "\n", record);
     EXPECT_TRUE(fileExistsOnDisk(copy));
+    EXPECT_FALSE(fileExistsOnDisk(scratch.file("My Set/startdir.txt")));
 }
 
 }  // namespace

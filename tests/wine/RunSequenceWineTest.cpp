@@ -187,9 +187,11 @@ TEST(RunSequenceWine, SampleSetWithoutJvmFailsEndToEnd) {
 
     // The manifest's files, the archives and the run's own files are gone.
     for (const char* gone : {"pnd.control", "TestJvm.class", "readme.txt", "META-INF",
-                             "install.jar", "swingall.jar", "jinstall.sem", "startdir.txt",
+                             "install.jar", "swingall.jar", "jinstall.sem",
                              "__pndshow.sem", "__pnd.control", "native.properties"})
         EXPECT_FALSE(fileExistsOnDisk(inSet(gone))) << gone;
+    // startdir.txt is the hand-off's, at the end of the process.
+    EXPECT_TRUE(fileExistsOnDisk(inSet("startdir.txt")));
 }
 
 }  // namespace

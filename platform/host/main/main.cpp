@@ -59,6 +59,9 @@ int main(int argc, char** argv) {
     pnd::PathText workingDirectory;
     pnd::PathText startDirectory;
     pnd::prepareLauncherState(workingDirectory);
+    // A second launcher for the same set ends at once, silently and with 0.
+    pnd::platform::SetLock* setLock = nullptr;
+    if (!pnd::claimSet(workingDirectory.c_str(), &setLock)) return 0;
     pnd::readStartDirectory(startDirectory);
 
     if (!pnd::scanQuietMode(commandLine)) {
@@ -69,7 +72,8 @@ int main(int argc, char** argv) {
     TickPump pump;
     pnd::platform::Thread* worker = pnd::startWorker(commandLine);
     if (worker) pnd::runWaits(pump, worker);
-    pnd::handOffCleanup(startDirectory.c_str(), workingDirectory.c_str());
+    pnd::handOffCleanup(startDirectory.c_str(), workingDirectory.c_str(), worker != nullptr);
     if (worker) pnd::platform::releaseThread(worker);
+    // The set's lock is held to the process's end.
     return pump.exitCode();
 }

@@ -3,6 +3,7 @@
 // when to stop, what to hand over) is taken in shell/.
 #include <windows.h>
 
+#include "platform/win32/setlock.h"
 #include "shell/Launcher.h"
 #include "shell/LauncherState.h"
 #include "util/Text.h"
@@ -156,12 +157,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
     pnd::PathText workingDirectory;
     pnd::PathText startDirectory;
     pnd::prepareLauncherState(workingDirectory);
+    // A second launcher for the same set brings the first one's status window
+    // to the front and ends with 0, before it has made a window or touched a
+    // file.
+    pnd::platform::SetLock* setLock = nullptr;
+    if (!pnd::claimSet(workingDirectory.c_str(), &setLock)) return 0;
     pnd::readStartDirectory(startDirectory);
 
     if (!previousInstance && !registerWindowClass(instance)) return 0;
 
     mainWindow = CreateWindowExA(0, "GenericWClass", nullptr, WS_POPUP, CW_USEDEFAULT, 0, 0, 0,
                                  nullptr, nullptr, instance, nullptr);
+    pnd::platform::markSetOwnerWindow(setLock, mainWindow);
     pnd::launcherState.statusDialog =
         CreateDialogParamA(instance, "STATUSDIALOG", mainWindow, statusDialogProcedure, 0);
 
@@ -175,7 +182,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
     MessagePump pump;
     pnd::platform::Thread* worker = pnd::startWorker(commandLine);
     if (worker) pnd::runWaits(pump, worker);
-    pnd::handOffCleanup(startDirectory.c_str(), workingDirectory.c_str());
+    pnd::handOffCleanup(startDirectory.c_str(), workingDirectory.c_str(), worker != nullptr);
     if (worker) pnd::platform::releaseThread(worker);
+    pnd::platform::unmarkSetOwnerWindow(setLock, mainWindow);
+    // The set's lock is held to the process's end.
     return pump.exitCode();
 }

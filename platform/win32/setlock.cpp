@@ -1,0 +1,187 @@
+// One run per set on Windows: a named mutex in the session's namespace. Only
+// its existence counts: the system destroys it when the last handle goes,
+// which a killed process's handles do too, and it is not inheritable, so the
+// Java installer, the browser or cleanup.exe never keep it alive.
+//
+// The name comes from the directory's full long path in upper case, so that
+// every spelling of a directory ("c:\set", "C:\SET\", "C:\PROGRA~1\Set")
+// meets the same lock. A kernel object's name may hold no backslash after its
+// namespace and is limited in length, so the path is hashed.
+#include <windows.h>
+
+#include "platform/platform.h"
+#include "platform/win32/setlock.h"
+
+namespace pnd {
+namespace platform {
+
+struct SetLock {
+    HANDLE mutex;
+    DWORD windowMark;
+};
+
+namespace {
+
+const char* const NamePrefix = "PindoraLauncherSet-";
+// The class of the launcher's main window, and the property that marks it.
+const char* const MainWindowClass = "GenericWClass";
+const char* const OwnerProperty = "PindoraLauncherSet";
+
+typedef DWORD(WINAPI* GetLongPathNameFunction)(LPCSTR, LPSTR, DWORD);
+
+// Windows 95 lacks GetLongPathNameA, so it is looked up at run time; without
+// it the full path is the name.
+void makeLong(char* path, DWORD capacity) {
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    FARPROC found = kernel ? GetProcAddress(kernel, "GetLongPathNameA") : NULL;
+    if (!found) return;
+    GetLongPathNameFunction getLongPathName =
+        reinterpret_cast<GetLongPathNameFunction>(reinterpret_cast<void (*)(void)>(found));
+    char longPath[MAX_PATH + 1];
+    DWORD length = getLongPathName(path, longPath, sizeof longPath);
+    if (length == 0 || length >= sizeof longPath || length >= capacity) return;
+    lstrcpyA(path, longPath);
+}
+
+// The directory as every spelling of it ends up: full, long, upper case,
+// without a trailing backslash. False when the system cannot name it.
+bool canonicalDirectory(const char* directory, char* out, DWORD capacity) {
+    DWORD length = GetFullPathNameA(directory, capacity, out, NULL);
+    if (length == 0 || length >= capacity) return false;
+    makeLong(out, capacity);
+    length = (DWORD)lstrlenA(out);
+    while (length > 0 && out[length - 1] == '\\') out[--length] = '\0';
+    CharUpperBuffA(out, length);
+    return length > 0;
+}
+
+// FNV-1a, 64 bits: two sets whose names collide would only keep each other
+// from running at the same time.
+unsigned long long hashOf(const char* text) {
+    unsigned long long hash = 14695981039346656037ULL;
+    for (const unsigned char* p = (const unsigned char*)text; *p; ++p) {
+        hash ^= *p;
+        hash *= 1099511628211ULL;
+    }
+    return hash;
+}
+
+struct SetKey {
+    char name[64];  // NamePrefix and 16 hex digits
+    DWORD windowMark;
+};
+
+bool setKeyOf(const char* directory, SetKey& key) {
+    char canonical[MAX_PATH + 1];
+    if (!canonicalDirectory(directory, canonical, sizeof canonical)) return false;
+    unsigned long long hash = hashOf(canonical);
+    lstrcpyA(key.name, NamePrefix);
+    char* digit = key.name + lstrlenA(key.name);
+    for (int shift = 60; shift >= 0; shift -= 4) *digit++ = "0123456789ABCDEF"[(hash >> shift) & 0xF];
+    *digit = '\0';
+    // Never 0: GetPropA gives 0 for a window without the property.
+    key.windowMark = (DWORD)(hash ^ (hash >> 32)) | 1;
+    return true;
+}
+
+// The session's namespace; Windows before 2000 knows no namespaces and
+// refuses the backslash, so there the bare name is the name.
+HANDLE createSetMutex(const SetKey& key, bool* busy) {
+    char sessionName[80];
+    lstrcpyA(sessionName, "Local\\");
+    lstrcatA(sessionName, key.name);
+    const char* names[] = {sessionName, key.name};
+    for (int i = 0; i < 2; ++i) {
+        SetLastError(0);
+        HANDLE mutex = CreateMutexA(NULL, FALSE, names[i]);
+        DWORD error = GetLastError();
+        if (mutex && error == ERROR_ALREADY_EXISTS) {
+            CloseHandle(mutex);
+            *busy = true;
+            return NULL;
+        }
+        if (mutex) return mutex;
+        // Made by another account in this session: another launcher all the same.
+        if (error == ERROR_ACCESS_DENIED) {
+            *busy = true;
+            return NULL;
+        }
+    }
+    return NULL;
+}
+
+struct OwnerSearch {
+    DWORD windowMark;
+    HWND mainWindow;
+    HWND dialog;
+};
+
+bool hasClass(HWND window, const char* name) {
+    char found[64];
+    return GetClassNameA(window, found, sizeof found) > 0 && lstrcmpA(found, name) == 0;
+}
+
+BOOL CALLBACK findMainWindow(HWND window, LPARAM parameter) {
+    OwnerSearch* search = reinterpret_cast<OwnerSearch*>(parameter);
+    if (!hasClass(window, MainWindowClass)) return TRUE;
+    if ((DWORD)(ULONG_PTR)GetPropA(window, OwnerProperty) != search->windowMark) return TRUE;
+    search->mainWindow = window;
+    return FALSE;
+}
+
+// The status dialog: the dialog that the main window owns, while it is shown.
+BOOL CALLBACK findStatusDialog(HWND window, LPARAM parameter) {
+    OwnerSearch* search = reinterpret_cast<OwnerSearch*>(parameter);
+    if (GetWindow(window, GW_OWNER) != search->mainWindow || !hasClass(window, "#32770") ||
+        !IsWindowVisible(window))
+        return TRUE;
+    search->dialog = window;
+    return FALSE;
+}
+
+}  // namespace
+
+SetLock* lockSet(const char* directory, bool* busy) {
+    *busy = false;
+    SetKey key;
+    if (!setKeyOf(directory, key)) return NULL;
+    HANDLE mutex = createSetMutex(key, busy);
+    if (!mutex) return NULL;
+    SetLock* lock = (SetLock*)HeapAlloc(GetProcessHeap(), 0, sizeof(SetLock));
+    if (!lock) {
+        CloseHandle(mutex);
+        return NULL;
+    }
+    lock->mutex = mutex;
+    lock->windowMark = key.windowMark;
+    return lock;
+}
+
+void unlockSet(SetLock* lock) {
+    if (!lock) return;
+    CloseHandle(lock->mutex);
+    HeapFree(GetProcessHeap(), 0, lock);
+}
+
+void showSetOwner(const char* directory) {
+    SetKey key;
+    if (!setKeyOf(directory, key)) return;
+    OwnerSearch search = {key.windowMark, NULL, NULL};
+    EnumWindows(findMainWindow, reinterpret_cast<LPARAM>(&search));
+    if (!search.mainWindow) return;
+    EnumWindows(findStatusDialog, reinterpret_cast<LPARAM>(&search));
+    // In quiet mode, and once the grace period is over, nothing is shown.
+    if (search.dialog) SetForegroundWindow(search.dialog);
+}
+
+void markSetOwnerWindow(SetLock* lock, HWND mainWindow) {
+    if (lock && mainWindow)
+        SetPropA(mainWindow, OwnerProperty, (HANDLE)(ULONG_PTR)lock->windowMark);
+}
+
+void unmarkSetOwnerWindow(SetLock* lock, HWND mainWindow) {
+    if (lock && mainWindow) RemovePropA(mainWindow, OwnerProperty);
+}
+
+}  // namespace platform
+}  // namespace pnd

@@ -1,0 +1,289 @@
+// Several launchers at once, and a launcher killed half-way, under Wine: a
+// user who double-clicks the set twice, two sets installed at the same time,
+// and a run ended from the task manager while the Java installer runs. The
+// stand-in JVM holds the installer (fakejvm.hold) so that the runs overlap
+// for as long as the case needs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "e2e/Harness.h"
+#include "support/FakeJvm.h"
+#include "support/Scratch.h"
+#include "support/TestRegistry.h"
+
+using namespace pnd::e2e;
+using pnd::testing::fileExistsOnDisk;
+using pnd::testing::FakeJvmStart;
+using pnd::testing::Hive;
+using pnd::testing::readFile;
+using pnd::testing::ScratchDirectory;
+using pnd::testing::TestRegistry;
+using pnd::testing::writeFile;
+
+namespace {
+
+const char* const ErrorCaption = "Pindora Installer: Error";
+const std::string RuntimeKey = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
+
+// Messages of this test's own window, so that a change of the foreground
+// window never waits for this thread.
+void pumpMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+size_t lineCount(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+class LauncherConcurrency : public ::testing::Test {
+protected:
+    // The sample set, started from a directory of its own so that the run
+    // ends by handing the set to the stand-in cleanup.exe.
+    std::string layOutSet(const std::string& name) {
+        std::string set = scratch.file(name);
+        std::string start = scratch.file("start-" + name);
+        EXPECT_TRUE(makeDirectories(set + "\\META-INF"));
+        EXPECT_TRUE(makeDirectories(start));
+        copyFileBytes(sourceFile("sample/set/pnd.control"), set + "\\pnd.control");
+        copyFileBytes(sourceFile("sample/set/readme.txt"), set + "\\readme.txt");
+        copyFileBytes(sourceFile("sample/set/META-INF/MANIFEST.MF"),
+                      set + "\\META-INF\\MANIFEST.MF");
+        std::string compiled = pnd::testing::testJvmClassPath();
+        writeFile(set + "\\TestJvm.class",
+                  compiled.empty() ? std::string("placeholder class") : readFile(compiled));
+        writeFile(set + "\\install.jar", "installer archive");
+        copyFileBytes(pnd::testing::standinPath("fakecleanup"), set + "\\cleanup.exe");
+        writeFile(set + "\\startdir.txt", start + "\r\n");
+        return set;
+    }
+    // The machine's JRE 1.1, whose installer starts wait until release().
+    void registerHeldJvm() {
+        home = scratch.file("jre11");
+        for (const char* name : {"java.exe", "javaw.exe", "jre.exe", "jrew.exe"})
+            pnd::testing::layFakeJvm(home + "\\bin", name, "1.1.8");
+        registry.set(Hive::LocalMachine, RuntimeKey, "CurrentVersion", "1.1");
+        registry.set(Hive::LocalMachine, RuntimeKey + "\\1.1", "JavaHome", home);
+        registry.set(Hive::LocalMachine, RuntimeKey + "\\1.1", "MicroVersion", "8");
+        writeFile(home + "\\bin\\fakejvm.hold", "");
+    }
+    void release() { DeleteFileA((home + "\\bin\\fakejvm.hold").c_str()); }
+    // Installer starts that are waiting, or have waited, for release().
+    size_t held() const { return lineCount(readFile(home + "\\bin\\fakejvm.holding")); }
+    std::vector<FakeJvmStart> installerStarts() const {
+        return pnd::testing::readFakeJvmStarts(home + "\\bin");
+    }
+
+    // Waits until `condition`, noting any error box of the launchers.
+    bool waitWatchingBoxes(const std::vector<const LauncherProcess*>& launchers,
+                           const std::function<bool()>& condition) {
+        return waitUntil(
+            [&] {
+                pumpMessages();
+                for (const LauncherProcess* launcher : launchers)
+                    if (launcher->running()) {
+                        HWND box = messageBoxOf(launcher->id(), ErrorCaption);
+                        if (box) {
+                            boxes.push_back(messageBoxText(box));
+                            pressOk(box);
+                        }
+                    }
+                return condition();
+            },
+            120);
+    }
+
+    // The hand-off's record: one line per start of cleanup.exe.
+    std::string cleanupRecord(const std::string& set) {
+        std::string record;
+        waitUntil([&] { return !(record = readFile(set + "\\cleanup-record.txt")).empty(); }, 30);
+        // A second hand-off would come right after the first.
+        Sleep(500);
+        return readFile(set + "\\cleanup-record.txt");
+    }
+
+    void expectCleanedUp(const std::string& set) {
+        for (const char* gone :
+             {"pnd.control", "readme.txt", "META-INF", "TestJvm.class", "install.jar",
+              "startdir.txt", "native.properties", "jinstall.log", "jinstall.sem", "errors.log",
+              "__pndinstall.sem", "__pndshow.sem", "__pndcomplete.sem", "__pnd.control"})
+            EXPECT_FALSE(fileExistsOnDisk(set + "\\" + gone)) << set << ": " << gone;
+    }
+
+    ScratchDirectory scratch;
+    TestRegistry registry;
+    std::string home;
+    std::vector<std::string> boxes;
+};
+
+// Every file below `directory` with its bytes.
+std::map<std::string, std::string> filesBelow(const std::string& directory) {
+    std::map<std::string, std::string> files;
+    WIN32_FIND_DATAA found;
+    HANDLE scan = FindFirstFileA((directory + "\\*").c_str(), &found);
+    if (scan == INVALID_HANDLE_VALUE) return files;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        std::string path = directory + "\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            files[name] = "<directory>";
+            for (const auto& inner : filesBelow(path)) files[name + "\\" + inner.first] = inner.second;
+        } else {
+            files[name] = readFile(path);
+        }
+    } while (FindNextFileA(scan, &found));
+    FindClose(scan);
+    return files;
+}
+
+TEST_F(LauncherConcurrency, TwoStartsATenthOfASecondApartRunTheSetOnce) {
+    std::string set = layOutSet("set");
+    registerHeldJvm();
+    LauncherProcess first, second;
+    ASSERT_TRUE(first.start(set, ""));
+    Sleep(100);
+    ASSERT_TRUE(second.start(set, ""));
+
+    // One of them finds the set taken and ends; the other waits in its installer.
+    ASSERT_TRUE(waitWatchingBoxes({&first, &second}, [&] {
+        return held() == 1 && (!first.running() || !second.running());
+    }));
+    release();
+    ASSERT_TRUE(waitWatchingBoxes({&first, &second},
+                                  [&] { return !first.running() && !second.running(); }));
+
+    std::multiset<DWORD> exitCodes = {first.exitCode(), second.exitCode()};
+    EXPECT_EQ((std::multiset<DWORD>{0, 1}), exitCodes);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(1u, installerStarts().size());
+    EXPECT_EQ(1u, held());
+    EXPECT_EQ("__cleanup.exe " + set + "\n", cleanupRecord(set));
+    expectCleanedUp(set);
+}
+
+TEST_F(LauncherConcurrency, ASecondStartTouchesNothingAndBringsTheStatusWindowToTheFront) {
+    std::string set = layOutSet("set");
+    registerHeldJvm();
+    LauncherProcess first;
+    ASSERT_TRUE(first.start(set, ""));
+    ASSERT_TRUE(waitWatchingBoxes({&first}, [&] { return held() == 1; }));
+    HWND dialog = statusDialogOf(first.id());
+    ASSERT_TRUE(dialog && IsWindowVisible(dialog));
+
+    // The user has turned to another window meanwhile.
+    HWND other = CreateWindowExA(0, "STATIC", "another program", WS_POPUP | WS_VISIBLE, 0, 0, 200,
+                                 100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, other);
+    SetForegroundWindow(other);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            pumpMessages();
+            return GetForegroundWindow() == other;
+        },
+        10));
+    std::map<std::string, std::string> before = filesBelow(set);
+    std::map<std::string, std::string> startBefore = filesBelow(scratch.file("start-set"));
+
+    LauncherProcess second;
+    ASSERT_TRUE(second.start(set, ""));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            pumpMessages();
+            return !second.running();
+        },
+        60));
+    EXPECT_EQ(0u, second.exitCode());
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            pumpMessages();
+            return GetForegroundWindow() == dialog;
+        },
+        10))
+        << "the foreground window is " << windowClass(GetForegroundWindow()) << " \""
+        << windowText(GetForegroundWindow()) << "\"";
+    EXPECT_EQ(before, filesBelow(set));
+    EXPECT_EQ(startBefore, filesBelow(scratch.file("start-set")));
+
+    DestroyWindow(other);
+    release();
+    ASSERT_TRUE(waitWatchingBoxes({&first}, [&] { return !first.running(); }));
+    EXPECT_EQ(1u, first.exitCode());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(1u, installerStarts().size());
+}
+
+TEST_F(LauncherConcurrency, LaunchersOfTwoSetsRunAtTheSameTime) {
+    std::string one = layOutSet("one");
+    std::string two = layOutSet("two");
+    registerHeldJvm();
+    LauncherProcess first, second;
+    ASSERT_TRUE(first.start(one, ""));
+    ASSERT_TRUE(second.start(two, ""));
+    // Both wait in their installers at once.
+    EXPECT_TRUE(waitWatchingBoxes({&first, &second}, [&] { return held() == 2; }));
+    release();
+    ASSERT_TRUE(waitWatchingBoxes({&first, &second},
+                                  [&] { return !first.running() && !second.running(); }));
+
+    EXPECT_EQ(1u, first.exitCode());
+    EXPECT_EQ(1u, second.exitCode());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    std::vector<FakeJvmStart> starts = installerStarts();
+    ASSERT_EQ(2u, starts.size());
+    std::error_code error;
+    auto startedIn = [&](const std::string& set) {
+        return std::count_if(starts.begin(), starts.end(), [&](const FakeJvmStart& start) {
+            return std::filesystem::equivalent(start.currentDirectory, set, error);
+        });
+    };
+    EXPECT_EQ(1, startedIn(one));
+    EXPECT_EQ(1, startedIn(two));
+    for (const FakeJvmStart& start : starts)
+        EXPECT_EQ("javaw.exe -cp install.jar SampleInstaller", start.commandLine);
+    for (const std::string& set : {one, two}) {
+        EXPECT_EQ("__cleanup.exe " + set + "\n", cleanupRecord(set));
+        expectCleanedUp(set);
+    }
+}
+
+TEST_F(LauncherConcurrency, AKilledRunIsStartedAgainAndCompletes) {
+    std::string set = layOutSet("set");
+    registerHeldJvm();
+    LauncherProcess killed;
+    ASSERT_TRUE(killed.start(set, ""));
+    ASSERT_TRUE(waitWatchingBoxes({&killed}, [&] { return held() == 1; }));
+    ASSERT_TRUE(killed.kill());
+    // What the dead run leaves behind.
+    for (const char* left : {"__pndinstall.sem", "jinstall.log", "jinstall.sem",
+                             "native.properties", "__cleanup.exe", "startdir.txt", "pnd.control"})
+        EXPECT_TRUE(fileExistsOnDisk(set + "\\" + left)) << left;
+    // Its installer goes on without it and ends.
+    release();
+    ASSERT_TRUE(waitUntil([&] { return installerStarts().size() == 1; }, 60));
+
+    LauncherProcess again;
+    ASSERT_TRUE(again.start(set, ""));
+    ASSERT_TRUE(waitWatchingBoxes({&again}, [&] { return !again.running(); }));
+    EXPECT_EQ(1u, again.exitCode());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    std::vector<FakeJvmStart> starts = installerStarts();
+    ASSERT_EQ(2u, starts.size());
+    // Started as the first time: the dead run's trace was not taken for the
+    // user's own (which would choose the console program).
+    EXPECT_EQ(starts[0].commandLine, starts[1].commandLine);
+    EXPECT_EQ(starts[0].nativeProperties, starts[1].nativeProperties);
+    EXPECT_EQ(starts[0].hasChanges, starts[1].hasChanges);
+    EXPECT_EQ("__cleanup.exe " + set + "\n", cleanupRecord(set));
+    expectCleanedUp(set);
+}
+
+}  // namespace
