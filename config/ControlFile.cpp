@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "util/FileHelpers.h"
 
 namespace pnd {
 
@@ -71,7 +72,21 @@ bool ControlFile::refuse(const char* message) {
     return false;
 }
 
+void ControlFile::restoreConverted(const char* fileName) {
+    bool restored = platform::renameFile(ConvertedName, fileName);
+    if (!restored && copyFile(ConvertedName, fileName)) {
+        platform::deleteFile(ConvertedName);
+        restored = true;
+    }
+    if (restored) logValue("jinstall.log", "restored from __pnd.control:", fileName);
+}
+
 bool ControlFile::normalizeLineEndings(const char* fileName) {
+    // The copy is deleted or renamed only after it was written whole, so a
+    // copy without the control file is the control file of a run that was
+    // killed between the delete and the rename below.
+    if (!platform::fileExists(fileName) && platform::fileExists(ConvertedName))
+        restoreConverted(fileName);
     FILE* source = platform::openTextFile(fileName, "r");
     if (!source) return refuse("Unable to open pnd.control");
     FILE* converted = platform::openTextFile(ConvertedName, "w");

@@ -24,7 +24,8 @@ public:
 
     // Rewrites the file in place: CR dropped, LF written as CR LF, nothing
     // kept from the first Ctrl-Z on. A copy that cannot be written whole
-    // leaves the file as it was.
+    // leaves the file as it was. A file that a killed run left only as its
+    // rewritten copy __pnd.control is taken back first.
     bool normalizeLineEndings(const char* fileName);
 
     bool parseKeys(VersionText& jvmRequiredVersion, VersionText& jvmMinVersion,
@@ -44,6 +45,9 @@ public:
 private:
     // Logs the message to errors.log, shows it in the error box, gives false.
     bool refuse(const char* message);
+    // __pnd.control back under the control file's name: renamed, or copied
+    // and then deleted when the copy is whole.
+    void restoreConverted(const char* fileName);
 };
 
 }  // namespace pnd

@@ -175,7 +175,6 @@ void handOffCleanup(const char* startDirectory, const char* workingDirectory, bo
         if (joinPath(original, workingDirectory, "cleanup.exe"))
             platform::deleteFile(original.c_str());
     }
-    platform::passedStep("handoff");
 }
 
 }  // namespace pnd

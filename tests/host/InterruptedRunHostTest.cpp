@@ -114,7 +114,7 @@ enum SetKind {
 
 // A whole machine below `root`: the set, the directory it was started from,
 // the Windows directory, the registry file and a JVM (registered, or the
-// set's self-extractor and the Program Files directory it installs into).
+// set's self-extractor).
 class Machine {
 public:
     Machine(const std::string& root, SetKind kind) : root_(root), kind_(kind) {}
@@ -151,10 +151,12 @@ public:
                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.1]\n"
                 "\"JavaHome\"=\"" + root_ + "/jre\"\n\"MicroVersion\"=\"8\"\n\n";
         } else {
-            fs::create_directories(root_ + "/programs");
+            // No Program Files: the JVM goes to java\jre\1.1 below the set.
+            // (The registration writes the home in lower case, which the
+            // host's case-sensitive names would not find below JavaSoft.)
             fs::copy_file(standinPath("fakeextractor"), set() + "/jresetup.exe");
             registry += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\n"
-                        "\"ProgramFilesDir\"=\"" + root_ + "/programs\"\n\n";
+                        "\"ProgramFilesDir\"=\"\"\n\n";
         }
         writeFile(root_ + "/registry.reg", registry);
     }
@@ -224,15 +226,17 @@ std::string differences(const std::map<std::string, std::string>& expected,
 
 // The steps of a run in the order they are passed, after which a kill can
 // fall; the first test checks that an uninterrupted run passes exactly these.
+// After the last, only the hand-off is left, and a kill after it is the
+// run's normal end.
 const std::vector<std::string> RegisteredJvmSteps = {
     "lock", "semaphores", "cleanup-copy", "trace-marked", "trace", "control-copied",
     "control-deleted", "configuration", "search", "security", "display-ended", "ran",
-    "installation-files", "trace-ended", "logs-copied", "complete", "run", "worker", "handoff"};
+    "installation-files", "trace-ended", "logs-copied", "complete", "run", "worker"};
 const std::vector<std::string> SelfExtractorSteps = {
     "lock", "semaphores", "cleanup-copy", "trace-marked", "trace", "control-copied",
     "control-deleted", "configuration", "jvm-extracted", "jvm-registered", "search", "security",
     "display-ended", "ran", "installation-files", "trace-ended", "logs-copied", "complete", "run",
-    "worker", "handoff"};
+    "worker"};
 
 const std::vector<std::string>& stepsOf(SetKind kind) {
     return kind == RegisteredJvm ? RegisteredJvmSteps : SelfExtractorSteps;
