@@ -1,6 +1,7 @@
 // Installation of the set's JVM: the choice of its directory and the run of
 // the self-extractor there. Configuration and registration live in
 // JvmInstaller.cpp.
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -17,6 +18,7 @@ namespace {
 
 const char* const ErrorFile = "errors.log";
 const char* const LogFile = "jinstall.log";
+const char* const ExtractionMarker = "__pndjvm.sem";
 
 // Composes a path; a path that does not fit fails, it is never cut.
 template <size_t N>
@@ -31,6 +33,42 @@ bool isAbsolute(const char* path) {
 }
 
 }  // namespace
+
+void JvmInstaller::markExtraction(const char* installDirectory) {
+    PathText marker;
+    if (!workingFilePath(ExtractionMarker, marker)) return;
+    FILE* file = platform::openTextFile(marker.c_str(), "w");
+    if (!file) return;
+    fprintf(file, "%s\n", installDirectory);
+    fclose(file);
+}
+
+bool JvmInstaller::interruptedExtraction(PathText& installDirectory) {
+    PathText marker;
+    if (!workingFilePath(ExtractionMarker, marker) || !platform::fileExists(marker.c_str()))
+        return false;
+    FILE* file = platform::openTextFile(marker.c_str(), "r");
+    if (!file) return false;
+    char line[1000];
+    bool read = fgets(line, sizeof line, file) != nullptr;
+    fclose(file);
+    if (!read) return false;
+    line[strcspn(line, "\n")] = '\0';
+    // A marker cut short by the kill, or a directory that is gone, leaves the
+    // choice to the usual rules.
+    if (!isAbsolute(line) || !platform::isDirectory(line) || !installDirectory.set(line)) {
+        installDirectory.clear();
+        return false;
+    }
+    logValue(LogFile, "extracting again into the directory of an interrupted installation:",
+             line);
+    return true;
+}
+
+void JvmInstaller::forgetExtraction() {
+    PathText marker;
+    if (workingFilePath(ExtractionMarker, marker)) platform::deleteFile(marker.c_str());
+}
 
 bool JvmInstaller::makeSubdirectory(PathText& directory, const char* name) {
     PathText path;
@@ -201,6 +239,7 @@ bool JvmInstaller::chooseInstallDirectory(const char* requiredVersion, const cha
                                           PathText& installDirectory, PathText& found,
                                           bool& existing) {
     existing = false;
+    if (interruptedExtraction(installDirectory)) return true;
     if (tryProgramFiles(requiredVersion, minVersion, maxVersion, version, name, commandName,
                         installDirectory, found, existing))
         return true;
@@ -269,6 +308,7 @@ bool JvmInstaller::install(const char* requiredVersion, const char* minVersion,
         if (!runner) return false;
         PathText working;
         currentDirectory(working);
+        markExtraction(installDirectory.c_str());
         // The self-extractor unpacks into its current directory.
         platform::changeDirectory(installDirectory.c_str());
         logValue(LogFile, "installing jvm in", installDirectory.c_str());
@@ -318,6 +358,7 @@ bool JvmInstaller::install(const char* requiredVersion, const char* minVersion,
         delete probe;
     }
     if (ok && !foundExisting) installed = true;
+    forgetExtraction();
     return ok;
 }
 

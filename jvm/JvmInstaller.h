@@ -55,6 +55,14 @@ public:
                           bool& existing);
     bool makeSubdirectory(PathText& directory, const char* name);
 
+    // While the self-extractor runs, __pndjvm.sem of the working directory
+    // names the directory it extracts into. A run killed before the JVM was
+    // registered leaves it, and the next start extracts into that directory
+    // again instead of choosing another one beside what the dead run left.
+    void markExtraction(const char* installDirectory);
+    bool interruptedExtraction(PathText& installDirectory);
+    static void forgetExtraction();
+
     PathText windowsDirectory;
     bool installed;
     bool foundExisting;

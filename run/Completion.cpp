@@ -83,10 +83,11 @@ void Installation::complete(bool ok) {
     platform::passedStep("logs-copied");
     platform::deleteFile("changes.txt");
     platform::deleteFile("native.properties");
-    // The command runner's batch and its semaphore, should a killed run have
-    // left them.
+    // The command runner's batch and its semaphore, and the mark of a JVM
+    // extraction, should a killed run have left them.
     platform::deleteFile("__pndwait.sem");
     platform::deleteFile("__pndlaunch.bat");
+    platform::deleteFile("__pndjvm.sem");
     // startdir.txt stays for the hand-off at the end of the process, which
     // deletes it: a run killed before then leaves the next start the same
     // start directory, and with it the same hand-off.

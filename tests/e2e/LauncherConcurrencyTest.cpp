@@ -44,16 +44,35 @@ void pumpMessages() {
 
 size_t lineCount(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
+// An environment variable of this process, inherited by the launcher and
+// what it starts, removed at the end.
+class Variable {
+public:
+    Variable(const char* name, const std::string& value) : name_(name) {
+        SetEnvironmentVariableA(name, value.c_str());
+    }
+    ~Variable() { SetEnvironmentVariableA(name_, nullptr); }
+
+private:
+    const char* name_;
+};
+
+std::string lower(std::string text) {
+    CharLowerBuffA(&text[0], (DWORD)text.size());
+    return text;
+}
+
 class LauncherConcurrency : public ::testing::Test {
 protected:
     // The sample set, started from a directory of its own so that the run
     // ends by handing the set to the stand-in cleanup.exe.
-    std::string layOutSet(const std::string& name) {
+    std::string layOutSet(const std::string& name, const std::string& extraControlLines = "") {
         std::string set = scratch.file(name);
         std::string start = scratch.file("start-" + name);
         EXPECT_TRUE(makeDirectories(set + "\\META-INF"));
         EXPECT_TRUE(makeDirectories(start));
-        copyFileBytes(sourceFile("sample/set/pnd.control"), set + "\\pnd.control");
+        writeFile(set + "\\pnd.control",
+                  readFile(sourceFile("sample/set/pnd.control")) + extraControlLines);
         copyFileBytes(sourceFile("sample/set/readme.txt"), set + "\\readme.txt");
         copyFileBytes(sourceFile("sample/set/META-INF/MANIFEST.MF"),
                       set + "\\META-INF\\MANIFEST.MF");
@@ -284,6 +303,54 @@ TEST_F(LauncherConcurrency, AKilledRunIsStartedAgainAndCompletes) {
     EXPECT_EQ(starts[0].hasChanges, starts[1].hasChanges);
     EXPECT_EQ("__cleanup.exe " + set + "\n", cleanupRecord(set));
     expectCleanedUp(set);
+}
+
+// Killed while the set's JVM was being extracted: the version directory the
+// dead run chose is there, and the next start extracts into it again instead
+// of installing a second JVM beside it (in C:\java\jre\1.1).
+TEST_F(LauncherConcurrency, AKilledJvmInstallationIsExtractedAgainWhereItBegan) {
+    const std::string dir = "C:\\Program Files\\JavaSoft\\JRE1.1\\1.1.8";
+    const std::string elsewhere = "C:\\java\\jre\\1.1";
+    std::error_code ignored;
+    for (const std::string& d : {dir, elsewhere}) std::filesystem::remove_all(d, ignored);
+    std::string set = layOutSet("set", "jvmSelfExtractor=jresetup.exe\njvmVersion=1.1.8\n");
+    copyFileBytes(pnd::testing::standinPath("fakeextractor"), set + "\\jresetup.exe");
+    std::string record = scratch.file("extractor.record");
+    std::string hold = scratch.file("extractor.hold");
+    writeFile(hold, "");
+    Variable jvm("PND_FAKEJVM", pnd::testing::standinPath("fakejvm"));
+    Variable version("PND_FAKEJVM_VERSION", "1.1.8");
+    Variable recordVariable("PND_FAKEEXTRACTOR_RECORD", record);
+    Variable holdVariable("PND_FAKEEXTRACTOR_HOLD", hold);
+
+    LauncherProcess killed;
+    ASSERT_TRUE(killed.start(set, ""));
+    ASSERT_TRUE(waitWatchingBoxes({&killed}, [&] { return !readFile(record).empty(); }));
+    ASSERT_TRUE(killed.kill());
+    EXPECT_TRUE(fileExistsOnDisk(set + "\\__pndjvm.sem"));
+    // The dead run's extractor goes on by itself and finishes its tree.
+    DeleteFileA(hold.c_str());
+    ASSERT_TRUE(waitUntil([&] { return fileExistsOnDisk(dir + "\\__temp.log"); }, 60));
+
+    LauncherProcess again;
+    ASSERT_TRUE(again.start(set, ""));
+    ASSERT_TRUE(waitWatchingBoxes({&again}, [&] { return !again.running(); }));
+    EXPECT_EQ(1u, again.exitCode());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(2u, lineCount(readFile(record)));
+    EXPECT_FALSE(fileExistsOnDisk(elsewhere));
+    std::string home;
+    ASSERT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.1", "JavaHome", &home));
+    EXPECT_EQ(lower(dir), home);
+    std::vector<FakeJvmStart> starts = pnd::testing::readFakeJvmStarts(dir + "\\bin");
+    ASSERT_EQ(1u, starts.size());
+    EXPECT_NE(std::string::npos, starts[0].nativeProperties.find("nativeJvmInstalled=true"))
+        << starts[0].nativeProperties;
+    EXPECT_NE(std::string::npos, starts[0].changes.find(dir)) << starts[0].changes;
+    EXPECT_EQ("__cleanup.exe " + set + "\n", cleanupRecord(set));
+    expectCleanedUp(set);
+    EXPECT_FALSE(fileExistsOnDisk(set + "\\__pndjvm.sem"));
+    for (const std::string& d : {dir, elsewhere}) std::filesystem::remove_all(d, ignored);
 }
 
 }  // namespace

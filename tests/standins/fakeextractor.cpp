@@ -11,7 +11,10 @@
 //   <cwd>\__temp.log          the extractor's leftover, which the launcher
 //                             deletes
 // When PND_FAKEEXTRACTOR_RECORD names a file, one line is appended to it:
-// "cwd <current directory>". Ends with 0, or 1 when the tree could not be laid.
+// "cwd <current directory>". When PND_FAKEEXTRACTOR_HOLD names a file, the
+// extractor then waits, at most 120 s, while that file exists, as a slow
+// extraction would, before it lays the tree. Ends with 0, or 1 when the tree
+// could not be laid.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -51,6 +54,16 @@ int main() {
         if (f) {
             fprintf(f, "cwd %s\n", cwd.string().c_str());
             fclose(f);
+        }
+    }
+
+    if (const char* hold = getenv("PND_FAKEEXTRACTOR_HOLD")) {
+        for (int i = 0; i < 1200 && fs::exists(hold, error); ++i) {
+#ifdef _WIN32
+            Sleep(100);
+#else
+            usleep(100000);
+#endif
         }
     }
 

@@ -275,6 +275,49 @@ TEST(JvmInstallRun, AHomeDirectoryBelowTheInstallationIsFollowed) {
     EXPECT_FALSE(fs::exists(onDisk(dir + "\\__temp.log")));
 }
 
+// A run killed while its extractor ran leaves the version directory it chose
+// and its mark, __pndjvm.sem. The usual choice would pass that directory over
+// (it may hold another installation) and install a second JVM elsewhere; the
+// next start extracts into it again instead. A mark whose directory is gone
+// leaves the usual choice.
+TEST(JvmInstallRun, TheDirectoryOfAnInterruptedExtractionIsUsedAgain) {
+    for (bool directoryThere : {true, false}) {
+        SCOPED_TRACE(directoryThere ? "directory there" : "directory gone");
+        const std::string dir = "C:\\Program Files\\JavaSoft\\JRE1.1\\1.1.3";
+        const std::string elsewhere = "C:\\java\\jre\\1.1";
+        InstallWorld world({dir, elsewhere});
+        if (directoryThere) fs::create_directories(onDisk(dir + "\\bin"));
+        writeFile(world.file("__pndjvm.sem"), dir + "\r\n");
+        Variable jvm("PND_FAKEJVM", standinPath("fakejvm"));
+        Variable version("PND_FAKEJVM_VERSION", "1.1.3");
+        Variable record("PND_FAKEEXTRACTOR_RECORD", world.record);
+
+        pnd::Installation installation;
+        installation.windowsDirectory.set(world.windows.c_str());
+        installation.jvmCommandName.set("jrew.exe");
+        ASSERT_TRUE(installation.installJvm("1.1", "", "", "1.1.3", "JRE",
+                                            installation.jvmCommandName, "jresetup.exe", "",
+                                            installation.foundJvm));
+        std::vector<std::string> runs = world.extractorRuns();
+        ASSERT_EQ(1u, runs.size());
+        // Gone, the directory is the usual first choice again.
+        EXPECT_TRUE(fs::equivalent(runs[0], onDisk(dir)));
+        EXPECT_EQ(dir, installation.jvmHome.c_str());
+        EXPECT_FALSE(fs::exists(onDisk(elsewhere)));
+        std::string value;
+        ASSERT_TRUE(world.registry.get(Hive::LocalMachine, RuntimeKey + std::string("\\1.1"),
+                                       "JavaHome", &value));
+        EXPECT_EQ(lower(installation.jvmHome.c_str()), value);
+        EXPECT_NE(std::string::npos, readFile(world.file("native.properties")).find("=true"));
+        EXPECT_FALSE(fs::exists(world.file("__pndjvm.sem")));
+        std::string log = lines(world.file("jinstall.log"));
+        EXPECT_EQ(directoryThere,
+                  log.find("extracting again into the directory of an interrupted installation: " +
+                           dir + "\n") != std::string::npos)
+            << log;
+    }
+}
+
 TEST(JvmInstallRun, AnExistingDirectoryWithAGoodJvmIsReusedWithoutTheExtractor) {
     const std::string taken = "C:\\Program Files\\JavaSoft\\JRE1.3\\1.3.1";
     const std::string existing = "C:\\java\\jre\\1.3";
