@@ -90,7 +90,8 @@ protected:
         for (const char* name : {"java.exe", "javaw.exe", "jre.exe", "jrew.exe"})
             pnd::testing::layFakeJvm(home + "\\bin", name, "1.1.8");
         registry.set(Hive::LocalMachine, RuntimeKey, "CurrentVersion", "1.1");
-        registry.set(Hive::LocalMachine, RuntimeKey + "\\1.1", "JavaHome", home);
+        // In lower case, as the launcher registers it again on every run.
+        registry.set(Hive::LocalMachine, RuntimeKey + "\\1.1", "JavaHome", lower(home));
         registry.set(Hive::LocalMachine, RuntimeKey + "\\1.1", "MicroVersion", "8");
         writeFile(home + "\\bin\\fakejvm.hold", "");
     }
