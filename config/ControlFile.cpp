@@ -107,6 +107,9 @@ bool ControlFile::normalizeLineEndings(const char* fileName) {
         platform::deleteFile(ConvertedName);
         return refuse(ConversionFailed);
     }
+    // Only a copy that is on the disk may take the control file's place: after
+    // a power cut, one that was still in the cache would come back empty.
+    platform::flushFileToDisk(ConvertedName);
     platform::passedStep("control-copied");
     platform::deleteFile(fileName);
     platform::passedStep("control-deleted");

@@ -21,6 +21,10 @@ bool fileExists(const char* path);  // a file or a directory of that name
 bool isDirectory(const char* path);
 bool deleteFile(const char* path);
 bool renameFile(const char* from, const char* to);
+// Writes what the system still holds of a file in its cache to the disk, so
+// that it survives a power cut; false when the file cannot be opened or the
+// system refuses.
+bool flushFileToDisk(const char* path);
 bool makeDirectory(const char* path);
 bool removeDirectory(const char* path);  // only when empty
 bool changeDirectory(const char* path);

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <limits.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -70,6 +71,16 @@ bool renameFile(const char* from, const char* to) {
         return false;
     }
     return rename(f, t) == 0;
+}
+
+bool flushFileToDisk(const char* path) {
+    char p[HostPathCapacity];
+    if (!hostPath(path, p, sizeof p)) return false;
+    int descriptor = open(p, O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    bool flushed = fsync(descriptor) == 0;
+    close(descriptor);
+    return flushed;
 }
 
 bool makeDirectory(const char* path) {

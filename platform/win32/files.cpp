@@ -22,6 +22,17 @@ bool deleteFile(const char* path) { return DeleteFileA(path) != 0; }
 // Like the C runtime's rename: an existing destination makes it fail.
 bool renameFile(const char* from, const char* to) { return MoveFileA(from, to) != 0; }
 
+// FlushFileBuffers writes the file's data that the cache holds, whichever
+// handle wrote it.
+bool flushFileToDisk(const char* path) {
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool flushed = FlushFileBuffers(file) != 0;
+    CloseHandle(file);
+    return flushed;
+}
+
 bool makeDirectory(const char* path) { return CreateDirectoryA(path, NULL) != 0; }
 
 bool removeDirectory(const char* path) { return RemoveDirectoryA(path) != 0; }

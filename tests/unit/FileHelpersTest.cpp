@@ -227,3 +227,17 @@ TEST(FileHelpersNoteChange, GoesToTheWorkingDirectoryWhileCurrentIsElsewhere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlatformFlushToDisk, FlushesAFileAndRefusesWhatIsNoFile) {
+    ScratchDirectory scratch;
+    writeFile(scratch.file("__pnd.control"), "jvmName=JRE\r\n");
+    std::filesystem::create_directory(scratch.file("directory"));
+    EXPECT_TRUE(pnd::platform::flushFileToDisk("__pnd.control"));
+    EXPECT_EQ("jvmName=JRE\r\n", readFile(scratch.file("__pnd.control")));
+    EXPECT_FALSE(pnd::platform::flushFileToDisk("missing.control"));
+    EXPECT_FALSE(pnd::platform::flushFileToDisk("directory"));
+}
+
+}  // namespace
