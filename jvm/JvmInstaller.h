@@ -61,7 +61,7 @@ public:
     // again instead of choosing another one beside what the dead run left.
     void markExtraction(const char* installDirectory);
     bool interruptedExtraction(PathText& installDirectory);
-    static void forgetExtraction();
+    void forgetExtraction();
 
     PathText windowsDirectory;
     bool installed;
