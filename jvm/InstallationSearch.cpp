@@ -14,16 +14,17 @@ namespace {
 const char* const LogFile = "jinstall.log";
 const char* const NativePropertiesFile = "native.properties";
 
-// Position of the last path element that is exactly "bin", or -1. Only a
-// whole element counts, so that a directory such as C:\Robin keeps its name.
-long lastBinElement(const PathText& path) {
-    for (long i = (long)path.size() - 3; i >= 0; --i) {
-        if (path[i] != 'b' || path[i + 1] != 'i' || path[i + 2] != 'n') continue;
-        bool startsElement = i == 0 || path[i - 1] == '\\';
-        bool endsElement = path[i + 3] == '\0' || path[i + 3] == '\\';
-        if (startsElement && endsElement) return i;
-    }
-    return -1;
+// True when the directory's own last element is exactly "bin": only there
+// does the program lie in its runtime's bin directory. An earlier "bin"
+// (C:\bin\jre) belongs to the home's own path, and a name such as
+// C:\Robin keeps its letters.
+bool endsInBinElement(const PathText& directory) {
+    size_t length = directory.size();
+    if (length < 3) return false;
+    size_t start = length - 3;
+    if (directory[start] != 'b' || directory[start + 1] != 'i' || directory[start + 2] != 'n')
+        return false;
+    return start == 0 || directory[start - 1] == '\\';
 }
 
 }  // namespace
@@ -58,10 +59,10 @@ void Installation::deriveJvmHome(const char* jvmProgram, PathText& home) {
     long lastBackslash = home.findLast('\\');
     if (lastBackslash >= 0) {
         home.cut((size_t)lastBackslash);
-        long bin = lastBinElement(home);
-        if (bin >= 0) {
-            home.cut((size_t)bin);
-            if (bin > 0 && home[bin - 1] == '\\') home.cut((size_t)bin - 1);
+        if (endsInBinElement(home)) {
+            size_t bin = home.size() - 3;
+            home.cut(bin);
+            if (bin > 0) home.cut(bin - 1);
         }
     }
     logValue(LogFile, "jvm home dir", home.c_str());

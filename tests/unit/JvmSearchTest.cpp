@@ -72,7 +72,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "C:\\Program Files\\JavaSoft\\JRE\\1.2"},
         HomeCase{"C:\\jdk1.1.8\\bin\\jre.exe", "C:\\jdk1.1.8"},
         HomeCase{"C:\\JRE\\java.exe", "C:\\JRE"}, HomeCase{"java.exe", "java.exe"},
-        HomeCase{"bin\\java.exe", ""}, HomeCase{"C:\\jdk\\bin\\green\\java.exe", "C:\\jdk"},
+        HomeCase{"bin\\java.exe", ""},
+        // Only the program's own directory is cut when it is "bin": an earlier
+        // "bin" belongs to the home's path.
+        HomeCase{"C:\\bin\\jre\\java.exe", "C:\\bin\\jre"},
+        HomeCase{"C:\\bin\\jre\\bin\\java.exe", "C:\\bin\\jre"},
+        HomeCase{"C:\\jdk\\bin\\green\\java.exe", "C:\\jdk\\bin\\green"},
         // "bin" counts only as a directory of its own: these homes keep their names.
         HomeCase{"C:\\Robin\\jre\\java.exe", "C:\\Robin\\jre"},
         HomeCase{"D:\\cabinet\\java.exe", "D:\\cabinet"},
