@@ -119,5 +119,10 @@ unsigned long windowsVersion();
 // Writes to the standard output and flushes it.
 void writeStandardOutput(const char* text);
 
+// The UTF-16 code units of a text in the ANSI code page (the system's code
+// page on Windows, Windows-1252 on the host), without a terminator; false
+// when the text cannot be converted or does not fit `capacity` units.
+bool ansiToUnicode(const char* text, wchar_t* out, size_t capacity, size_t* length);
+
 }  // namespace platform
 }  // namespace pnd

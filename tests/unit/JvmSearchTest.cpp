@@ -101,6 +101,21 @@ TEST(JvmSearchNativeProperties, ExactBytesAndReplacement) {
               readFile(scratch.file("native.properties")));
 }
 
+#ifndef _WIN32
+// Java reads the file as Latin-1: characters beyond ASCII go in as \uXXXX of
+// their Unicode value, here from Windows-1252, the host's ANSI code page
+// (the Windows build converts with the system's own; see WineFileTest).
+TEST(JvmSearchNativeProperties, CharactersBeyondAsciiAreUnicodeEscapes) {
+    ScratchDirectory scratch;
+    pnd::Installation installation;
+    installation.writeNativeProperties(false,
+                                       "C:\\J\xFC" "rgen\\\x80\x9F\xA0\xFF\x81\\jre");
+    EXPECT_EQ("nativeJvmHomeDir=C:/J\\u00FCrgen/\\u20AC\\u0178\\u00A0\\u00FF\\u0081/jre\r\n"
+              "nativeJvmInstalled=false\r\n",
+              readFile(scratch.file("native.properties")));
+}
+#endif
+
 // ------------------------------------------------------------ searchJvm
 
 struct SwitchCase {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "run/Installation.h"
 #include "support/Scratch.h"
 #include "wine/WineSupport.h"
 
@@ -212,6 +213,28 @@ TEST(WineSystem, ReportsLocaleVersionAndLocalTime) {
     EXPECT_LE(key(before.wYear, before.wMonth, before.wDay, before.wHour, before.wMinute, before.wSecond), got);
     EXPECT_GE(key(after.wYear, after.wMonth, after.wDay, after.wHour, after.wMinute, after.wSecond), got);
     EXPECT_TRUE(now.weekday == before.wDayOfWeek || now.weekday == after.wDayOfWeek);
+}
+
+// native.properties names the JVM's home in \uXXXX escapes of the Unicode
+// values that the system's ANSI code page gives the path's bytes, since Java
+// reads the file as Latin-1.
+TEST(WineNativeProperties, CharactersBeyondAsciiFollowTheSystemCodePage) {
+    testing::ScratchDirectory scratch;
+    const std::string high = "\xE9\x80\xA3\xFC";
+    wchar_t units[8];
+    int count = MultiByteToWideChar(CP_ACP, 0, high.data(), (int)high.size(), units, 8);
+    ASSERT_GT(count, 0);
+    std::string escaped;
+    for (int i = 0; i < count; ++i) {
+        char unit[8];
+        snprintf(unit, sizeof unit, "\\u%04X", (unsigned)units[i]);
+        escaped += units[i] < 0x80 ? std::string(1, (char)units[i]) : std::string(unit);
+    }
+    Installation installation;
+    installation.writeNativeProperties(true, ("C:\\Java " + high + "\\jre").c_str());
+    EXPECT_EQ("nativeJvmHomeDir=C:/Java " + escaped + "/jre\r\nnativeJvmInstalled=true\r\n",
+              testing::readFile(scratch.file("native.properties")))
+        << "code page " << GetACP();
 }
 
 }  // namespace
