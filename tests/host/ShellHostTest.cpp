@@ -111,6 +111,24 @@ TEST_F(ShellHost, ProgramInQuietModeShowsNothing) {
     EXPECT_EQ(std::string::npos, run.output.find("Pindora Installer")) << run.output;
 }
 
+// The language detection behind the wait text runs in quiet mode too, as in
+// the Windows program: its locale.log lines are the same with and without -q.
+TEST_F(ShellHost, ProgramSelectsTheWaitTextInQuietModeToo) {
+    std::string lines[2];
+    const char* arguments[2] = {"", "-q /tmp/target"};
+    for (int i = 0; i < 2; ++i) {
+        std::string set = scratch.file(i ? "quiet" : "shown");
+        ASSERT_TRUE(pnd::platform::makeDirectory(set.c_str()));
+        writeFile(set + "/pnd.control",
+                  readFile(std::string(PND_SOURCE_DIR) + "/sample/set/pnd.control"));
+        writeFile(set + "/locale.log", "");
+        runProgram(set, arguments[i]);
+        lines[i] = pnd::testing::withoutTimestamps(readFile(set + "/locale.log"));
+    }
+    EXPECT_FALSE(lines[0].empty());
+    EXPECT_EQ(lines[0], lines[1]);
+}
+
 TEST_F(ShellHost, ProgramKeepsTheCleanupProgramsForAnotherStartDirectory) {
     layOutSet();
     std::string start = scratch.file("start");
