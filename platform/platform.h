@@ -44,6 +44,11 @@ void closeDirectoryScan(DirectoryScan* scan);
 
 // The short (8.3) form of a path; false when the system gives none.
 bool shortPathName(const char* longPath, char* out, size_t capacity);
+// The full form of a path: relative to the current directory, "." and ".."
+// resolved, separators made the system's own and, where the path exists,
+// every element in its long form (on the host: links resolved). A trailing
+// separator may stay. False when it cannot be formed or does not fit.
+bool fullPathName(const char* path, char* out, size_t capacity);
 
 // The program associated with an existing document, as FindExecutableA finds
 // it; false when there is none or the document does not exist.

@@ -23,24 +23,6 @@ void prepareLauncherState(PathText& workingDirectory) {
     buildSemaphorePaths(workingDirectory.c_str());
 }
 
-void readStartDirectory(PathText& startDirectory) {
-    startDirectory.clear();
-    if (!platform::fileExists("startdir.txt")) return;
-    FILE* file = platform::openTextFile("startdir.txt", "r");
-    if (!file) return;
-    // 260 bytes of room: a line of at most 259 characters and its terminator.
-    if (!fgets(startDirectory.buffer(), 260, file)) startDirectory.buffer()[0] = '\0';
-    startDirectory.sync();
-    size_t length = startDirectory.size();
-    while (length > 0) {
-        char c = startDirectory[length - 1];
-        if (c != ' ' && c != '\n' && c != '\r') break;
-        --length;
-    }
-    startDirectory.cut(length);
-    fclose(file);
-}
-
 // -------------------------------------------------------- semaphore files
 
 bool createSemaphoreFile(const char* path) {
@@ -136,7 +118,7 @@ Placement centredPlacement(int screenWidth, int screenHeight, int width, int hei
 // ------------------------------------------------------------- hand-off
 
 bool handsOffCleanup(const char* startDirectory, const char* workingDirectory) {
-    return startDirectory[0] && !equalsIgnoreCase(startDirectory, workingDirectory);
+    return isOtherDirectory(startDirectory, workingDirectory);
 }
 
 void handOffCleanup(const char* startDirectory, const char* workingDirectory) {

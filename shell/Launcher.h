@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "util/StartDirectory.h"
 #include "util/Text.h"
 
 namespace pnd {
@@ -21,9 +22,7 @@ bool buildSemaphorePaths(const char* workingDirectory);
 // the semaphore paths from it.
 void prepareLauncherState(PathText& workingDirectory);
 
-// The first line of startdir.txt, at most 259 characters, without trailing
-// blanks, CR and LF; empty when the file is missing, unreadable or blank.
-void readStartDirectory(PathText& startDirectory);
+// readStartDirectory (util/StartDirectory.h) reads startdir.txt.
 
 // The wait text of a language name, compared exactly; "japanese" and any
 // unknown name get the English text.
@@ -144,7 +143,8 @@ Placement centredPlacement(int screenWidth, int screenHeight, int width, int hei
 // ------------------------------------------------------------- hand-off
 
 // True when __cleanup.exe is to remove the working directory: the start
-// directory is named and differs from the working directory, ignoring case.
+// directory is named and is another directory (isOtherDirectory), by the same
+// rule by which the logs are copied there.
 bool handsOffCleanup(const char* startDirectory, const char* workingDirectory);
 
 // Starts __cleanup.exe on the working directory without waiting, or deletes

@@ -200,5 +200,57 @@ bool shortPathName(const char*, char* out, size_t capacity) {
     return false;
 }
 
+// An existing path is the kernel's own (links resolved, as getcwd gives the
+// current directory); any other is resolved by its text alone.
+bool fullPathName(const char* path, char* out, size_t capacity) {
+    if (!out || capacity == 0) return false;
+    out[0] = '\0';
+    char p[HostPathCapacity];
+    if (!hostPath(path, p, sizeof p)) return false;
+    char absolute[HostPathCapacity];
+    if (p[0] == '/') {
+        copyText(absolute, sizeof absolute, p);
+    } else {
+        if (!getcwd(absolute, sizeof absolute)) return false;
+        if (!appendText(absolute, sizeof absolute, "/") ||
+            !appendText(absolute, sizeof absolute, p))
+            return false;
+    }
+    char* resolved = realpath(absolute, NULL);
+    if (resolved) {
+        bool fits = copyText(out, capacity, resolved);
+        free(resolved);
+        if (!fits) out[0] = '\0';
+        return fits;
+    }
+    // Element by element: "." goes, ".." drops the element before it, and
+    // runs of slashes are one.
+    size_t length = 0;
+    const char* element = absolute;
+    while (*element) {
+        while (*element == '/') ++element;
+        size_t size = strcspn(element, "/");
+        if (size == 0) break;
+        bool current = size == 1 && element[0] == '.';
+        bool parent = size == 2 && element[0] == '.' && element[1] == '.';
+        if (parent) {
+            while (length > 0 && out[length - 1] != '/') --length;
+            if (length > 0) --length;
+        } else if (!current) {
+            if (length + 1 + size >= capacity) {
+                out[0] = '\0';
+                return false;
+            }
+            out[length++] = '/';
+            memcpy(out + length, element, size);
+            length += size;
+        }
+        element += size;
+    }
+    if (length == 0) out[length++] = '/';
+    out[length] = '\0';
+    return true;
+}
+
 }  // namespace platform
 }  // namespace pnd

@@ -107,6 +107,24 @@ bool shortPathName(const char* longPath, char* out, size_t capacity) {
     return true;
 }
 
+bool fullPathName(const char* path, char* out, size_t capacity) {
+    if (capacity == 0) return false;
+    out[0] = '\0';
+    DWORD size = capacity > 0xFFFFFFFFu ? 0xFFFFFFFFu : (DWORD)capacity;
+    DWORD length = GetFullPathNameA(path, size, out, NULL);
+    if (length == 0 || length >= size) {
+        out[0] = '\0';
+        return false;
+    }
+    // Only an existing path has long names to look up; any other keeps the
+    // full form, which is all that can be said of it.
+    char longForm[MAX_PATH + 1];
+    DWORD longLength = GetLongPathNameA(out, longForm, sizeof longForm);
+    if (longLength > 0 && longLength < sizeof longForm && longLength < capacity)
+        copyText(out, capacity, longForm);
+    return true;
+}
+
 bool findExecutable(const char* document, const char* directory, char* out, size_t capacity) {
     if (capacity == 0) return false;
     out[0] = '\0';

@@ -254,6 +254,15 @@ TEST(CompletionLogCopy, CopiesNothingWhenTheStartDirectoryIsNoOther) {
         {"the working directory", [](const StartFixture& f) { return f.working; }},
         {"the working directory with a trailing separator",
          [](const StartFixture& f) { return joined(f.working, ""); }},
+        {"the working directory with a dot", [](const StartFixture& f) { return f.working + "\\."; }},
+        {"the working directory through its parent",
+         [](const StartFixture& f) { return f.working + "\\..\\set"; }},
+        {"the working directory with the other separator",
+         [](const StartFixture& f) {
+             std::string other = f.working;
+             for (char& c : other) c = c == '/' ? '\\' : c == '\\' ? '/' : c;
+             return other;
+         }},
         {"a missing directory",
          [](const StartFixture& f) { return joined(f.scratch.path(), "gone"); }},
         {"an empty line", [](const StartFixture&) { return std::string(); }},
