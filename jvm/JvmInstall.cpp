@@ -273,12 +273,16 @@ bool JvmInstaller::install(const char* requiredVersion, const char* minVersion,
         platform::changeDirectory(installDirectory.c_str());
         logValue(LogFile, "installing jvm in", installDirectory.c_str());
 
-        // Only "/" separates: the self-extractor always comes from the
-        // working directory, whatever directory the control file names.
-        const char* slash = strrchr(selfExtractor, '/');
-        const char* extractorName = slash ? slash + 1 : selfExtractor;
-        PathText extractor;
-        if (compose(extractor, working.c_str(), "\\", extractorName)) {
+        // The file the run found before it came here: the control file's
+        // path as written, from the working directory unless it is absolute.
+        PathText named, extractor;
+        bool fits = named.set(selfExtractor);
+        for (char* p = named.buffer(); *p; ++p)
+            if (*p == '/') *p = '\\';
+        fits = fits && (isAbsolute(selfExtractor)
+                            ? extractor.set(named.c_str())
+                            : compose(extractor, working.c_str(), "\\", named.c_str()));
+        if (fits) {
             ok = runner->run(extractor.c_str(), nullptr);
         } else {
             logErrorValue(ErrorFile, LogFile, "Unable to execute command", selfExtractor);

@@ -176,8 +176,11 @@ TEST(JvmInstallRun, InstallsRegistersProvesAndRecordsTheNewJvm) {
     pnd::Installation installation;
     installation.windowsDirectory.set(world.windows.c_str());
     installation.jvmCommandName.set("jrew.exe");
-    // The directory part is ignored: the extractor comes from the working
-    // directory.
+    // The extractor named with a directory of the set is started there, as
+    // the file the run found.
+    fs::create_directories(world.file("jre"));
+    fs::rename(world.file("jresetup.exe"),
+               pnd::testing::joinNative(world.file("jre"), "jresetup.exe"));
     ASSERT_TRUE(installation.installJvm("", "1.1", "1.1.9", "1.1.8", "JRE",
                                         installation.jvmCommandName, "jre/jresetup.exe", "",
                                         installation.foundJvm));
@@ -223,7 +226,7 @@ TEST(JvmInstallRun, InstallsRegistersProvesAndRecordsTheNewJvm) {
     EXPECT_FALSE(fs::exists(world.file("errors.log")));
     // The runner's line went to the working directory's jdebug.log although
     // the installation directory was current.
-    EXPECT_EQ("formattedCommand " + world.set + "\\jresetup.exe\n",
+    EXPECT_EQ("formattedCommand " + world.set + "\\jre\\jresetup.exe\n",
               lines(world.file("jdebug.log")));
     for (const char* name : {"jdebug.log", "jinstall.log", "errors.log"})
         EXPECT_FALSE(fs::exists(onDisk(dir + "\\" + name))) << name;
@@ -232,10 +235,8 @@ TEST(JvmInstallRun, InstallsRegistersProvesAndRecordsTheNewJvm) {
 TEST(JvmInstallRun, AnExtractorUnderADirectoryWithABlankStarts) {
     const std::string dir = "C:\\Program Files\\JavaSoft\\JRE1.1\\1.1.4";
     InstallWorld world({dir}, "My Set");
-    // The test class names its result directory by its first word, so no
-    // test run can succeed from this set; without the class the JVM is taken
-    // as it is, and the case stays about the start of the extractor.
-    fs::remove(world.file("TestJvm.class"));
+    // The test class is told the set's directory whole, so it proves the
+    // installed JVM from here too.
     Variable jvm("PND_FAKEJVM", standinPath("fakejvm"));
     Variable version("PND_FAKEJVM_VERSION", "1.1.4");
     Variable record("PND_FAKEEXTRACTOR_RECORD", world.record);
@@ -250,6 +251,7 @@ TEST(JvmInstallRun, AnExtractorUnderADirectoryWithABlankStarts) {
     EXPECT_EQ("formattedCommand \"" + world.set + "\\jresetup.exe\"\n",
               lines(world.file("jdebug.log")));
     EXPECT_EQ(dir + "\\bin\\jrew.exe", installation.foundJvm.c_str());
+    EXPECT_FALSE(pnd::testing::readFakeJvmTestRuns(onDisk(dir + "\\bin")).empty());
     EXPECT_NE(std::string::npos, readFile(world.file("changes.txt")).find(dir));
 }
 
