@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "run/Installation.h"
@@ -125,9 +126,18 @@ void handOffCleanup(const char* startDirectory, const char* workingDirectory) {
     PathText copy;
     if (handsOffCleanup(startDirectory, workingDirectory)) {
         if (!joinPath(copy, workingDirectory, "__cleanup.exe")) return;
-        // Unquoted: a directory with blanks reaches the program as several
-        // words, which is what cleanup.exe has always been given.
-        const char* argv[] = {"__cleanup.exe", workingDirectory, nullptr};
+        // The command line carries no quotes, and cleanup.exe takes its first
+        // word: a directory with blanks goes as its 8.3 form, one word that
+        // names the same directory also for a program that reads its raw
+        // command line. Without a short form, the directory goes as it is.
+        PathText shortForm;
+        const char* directory = workingDirectory;
+        if (strchr(workingDirectory, ' ') &&
+            platform::shortPathName(workingDirectory, shortForm.buffer(), shortForm.capacity())) {
+            shortForm.sync();
+            if (!strchr(shortForm.c_str(), ' ')) directory = shortForm.c_str();
+        }
+        const char* argv[] = {"__cleanup.exe", directory, nullptr};
         int errorNumber = 0;
         platform::spawnProgram(platform::SpawnNoWait, copy.c_str(), argv, &errorNumber);
         return;

@@ -229,8 +229,9 @@ TEST(ShellHandOff, DeletesBothCleanupProgramsWhenNothingIsHandedOver) {
 
 TEST(ShellHandOff, StartsTheCopyWithTheWorkingDirectory) {
     ScratchDirectory scratch;
-    // The set lies in a directory with a blank, which reaches the program as
-    // two words: the command line carries no quotes.
+    // The set lies in a directory with a blank. The command line carries no
+    // quotes: Windows hands over the 8.3 form, one word; the host has none and
+    // hands the directory as it is.
     std::string set = scratch.file("My Set");
     ASSERT_TRUE(pnd::platform::makeDirectory(set.c_str()));
     std::string program = readFile(pnd::testing::standinPath("fakecleanup"));
@@ -248,7 +249,20 @@ TEST(ShellHandOff, StartsTheCopyWithTheWorkingDirectory) {
         pnd::platform::sleepMilliseconds(50);
         record = readFile(scratch.file("cleanup-record.txt"));
     }
-    EXPECT_EQ("__cleanup.exe " + set + "\n", record);
+    const std::string name = "__cleanup.exe ";
+    ASSERT_EQ(0u, record.rfind(name, 0)) << record;
+    ASSERT_EQ('\n', record.back());
+    std::string argument = record.substr(name.size(), record.size() - name.size() - 1);
+#ifdef _WIN32
+    EXPECT_EQ(std::string::npos, argument.find(' ')) << argument;
+    pnd::PathText longForm;
+    ASSERT_TRUE(pnd::platform::fullPathName(argument.c_str(), longForm.buffer(),
+                                            longForm.capacity()));
+    longForm.sync();
+    EXPECT_TRUE(longForm.equalsIgnoreCase(set.c_str())) << argument << " / " << longForm.c_str();
+#else
+    EXPECT_EQ(set, argument);
+#endif
     EXPECT_TRUE(fileExistsOnDisk(copy));
 }
 
