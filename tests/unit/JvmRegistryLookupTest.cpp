@@ -300,3 +300,21 @@ TEST_F(JvmLookup, LongRegistryTextIsCutTo259) {
     std::string expected = "no such registry entry " + RuntimeKey + "\\" + std::string(259, '7') + "\n";
     EXPECT_EQ(expected, log.substr(0, expected.size()));
 }
+
+// A key with families but no CurrentVersion goes on with the configured
+// family, as a key whose current version was rejected does.
+TEST_F(JvmLookup, KeyWithoutCurrentVersionTriesTheConfiguredFamily) {
+    std::string home = registerJvm(RuntimeKey, "1.2", "2", "1.2.2");
+
+    Lookup result = lookUp(scratch, "", "1.2", "1.3", "JRE");
+    ASSERT_TRUE(result.found);
+    EXPECT_EQ(home + "\\bin\\java.exe", result.foundJvm);
+    EXPECT_EQ("no current version " + RuntimeKey + "\ntesting  " + home +
+                  "\\bin\\java.exe\ntest jvm launched ok: true\ntest jvm ok: true\n"
+                  "JRE registry entry had correct jvm info: true\n",
+              logText(scratch, "jinstall.log"));
+    // The registration gave the key the family it was found in.
+    std::string current;
+    EXPECT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey, "CurrentVersion", &current));
+    EXPECT_EQ("1.2", current);
+}
