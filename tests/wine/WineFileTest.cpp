@@ -173,6 +173,32 @@ TEST(WineShortPath, GivesAnExistingEightDotThreeName) {
     EXPECT_STREQ("", shortPath);
 }
 
+// The full long form by which two spellings of a directory are compared: a
+// short form, slashes, "." and ".." all give the long name the system keeps.
+TEST(WineFullPath, GivesTheLongFormOfEverySpelling) {
+    testing::ScratchDirectory scratch;
+    std::string directory = scratch.file("My Set Directory");
+    ASSERT_TRUE(platform::makeDirectory(directory.c_str()));
+    char shortForm[261];
+    ASSERT_TRUE(platform::shortPathName(directory.c_str(), shortForm, sizeof shortForm));
+    std::string slashed = directory;
+    for (char& c : slashed)
+        if (c == '\\') c = '/';
+    const std::string spellings[] = {directory, shortForm, slashed, directory + "\\.",
+                                     directory + "\\..\\My Set Directory"};
+    for (const std::string& spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        char full[261];
+        ASSERT_TRUE(platform::fullPathName(spelling.c_str(), full, sizeof full));
+        EXPECT_EQ(0, _stricmp(directory.c_str(), full)) << full;
+    }
+    // A path that does not exist is made full all the same.
+    char full[261];
+    ASSERT_TRUE(platform::fullPathName("missing\\..\\other", full, sizeof full));
+    EXPECT_EQ(0, _stricmp(scratch.file("other").c_str(), full)) << full;
+    EXPECT_FALSE(platform::fullPathName(directory.c_str(), full, 5));
+}
+
 // The document's program comes from its association (a case-owned one: the
 // prefix associates .html with Wine's own browser).
 TEST(WineFindExecutable, FindsAssociatedProgram) {
