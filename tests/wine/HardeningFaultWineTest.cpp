@@ -70,6 +70,20 @@ TEST(HardeningFaultWine, ControlFileThatVanishesBeforeItIsParsedFailsTheLoad) {
     EXPECT_EQ("jvmVersion=1.3\r\njvmName=Sample\r\n", readFile(dir.file("__pnd.control")));
 }
 
+// A source that exists but that another program holds without sharing its
+// reading cannot be copied; the file it was to replace stays as it was.
+TEST(HardeningFaultWine, CopyFromAFileAnotherProgramHoldsKeepsTheDestination) {
+    ScratchDirectory dir;
+    writeFile(dir.file("java.policy"), "grant { permission java.security.AllPermission; };");
+    writeFile(dir.file("installed.policy"), "the machine's own policy");
+    HeldFile other(dir.file("java.policy"), 0);
+    ASSERT_TRUE(other.held());
+    EXPECT_FALSE(copyFile("java.policy", "installed.policy"));
+    EXPECT_EQ("the machine's own policy", readFile(dir.file("installed.policy")));
+    EXPECT_FALSE(copyFile("java.policy", "new.policy"));
+    EXPECT_FALSE(fileExistsOnDisk(dir.file("new.policy")));
+}
+
 TEST(HardeningFaultWine, ErrorsLogLockedByAnotherProgramStillEndsTheRunWithItsBox) {
     ScratchDirectory dir;
     rememberWorkingDirectory();

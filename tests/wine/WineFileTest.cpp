@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "support/Scratch.h"
+#include "util/FileHelpers.h"
 #include "wine/WineSupport.h"
 
 namespace pnd {
@@ -170,6 +171,37 @@ TEST(WineShortPath, GivesAnExistingEightDotThreeName) {
     EXPECT_FALSE(platform::shortPathName(scratch.file("missing file.txt").c_str(), shortPath, sizeof shortPath));
     EXPECT_FALSE(platform::shortPathName(longPath.c_str(), shortPath, 4));
     EXPECT_STREQ("", shortPath);
+}
+
+// Windows names one file in many ways: another case, the short form of a
+// directory, a "." element. A start directory written so names the working
+// directory, and a log copied there would be copied onto itself.
+TEST(WineFileNames, CopyNeverTakesAFileOntoItselfUnderAnotherWindowsName) {
+    testing::ScratchDirectory scratch;
+    ASSERT_TRUE(platform::makeDirectory("Start Directory"));
+    const std::string log = scratch.file("Start Directory\\errors.log");
+    testing::writeFile(log, "the run's errors\r\n");
+    char shortDirectory[261];
+    ASSERT_TRUE(platform::shortPathName(scratch.file("Start Directory").c_str(), shortDirectory,
+                                        sizeof shortDirectory));
+    const std::string shortForm = shortDirectory;
+    ASSERT_EQ(std::string::npos, shortForm.find("Start Directory")) << shortForm;
+    const std::string spellings[] = {
+        scratch.path() + "\\START DIRECTORY\\ERRORS.LOG",
+        shortForm + "\\errors.log",
+        shortForm + "\\.\\Errors.Log",
+        scratch.path() + "/start directory/errors.log",
+    };
+    for (const std::string& spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        EXPECT_FALSE(copyFile(log.c_str(), spelling.c_str()));
+        EXPECT_EQ("the run's errors\r\n", testing::readFile(log));
+    }
+    EXPECT_EQ((std::vector<std::string>{".", "..", "errors.log"}),
+              scan(scratch.file("Start Directory\\*")));
+    // Another file of the directory is still copied.
+    EXPECT_TRUE(copyFile(log.c_str(), (shortForm + "\\copy.log").c_str()));
+    EXPECT_EQ("the run's errors\r\n", testing::readFile(scratch.file("Start Directory\\copy.log")));
 }
 
 // The document's program comes from its association (a case-owned one: the
