@@ -240,9 +240,12 @@ bool JvmInstaller::registerJre(const char* family, const char* micro,
             copyIfPresent(source.c_str(), destination.c_str());
     }
 
+    // The system's own C runtime serves every program of the machine; the
+    // runtime's copy only stands in where the system has none.
     if (source.format("%s%s%s%s%s", registeredHome, "\\", "bin", "\\", "msvcrt.dll") &&
         platform::fileExists(source.c_str()) &&
-        destination.format("%s%s", windowsDirectory.c_str(), "\\system\\msvcrt.dll"))
+        destination.format("%s%s", windowsDirectory.c_str(), "\\system\\msvcrt.dll") &&
+        !platform::fileExists(destination.c_str()))
         copyIfPresent(source.c_str(), destination.c_str());
     return result;
 }
