@@ -1,8 +1,8 @@
 // Faults that Windows decides: files that another program holds open. When
 // another program (a virus scanner, an indexer) holds __pnd.control open
 // without sharing delete, the rewrite of the control file can write it and
-// delete pnd.control, but not rename the copy onto that name: pnd.control
-// vanishes between the rewrite and the parse. An errors.log that another
+// delete pnd.control, but not rename the copy onto that name: the copy's text
+// must come back under the control file's name. An errors.log that another
 // program locked cannot be written at all.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -35,7 +35,7 @@ private:
     HANDLE handle_;
 };
 
-TEST(HardeningFaultWine, ControlFileThatVanishesBeforeItIsParsedFailsTheLoad) {
+TEST(HardeningFaultWine, ControlFileWhoseCopyIsHeldIsCopiedBackAndLoads) {
     ScratchDirectory dir;
     writeFile(dir.file("jinstall.log"), "");
     writeFile(dir.file("pnd.control"), "jvmVersion=1.3\njvmName=Sample\n");
@@ -44,29 +44,25 @@ TEST(HardeningFaultWine, ControlFileThatVanishesBeforeItIsParsedFailsTheLoad) {
     ASSERT_TRUE(other.held());
 
     Installation config;
-    config.jvmName.set("before");
-    bool loaded = true;
+    bool loaded = false;
     std::vector<RecordedBox> shown;
     {
         BoxRecorder boxes;
         loaded = loadControlFile(config);
         shown = boxes.boxes();
     }
-    bool goneWhileHeld = !fileExistsOnDisk(dir.file("pnd.control"));
+    bool copyStayedWhileHeld = fileExistsOnDisk(dir.file("__pnd.control"));
     other.release();
 
-    EXPECT_FALSE(loaded);
-    ASSERT_EQ(1u, shown.size());
-    EXPECT_EQ(0u, shown[0].text.find("Unable to open control file")) << shown[0].text;
-    std::string errors = logLines(dir.file("errors.log"));
-    EXPECT_EQ(0u, errors.find("Unable to open file")) << errors;
-    EXPECT_NE(std::string::npos, errors.find("pnd.control")) << errors;
-    // The keys were emptied and no defaults were applied.
-    EXPECT_EQ("", configurationOf(config)["jvmName"]);
-    EXPECT_EQ("", configurationOf(config)["loaderClasspath"]);
-    // The control file is gone from its name, but its text is not lost.
-    EXPECT_TRUE(goneWhileHeld);
-    EXPECT_FALSE(fileExistsOnDisk(dir.file("pnd.control")));
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_FALSE(fileExistsOnDisk(dir.file("errors.log")));
+    EXPECT_EQ("Sample", configurationOf(config)["jvmName"]);
+    EXPECT_EQ("1.3", configurationOf(config)["jvmVersion"]);
+    // The control file is back under its name, converted; the held copy could
+    // not be deleted and keeps the same text.
+    EXPECT_EQ("jvmVersion=1.3\r\njvmName=Sample\r\n", readFile(dir.file("pnd.control")));
+    EXPECT_TRUE(copyStayedWhileHeld);
     EXPECT_EQ("jvmVersion=1.3\r\njvmName=Sample\r\n", readFile(dir.file("__pnd.control")));
 }
 
