@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../unit/RunTestSupport.h"
+#include "security/SecurityFiles.h"
 #include "support/BoxRecorder.h"
 #include "util/FileHelpers.h"
 
@@ -78,6 +79,35 @@ TEST(HardeningFaultWine, CopyFromAFileAnotherProgramHoldsKeepsTheDestination) {
     EXPECT_EQ("the machine's own policy", readFile(dir.file("installed.policy")));
     EXPECT_FALSE(copyFile("java.policy", "new.policy"));
     EXPECT_FALSE(fileExistsOnDisk(dir.file("new.policy")));
+}
+
+// In Java Plug-in mode an existing security file is moved aside before the
+// set's own takes its place. One that another program holds without sharing
+// its deletion cannot go: it is not noted as moved and stays as it was.
+TEST(HardeningFaultWine, SecurityFileThatCannotBeDeletedIsNotNotedAsMoved) {
+    ScratchDirectory dir;
+    writeFile(dir.file("jinstall.log"), "");
+    writeFile(dir.file("java.policy"), "new grant");
+    CreateDirectoryA(dir.file("win").c_str(), nullptr);
+    const std::string destination = dir.file("win\\java.policy");
+    writeFile(destination, "old grant");
+    HeldFile other(destination, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(other.held());
+
+    bool moved = true;
+    {
+        SecurityFiles files;
+        moved = files.moveAside(destination.c_str());
+        files.placeSecurityFiles("", "${user.home}/java.policy", "", dir.file("jvm").c_str(),
+                                 dir.file("win").c_str(), true);
+    }
+    other.release();
+
+    EXPECT_FALSE(moved);
+    EXPECT_EQ("old grant", readFile(destination));
+    EXPECT_FALSE(fileExistsOnDisk(dir.file("changes.txt")));
+    EXPECT_EQ("unable to delete " + destination + "\r\nunable to delete " + destination + "\r\n",
+              logLines(dir.file("jinstall.log")));
 }
 
 TEST(HardeningFaultWine, ErrorsLogLockedByAnotherProgramStillEndsTheRunWithItsBox) {
