@@ -12,6 +12,8 @@
 
 #include "../unit/RunTestSupport.h"
 #include "security/SecurityFiles.h"
+#include "shell/Launcher.h"
+#include "shell/LauncherState.h"
 #include "support/BoxRecorder.h"
 #include "util/FileHelpers.h"
 
@@ -108,6 +110,51 @@ TEST(HardeningFaultWine, SecurityFileThatCannotBeDeletedIsNotNotedAsMoved) {
     EXPECT_FALSE(fileExistsOnDisk(dir.file("changes.txt")));
     EXPECT_EQ("unable to delete " + destination + "\r\nunable to delete " + destination + "\r\n",
               logLines(dir.file("jinstall.log")));
+}
+
+void endsAtOnce(void*) {}
+
+// Every message of the waits is a tick; a bound keeps a wait that never ends
+// from hanging the suite.
+struct TickPump {
+    int messages = 0;
+    void startTimer() {}
+    void stopTimer() {}
+    void hideWindows() {}
+    bool nextMessage() {
+        Sleep(1);
+        if (++messages == 5000) {
+            ADD_FAILURE() << "the waits did not end with the worker";
+            DeleteFileA(launcherState.installSemaphorePath.c_str());
+        }
+        return true;
+    }
+};
+
+// The worker ended, but another program holds __pndinstall.sem without
+// sharing its deletion: the waits end with the worker all the same, and the
+// second attempt to delete the file is logged.
+TEST(HardeningFaultWine, WaitsEndWithTheWorkerThoughItsSemaphoreIsHeld) {
+    ScratchDirectory dir;
+    PathText working;
+    prepareLauncherState(working);
+    ASSERT_TRUE(createSemaphoreFile(launcherState.installSemaphorePath.c_str()));
+    HeldFile other(launcherState.installSemaphorePath.c_str(), FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(other.held());
+    platform::Thread* worker = platform::startThread(endsAtOnce, nullptr);
+    ASSERT_NE(nullptr, worker);
+    while (!platform::threadFinished(worker)) Sleep(1);
+
+    TickPump pump;
+    runWaits(pump, worker);
+    platform::releaseThread(worker);
+    bool stayedWhileHeld = fileExistsOnDisk(launcherState.installSemaphorePath.c_str());
+    other.release();
+
+    EXPECT_LT(pump.messages, 5000);
+    EXPECT_TRUE(stayedWhileHeld);
+    EXPECT_EQ("unable to delete " + std::string(working.c_str()) + "\\__pndinstall.sem\r\n",
+              logLines(dir.file("errors.log")));
 }
 
 TEST(HardeningFaultWine, ErrorsLogLockedByAnotherProgramStillEndsTheRunWithItsBox) {
