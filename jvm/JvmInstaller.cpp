@@ -101,11 +101,8 @@ bool pluginCodebaseUrl(const char* server, LongText& url) {
 
 JvmInstaller::JvmInstaller() : installed(false), foundExisting(false) {}
 
-bool JvmInstaller::configureJvm(const char* versionText, const char* name,
-                                PathText& commandName, const char* home,
-                                const char* windowsDirectoryArgument) {
-    if (windowsDirectory.empty()) windowsDirectory.set(windowsDirectoryArgument);
-
+bool JvmInstaller::findProgram(const char* home, const PathText& commandName,
+                               PathText& programName) {
     PathText alternative;
     alternative.format(markerExists("jinstall.sem") ? "%sw.exe" : "%s.exe", "java");
     bool jreCommand = commandName.startsWith("jre");
@@ -116,7 +113,6 @@ bool JvmInstaller::configureJvm(const char* versionText, const char* name,
         bool useAlternative;
     };
     const Place places[] = {{false, false}, {false, true}, {true, false}, {true, true}};
-    const char* programName = nullptr;
     for (const Place& place : places) {
         if (place.useAlternative && !jreCommand) continue;
         const char* candidateName = place.useAlternative ? alternative.c_str() : commandName.c_str();
@@ -124,15 +120,20 @@ bool JvmInstaller::configureJvm(const char* versionText, const char* name,
         bool fit = place.inBin
                        ? candidate.format("%s%s%s%s%s", home, "\\", "bin", "\\", candidateName)
                        : candidate.format("%s%s%s", home, "\\", candidateName);
-        if (fit && platform::fileExists(candidate.c_str())) {
-            programName = candidateName;
-            break;
-        }
+        if (fit && platform::fileExists(candidate.c_str())) return programName.set(candidateName);
     }
+    programName.clear();
+    return false;
+}
+
+bool JvmInstaller::configureJvm(const char* versionText, const char* name,
+                                PathText& commandName, const char* home,
+                                const char* windowsDirectoryArgument) {
+    if (windowsDirectory.empty()) windowsDirectory.set(windowsDirectoryArgument);
 
     bool result = false;
-    if (programName) {
-        PathText program(programName);
+    PathText program;
+    if (findProgram(home, commandName, program)) {
         result = registerRuntime(versionText, name, program.c_str(), home,
                                  windowsDirectoryArgument);
         if (result) commandName.set(program.c_str());

@@ -320,6 +320,38 @@ TEST(JvmInstallRun, AnInstalledJvmThatFailsTheProbeFailsWithItsLineAndBox) {
                                          installation.foundJvm));
     expectFailedInstall(world, boxes, "Unable to install jvm " + dir + "\n");
     EXPECT_FALSE(fs::exists(world.file("changes.txt")));
+    // The failed proof came before the registration: the registry and the
+    // Windows directory are as they were, and no program is named.
+    EXPECT_FALSE(world.registry.keyExists(Hive::LocalMachine, RuntimeKey));
+    EXPECT_TRUE(fs::is_empty(world.windows));
+    EXPECT_STREQ("", installation.foundJvm.c_str());
+}
+
+// A name of the installation directory that is taken by a file cannot be
+// entered: the self-extractor would unpack into the working directory
+// instead. The installation fails with its line and box, and the extractor
+// does not run.
+TEST(JvmInstallRun, AnInstallationDirectoryThatCannotBeEnteredFailsBeforeTheExtractor) {
+    const std::string dir = "C:\\Program Files\\JavaSoft\\JRE1.2";
+    InstallWorld world({dir});
+    fs::create_directories(onDisk(dir));
+    writeFile(onDisk(dir + "\\1.2"), "a file in the way");
+    BoxRecorder boxes;
+    Variable record("PND_FAKEEXTRACTOR_RECORD", world.record);
+
+    pnd::Installation installation;
+    installation.windowsDirectory.set(world.windows.c_str());
+    installation.jvmCommandName.set("jrew.exe");
+    EXPECT_FALSE(installation.installJvm("1.2", "", "", "1.2", "JRE",
+                                         installation.jvmCommandName, "jresetup.exe", "",
+                                         installation.foundJvm));
+    EXPECT_TRUE(world.extractorRuns().empty());
+    EXPECT_FALSE(fs::exists(world.file("bin")));
+    expectFailedInstall(world, boxes, "Unable to change directory to " + dir + "\\1.2\n");
+    char current[512];
+    ASSERT_TRUE(pnd::platform::currentDirectory(current, sizeof current));
+    EXPECT_EQ(world.set, current);
+    EXPECT_FALSE(world.registry.keyExists(Hive::LocalMachine, RuntimeKey));
 }
 
 TEST(JvmInstallRun, AnExtractorThatCrashesFailsWithItsLineAndBox) {
