@@ -189,6 +189,8 @@ bool JvmInstaller::registerRuntime(const char* versionText, const char* kind,
 bool JvmInstaller::registerVersionKey(const char* baseKey, const char* homeValueName,
                                       const char* family, const char* micro,
                                       const char* registeredHome, const char* programName) {
+    // Only the family subkey decides: a current version written above a
+    // family that cannot be registered is no registration.
     bool result = false;
     platform::RegistryKey* key = nullptr;
     if (openKey(platform::LocalMachine, baseKey, &key)) {
@@ -196,7 +198,7 @@ bool JvmInstaller::registerVersionKey(const char* baseKey, const char* homeValue
         PathText current;
         readRegistryText(key, "CurrentVersion", current);
         if (compareIgnoreCase(family, current.c_str()) > 0)
-            result = setStringValue(key, "CurrentVersion", family);
+            setStringValue(key, "CurrentVersion", family);
         platform::closeRegistryKey(key);
     }
 
