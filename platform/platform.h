@@ -20,7 +20,13 @@ namespace platform {
 bool fileExists(const char* path);  // a file or a directory of that name
 bool isDirectory(const char* path);
 bool deleteFile(const char* path);
-bool renameFile(const char* from, const char* to);
+bool renameFile(const char* from, const char* to);  // fails when `to` exists
+// Renames `from` to `to`, replacing a file of that name in one step where the
+// system allows it; false when nothing was replaced.
+bool replaceFile(const char* from, const char* to);
+// True when both paths name one existing file, however the names are spelt:
+// case, short (8.3) names, "." elements, other separators, links.
+bool sameFile(const char* first, const char* second);
 bool makeDirectory(const char* path);
 bool removeDirectory(const char* path);  // only when empty
 bool changeDirectory(const char* path);
@@ -33,6 +39,10 @@ bool currentDirectory(char* out, size_t capacity);
 FILE* openTextFile(const char* path, const char* mode);
 // Binary mode: bytes as they are on disk. `mode` is "rb", "wb", "ab", ...
 FILE* openBinaryFile(const char* path, const char* mode);
+// Creates a new, empty file of a name of its own in the directory of `beside`
+// and opens it for writing in binary mode; its path goes to `path`. Null (and
+// `path` empty) when none can be made there.
+FILE* createFileBeside(const char* beside, char* path, size_t capacity);
 
 // Enumerates the entries that match a wildcard pattern ("dir\*.log"), in the
 // order the file system reports them. Names only, without the directory.

@@ -73,7 +73,14 @@ void Installation::removeInstallationFiles(bool ok) {
     FILE* file = platform::fileExists(manifest) ? platform::openTextFile(manifest, "r") : nullptr;
     if (file) {
         char line[1000];
+        // A line longer than the buffer arrives in pieces. Such a line names
+        // no file that could be deleted whole, and a later piece is no entry,
+        // whatever text it starts with: the whole line is skipped.
+        bool atLineStart = true;
         while (fgets(line, sizeof line, file)) {
+            bool startsLine = atLineStart;
+            atLineStart = strchr(line, '\n') != nullptr || feof(file);
+            if (!startsLine || !atLineStart) continue;
             if (strncmp(line, "Name: ", 6) != 0) continue;
             char* name = line + 6;
             trimLineEnd(name);

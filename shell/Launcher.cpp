@@ -2,6 +2,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/Component.h"
 #include "run/Installation.h"
 #include "shell/Launcher.h"
 #include "shell/LauncherState.h"
@@ -77,10 +78,11 @@ WaitEnd::WaitEnd(WaitPhase phase, platform::Thread* worker)
     : phase_(phase), worker_(worker), messages_(0) {}
 
 bool WaitEnd::workerDone() const {
-    // The semaphore alone is not enough: when it could not be created, only
-    // the thread's own end says that the worker is through.
-    return !semaphoreExists(launcherState.installSemaphorePath.c_str()) &&
-           (!worker_ || platform::threadFinished(worker_));
+    // The thread's own end says that the worker is through, whether or not
+    // its semaphore could be created or deleted; the semaphore speaks only
+    // where there is no thread to ask.
+    if (worker_) return platform::threadFinished(worker_);
+    return !semaphoreExists(launcherState.installSemaphorePath.c_str());
 }
 
 bool WaitEnd::metAtStart() const { return phase_ == HiddenWait && workerDone(); }
@@ -91,8 +93,10 @@ bool WaitEnd::metAfterMessage() {
         return !semaphoreExists(launcherState.installSemaphorePath.c_str()) ||
                !semaphoreExists(launcherState.showSemaphorePath.c_str());
     case GraceWait: {
+        // A worker that has ended is done, even when its semaphore stayed.
         bool over = messages_ >= GraceMessages - 1 ||
-                    !semaphoreExists(launcherState.installSemaphorePath.c_str());
+                    !semaphoreExists(launcherState.installSemaphorePath.c_str()) ||
+                    (worker_ && platform::threadFinished(worker_));
         ++messages_;
         return over;
     }
@@ -103,6 +107,13 @@ bool WaitEnd::metAfterMessage() {
 }
 
 bool WaitEnd::metOnQuit() const { return phase_ != HiddenWait || workerDone(); }
+
+void removeLeftInstallSemaphore() {
+    const char* path = launcherState.installSemaphorePath.c_str();
+    if (!semaphoreExists(path) || platform::deleteFile(path)) return;
+    Component component;
+    component.logErrorValue("errors.log", "jinstall.log", "unable to delete", path);
+}
 
 // ------------------------------------------------------------ the windows
 

@@ -119,6 +119,10 @@ void runWait(Pump& pump, WaitPhase phase, platform::Thread* worker) {
     }
 }
 
+// Once the worker has ended: a __pndinstall.sem that it could not delete is
+// tried once more, and a second failure is logged.
+void removeLeftInstallSemaphore();
+
 // The three waits: display, grace period, then hidden until the worker is
 // done. The pump also offers void hideWindows().
 template <class Pump>
@@ -127,6 +131,7 @@ void runWaits(Pump& pump, platform::Thread* worker) {
     runWait(pump, GraceWait, worker);
     pump.hideWindows();
     runWait(pump, HiddenWait, worker);
+    removeLeftInstallSemaphore();
 }
 
 // ------------------------------------------------------------ the windows

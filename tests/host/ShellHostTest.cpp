@@ -75,7 +75,8 @@ struct ProgramRun {
 
 ProgramRun runProgram(const std::string& directory, const std::string& arguments) {
     std::string output = directory + "/program-output.txt";
-    std::string command = "cd '" + directory + "' && '" + std::string(PND_BUILD_DIR) +
+    // A bound against a launcher that never ends, not a timing requirement.
+    std::string command = "cd '" + directory + "' && timeout 120 '" + std::string(PND_BUILD_DIR) +
                           "/programs/pndlaunch' " + arguments + " > '" + output + "' 2>&1";
     int status = std::system(command.c_str());
     ProgramRun run;
@@ -102,6 +103,21 @@ TEST_F(ShellHost, ProgramShowsTheWaitTextRunsAndEndsWithTheTick) {
     // No start directory: both clean-up programs are gone.
     EXPECT_FALSE(fileExistsOnDisk(scratch.file("cleanup.exe")));
     EXPECT_FALSE(fileExistsOnDisk(scratch.file("__cleanup.exe")));
+}
+
+// A __pndinstall.sem that cannot be deleted (another program holds it) must
+// not keep the launcher waiting for ever once the worker has ended; the
+// second attempt's failure is logged.
+TEST_F(ShellHost, ProgramEndsWithItsWorkerThoughTheSemaphoreCannotBeDeleted) {
+    layOutSet();
+    std::string fault = "delete:__pndinstall.sem";
+    ScopedEnvironment faults("PND_HOST_FAULTS", &fault);
+    ProgramRun run = runProgram(scratch.path(), "-q /tmp/target");
+    EXPECT_EQ(1, run.exitCode) << run.output;
+    std::string errors = pnd::testing::withoutTimestamps(readFile(scratch.file("errors.log")));
+    EXPECT_NE(std::string::npos,
+              errors.find("unable to delete " + scratch.path() + "\\__pndinstall.sem\r\n"))
+        << errors;
 }
 
 TEST_F(ShellHost, ProgramInQuietModeShowsNothing) {

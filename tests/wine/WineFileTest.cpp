@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "run/Installation.h"
 #include "support/Scratch.h"
+#include "util/FileHelpers.h"
 #include "wine/WineSupport.h"
 
 namespace pnd {
@@ -197,6 +198,37 @@ TEST(WineFullPath, GivesTheLongFormOfEverySpelling) {
     ASSERT_TRUE(platform::fullPathName("missing\\..\\other", full, sizeof full));
     EXPECT_EQ(0, _stricmp(scratch.file("other").c_str(), full)) << full;
     EXPECT_FALSE(platform::fullPathName(directory.c_str(), full, 5));
+}
+
+// Windows names one file in many ways: another case, the short form of a
+// directory, a "." element. A start directory written so names the working
+// directory, and a log copied there would be copied onto itself.
+TEST(WineFileNames, CopyNeverTakesAFileOntoItselfUnderAnotherWindowsName) {
+    testing::ScratchDirectory scratch;
+    ASSERT_TRUE(platform::makeDirectory("Start Directory"));
+    const std::string log = scratch.file("Start Directory\\errors.log");
+    testing::writeFile(log, "the run's errors\r\n");
+    char shortDirectory[261];
+    ASSERT_TRUE(platform::shortPathName(scratch.file("Start Directory").c_str(), shortDirectory,
+                                        sizeof shortDirectory));
+    const std::string shortForm = shortDirectory;
+    ASSERT_EQ(std::string::npos, shortForm.find("Start Directory")) << shortForm;
+    const std::string spellings[] = {
+        scratch.path() + "\\START DIRECTORY\\ERRORS.LOG",
+        shortForm + "\\errors.log",
+        shortForm + "\\.\\Errors.Log",
+        scratch.path() + "/start directory/errors.log",
+    };
+    for (const std::string& spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        EXPECT_FALSE(copyFile(log.c_str(), spelling.c_str()));
+        EXPECT_EQ("the run's errors\r\n", testing::readFile(log));
+    }
+    EXPECT_EQ((std::vector<std::string>{".", "..", "errors.log"}),
+              scan(scratch.file("Start Directory\\*")));
+    // Another file of the directory is still copied.
+    EXPECT_TRUE(copyFile(log.c_str(), (shortForm + "\\copy.log").c_str()));
+    EXPECT_EQ("the run's errors\r\n", testing::readFile(scratch.file("Start Directory\\copy.log")));
 }
 
 // The document's program comes from its association (a case-owned one: the
