@@ -72,21 +72,25 @@ bool ControlFile::refuse(const char* message) {
     return false;
 }
 
-void ControlFile::restoreConverted(const char* fileName) {
-    bool restored = platform::renameFile(ConvertedName, fileName);
-    if (!restored && copyFile(ConvertedName, fileName)) {
-        platform::deleteFile(ConvertedName);
-        restored = true;
-    }
-    if (restored) logValue("jinstall.log", "restored from __pnd.control:", fileName);
+bool ControlFile::putConvertedInPlace(const char* fileName) {
+    if (platform::renameFile(ConvertedName, fileName)) return true;
+    if (platform::fileExists(fileName)) return false;
+    // Another program holds the converted copy, so it cannot take the
+    // control file's name: its text goes back under that name, and the copy
+    // goes only once it is safely there.
+    if (!copyFile(ConvertedName, fileName)) return false;
+    platform::deleteFile(ConvertedName);
+    return true;
 }
 
 bool ControlFile::normalizeLineEndings(const char* fileName) {
     // The copy is deleted or renamed only after it was written whole, so a
     // copy without the control file is the control file of a run that was
-    // killed between the delete and the rename below.
-    if (!platform::fileExists(fileName) && platform::fileExists(ConvertedName))
-        restoreConverted(fileName);
+    // killed between the delete and the rename below, or whose copy back
+    // failed: it is taken back first.
+    if (!platform::fileExists(fileName) && platform::fileExists(ConvertedName) &&
+        putConvertedInPlace(fileName))
+        logValue("jinstall.log", "restored from __pnd.control:", fileName);
     FILE* source = platform::openTextFile(fileName, "r");
     if (!source) return refuse("Unable to open pnd.control");
     FILE* converted = platform::openTextFile(ConvertedName, "w");
@@ -113,7 +117,7 @@ bool ControlFile::normalizeLineEndings(const char* fileName) {
     platform::passedStep("control-copied");
     platform::deleteFile(fileName);
     platform::passedStep("control-deleted");
-    platform::renameFile(ConvertedName, fileName);
+    putConvertedInPlace(fileName);
     return true;
 }
 

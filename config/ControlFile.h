@@ -45,9 +45,10 @@ public:
 private:
     // Logs the message to errors.log, shows it in the error box, gives false.
     bool refuse(const char* message);
-    // __pnd.control back under the control file's name: renamed, or copied
-    // and then deleted when the copy is whole.
-    void restoreConverted(const char* fileName);
+    // __pnd.control under the control file's name: renamed, or, when that
+    // fails and the name is free, copied and then deleted when the copy is
+    // whole. False when the control file is not in place.
+    bool putConvertedInPlace(const char* fileName);
 };
 
 }  // namespace pnd

@@ -43,14 +43,26 @@ RegistryKey* openRegistryKey(RegistryRoot root, const char* subkey) {
     return wrap(handle);
 }
 
+// A key for writing gets the strongest of these rights that it grants: full
+// access, read and write, or only the right to create subkeys. A key that
+// grants only the last still opens, so that the registration can tell a key
+// that cannot be opened from a value that cannot be written.
 RegistryKey* createRegistryKey(RegistryRoot root, const char* subkey) {
+    static const REGSAM rights[] = {KEY_ALL_ACCESS, KEY_READ | KEY_WRITE, KEY_CREATE_SUB_KEY};
     HKEY handle;
-    DWORD disposition;
-    if (RegCreateKeyExA(rootKey(root), subkey, 0, NULL, REG_OPTION_NON_VOLATILE,
-                        KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_CREATE_SUB_KEY, NULL, &handle,
-                        &disposition) != ERROR_SUCCESS)
-        return NULL;
-    return wrap(handle);
+    if (RegOpenKeyExA(rootKey(root), subkey, 0, KEY_QUERY_VALUE, &handle) == ERROR_SUCCESS) {
+        RegCloseKey(handle);
+        for (REGSAM right : rights)
+            if (RegOpenKeyExA(rootKey(root), subkey, 0, right, &handle) == ERROR_SUCCESS)
+                return wrap(handle);
+    }
+    for (REGSAM right : rights) {
+        DWORD disposition;
+        if (RegCreateKeyExA(rootKey(root), subkey, 0, NULL, REG_OPTION_NON_VOLATILE, right, NULL,
+                            &handle, &disposition) == ERROR_SUCCESS)
+            return wrap(handle);
+    }
+    return NULL;
 }
 
 bool queryRegistryText(RegistryKey* key, const char* name, char* out, size_t capacity) {
@@ -86,6 +98,69 @@ void closeRegistryKey(RegistryKey* key) {
     if (!key) return;
     RegCloseKey(key->handle);
     HeapFree(GetProcessHeap(), 0, key);
+}
+
+}  // namespace platform
+}  // namespace pnd
+
+// ---------------------------------------------------------------- views
+
+namespace pnd {
+namespace platform {
+
+namespace {
+
+// Windows before XP SP2 lacks IsWow64Process, so it is looked up at run time.
+bool runsUnderWow64() {
+    typedef BOOL(WINAPI * IsWow64ProcessFunction)(HANDLE, PBOOL);
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    if (!kernel) return false;
+    FARPROC found = GetProcAddress(kernel, "IsWow64Process");
+    if (!found) return false;
+    // Through the generic function type, which converts to any other.
+    IsWow64ProcessFunction isWow64 =
+        reinterpret_cast<IsWow64ProcessFunction>(reinterpret_cast<void (*)(void)>(found));
+    BOOL wow64 = FALSE;
+    return isWow64(GetCurrentProcess(), &wow64) && wow64;
+}
+
+const bool SixtyFourBitProcess = sizeof(void*) == 8;
+
+}  // namespace
+
+bool registryViewExists(RegistryView view) {
+    return view == OwnView || SixtyFourBitProcess || runsUnderWow64();
+}
+
+const char* registryViewName(RegistryView view) {
+    bool sixtyFour = view == OwnView ? SixtyFourBitProcess : !SixtyFourBitProcess;
+    return sixtyFour ? "64-bit" : "32-bit";
+}
+
+RegistryKey* openRegistryKeyInView(RegistryRoot root, const char* subkey, RegistryView view) {
+    // The own view needs no flag; 32-bit Windows has no other view, and the
+    // flags are passed only where one exists.
+    REGSAM flag = 0;
+    if (view == OtherView) {
+        if (!registryViewExists(OtherView)) return NULL;
+        flag = SixtyFourBitProcess ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+    }
+    HKEY handle;
+    if (RegOpenKeyExA(rootKey(root), subkey, 0, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | flag,
+                      &handle) != ERROR_SUCCESS)
+        return NULL;
+    return wrap(handle);
+}
+
+SubkeyResult registrySubkeyName(RegistryKey* key, unsigned long index, char* out,
+                                size_t capacity) {
+    if (capacity > 0) out[0] = '\0';
+    if (!key) return NoMoreSubkeys;
+    DWORD length = capacity > 0x7FFFFFFFu ? 0x7FFFFFFFu : (DWORD)capacity;
+    LONG status = RegEnumKeyExA(key->handle, index, out, &length, NULL, NULL, NULL, NULL);
+    if (status == ERROR_SUCCESS) return SubkeyNamed;
+    if (capacity > 0) out[0] = '\0';
+    return status == ERROR_MORE_DATA ? SubkeyTooLong : NoMoreSubkeys;
 }
 
 }  // namespace platform
