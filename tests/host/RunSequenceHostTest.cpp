@@ -137,6 +137,54 @@ TEST(ControlFileFailure, ConvertedCopyThatCannotBeRenamedIsCopiedBack) {
     }
 }
 
+// A run killed between the delete of the control file and the rename of its
+// copy, or one whose copy back failed as above, leaves the control file only
+// as __pnd.control: the next start takes it back (renamed, or copied back
+// when the rename is refused) and reads it. A copy beside the control file
+// is only a rewrite that never finished, and the control file wins.
+TEST(ControlFileFailure, ControlFileLeftOnlyAsItsCopyIsTakenBack) {
+    const struct {
+        const char* name;
+        bool controlFileThere;
+        const char* faults;
+        bool loaded;
+        bool copyStays;
+    } cases[] = {
+        {"renamed back", false, "", true, false},
+        {"copied back", false, "rename:__pnd.control", true, false},
+        {"neither: nothing lost", false, "rename:__pnd.control,close:pnd.control", false, true},
+        {"a copy beside the control file", true, "", true, false},
+    };
+    const std::string copy = "jvmName=FromCopy\r\njvmVersion=1.3\r\n";
+    const std::string control = "jvmName=FromControl\r\njvmVersion=1.3\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunFixture f;
+        writeFile(f.dir.file("jinstall.log"), "");
+        writeFile(f.dir.file("__pnd.control"), copy);
+        if (c.controlFileThere) writeFile(f.dir.file("pnd.control"), control);
+        std::string setting = c.faults;
+        ScopedEnvironment faults("PND_HOST_FAULTS", &setting);
+        Installation config;
+        EXPECT_EQ(c.loaded, loadControlFile(config));
+        EXPECT_EQ(c.copyStays, fileExistsOnDisk(f.dir.file("__pnd.control")));
+        std::string trace = f.log("jinstall.log");
+        if (!c.loaded) {
+            EXPECT_EQ(readFile(f.dir.file("__pnd.control")), copy);
+            EXPECT_FALSE(fileExistsOnDisk(f.dir.file("pnd.control")));
+            EXPECT_EQ(f.shownBoxes(), std::vector<HostBox>{f.errorBox("Unable to open pnd.control")});
+        } else if (c.controlFileThere) {
+            EXPECT_STREQ("FromControl", config.jvmName.c_str());
+            EXPECT_FALSE(contains(trace, "restored")) << trace;
+        } else {
+            EXPECT_STREQ("FromCopy", config.jvmName.c_str());
+            EXPECT_EQ(readFile(f.dir.file("pnd.control")), copy);
+            EXPECT_TRUE(contains(trace, "restored from __pnd.control: pnd.control\r\n")) << trace;
+            EXPECT_TRUE(f.shownBoxes().empty());
+        }
+    }
+}
+
 // ---------------------------------------------------------------- run sequence
 
 TEST(RunSequence, MissingControlFileStillCompletes) {
