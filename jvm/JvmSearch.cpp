@@ -1,5 +1,6 @@
 #include "jvm/JvmSearch.h"
 
+#include "jvm/CurrentRuntimeSearch.h"
 #include "jvm/JvmRegistryLookup.h"
 
 namespace pnd {
@@ -13,6 +14,13 @@ bool JvmSearch::search(const char* windowsDirectory, const char* requiredVersion
         JvmRegistryLookup lookup;
         result = lookup.lookupAll(windowsDirectory, requiredVersion, minVersion, maxVersion, name,
                                   commandName, found);
+    }
+    // Today's runtimes register where the lookup of old ones does not look.
+    // The Java Plug-in is an old runtime's alone.
+    if (!result && !equalsIgnoreCase(name, "Java Plug-in")) {
+        commandName.set(entryCommandName.c_str());
+        CurrentRuntimeSearch current;
+        result = current.search(requiredVersion, minVersion, maxVersion, commandName, found);
     }
     if (!result) commandName.set(entryCommandName.c_str());
     return result;

@@ -1,5 +1,6 @@
-// The JVM search of the run: one registry lookup, with the JVM program's name
-// given back unchanged when nothing was found.
+// The JVM search of the run: the registry lookup of old runtimes, then the
+// search of today's runtimes, with the JVM program's name given back
+// unchanged when nothing was found.
 #pragma once
 
 #include "core/Component.h"

@@ -92,6 +92,20 @@ bool queryRegistryText(RegistryKey* key, const char* name, char* out, size_t cap
 bool setRegistryText(RegistryKey* key, const char* name, const char* value);  // REG_SZ
 void closeRegistryKey(RegistryKey* key);
 
+// 64-bit Windows keeps two views of HKEY_LOCAL_MACHINE\SOFTWARE: the 64-bit
+// one and the 32-bit one (Wow6432Node). A process reads its own unless it
+// asks for the other; 32-bit Windows has only the own view.
+enum RegistryView { OwnView, OtherView };
+bool registryViewExists(RegistryView view);
+// "64-bit" or "32-bit".
+const char* registryViewName(RegistryView view);
+// Opens a key of a view for querying values and listing its subkeys.
+RegistryKey* openRegistryKeyInView(RegistryRoot root, const char* subkey, RegistryView view);
+enum SubkeyResult { SubkeyNamed, SubkeyTooLong, NoMoreSubkeys };
+// The name of the subkey at `index` (0, 1, ...) of a key opened in a view.
+SubkeyResult registrySubkeyName(RegistryKey* key, unsigned long index, char* out,
+                                size_t capacity);
+
 // ---------------------------------------------------------------- user interface
 
 enum BoxIcon { BoxIconError, BoxIconWarning };

@@ -124,25 +124,24 @@ if [ "$MODE" = host ]; then
     # An empty jinstall.log switches the run's trace on.
     : >"$SET/jinstall.log"
 
-    # The machine's runtime, as the launcher looks for it: the program under
-    # its Windows names in a home's bin directory, and a JavaSoft runtime entry
-    # in the registry naming that home. A family is major.minor (1.8 for
-    # 1.8.0_402, 17.0 for 17.0.15), its micro number the one after it, as the
-    # runtime's own installer would have registered it.
+    # The machine's runtime, registered as a current Java installer registers
+    # it: the program under its Windows names in a home's bin directory, the
+    # home's release file, and a key JavaSoft\JDK\<version> naming that home.
+    # There is no key of the old kind (Java Runtime Environment with
+    # CurrentVersion and MicroVersion), so the launcher's lookup of old
+    # runtimes finds nothing and its search of today's runtimes takes this one.
     JAVA=$(readlink -f "$(command -v java)") || fail "no java on this machine"
     JAVA_VERSION=$("$JAVA" -XshowSettings:properties -version 2>&1 |
         sed -n 's/^ *java\.version = //p')
     [ -n "$JAVA_VERSION" ] || fail "cannot read the version of $JAVA"
-    NUMBERS=$(echo "$JAVA_VERSION" | sed 's/[^0-9.].*//')
-    MAJOR=$(echo "$NUMBERS" | cut -d. -f1)
-    MINOR=$(echo "$NUMBERS" | cut -s -d. -f2)
-    MICRO=$(echo "$NUMBERS" | cut -s -d. -f3)
-    FAMILY="$MAJOR.${MINOR:-0}"
-    MICRO=${MICRO:-0}
-    mkdir -p "$JVM_HOME/bin/classic"
+    JAVA_ROOT=$(dirname "$(dirname "$JAVA")")
+    mkdir -p "$JVM_HOME/bin"
     for name in java java.exe javaw.exe; do ln -s "$JAVA" "$JVM_HOME/bin/$name"; done
-    LIBJVM=$(find "$(dirname "$(dirname "$JAVA")")" -name libjvm.so 2>/dev/null | head -1)
-    [ -n "$LIBJVM" ] && ln -s "$LIBJVM" "$JVM_HOME/bin/classic/jvm.dll"
+    if [ -f "$JAVA_ROOT/release" ]; then
+        cp "$JAVA_ROOT/release" "$JVM_HOME/release"
+    else
+        printf 'JAVA_VERSION="%s"\n' "$JAVA_VERSION" >"$JVM_HOME/release"
+    fi
 
     # The Windows directory of the run's pretended Windows.
     WINDOWS="$DEMO/windows"
@@ -151,18 +150,18 @@ if [ "$MODE" = host ]; then
     printf '%s\r\n' \
         'REGEDIT4' \
         '' \
-        '[HKEY_LOCAL_MACHINE\SOFTWARE\JavaSoft\Java Runtime Environment]' \
-        "\"CurrentVersion\"=\"$FAMILY\"" \
+        '[HKEY_LOCAL_MACHINE\SOFTWARE\JavaSoft\JDK]' \
+        "\"CurrentVersion\"=\"$JAVA_VERSION\"" \
+        '' \
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\JDK\\$JAVA_VERSION]" \
+        "\"JavaHome\"=\"$JVM_HOME\"" \
         '' \
         '[HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows NT\CurrentVersion]' \
         "\"SystemRoot\"=\"$WINDOWS\"" \
-        '' \
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment\\$FAMILY]" \
-        "\"MicroVersion\"=\"$MICRO\"" \
-        "\"JavaHome\"=\"$JVM_HOME\"" \
         '' >"$REGISTRY"
+    cp "$REGISTRY" "$DEMO/registry-before.reg"
 
-    say "the machine's Java $JAVA_VERSION ($JAVA) registered as family $FAMILY, micro $MICRO"
+    say "the machine's Java $JAVA_VERSION ($JAVA) registered as a current JDK"
     cat "$REGISTRY"
 
     say "running the launcher in $SET with -q $DESTINATION"
@@ -176,17 +175,26 @@ if [ "$MODE" = host ]; then
         cat "$DEMO/boxes.txt"
     fi
     say "registry after the run"
-    cat "$REGISTRY"
-    report "$SET" "$DESTINATION"
-    exit $?
+    if cmp -s "$REGISTRY" "$DEMO/registry-before.reg"; then
+        echo "(unchanged: a runtime of today is used as its installer registered it)"
+    else
+        cat "$REGISTRY"
+    fi
+    report "$SET" "$DESTINATION" || exit 1
+    grep -q "Found current Java runtime: " "$SET/jinstall.log" ||
+        fail "the run did not go through the search of today's runtimes"
+    exit 0
 fi
 
 # ------------------------------------------------------------ Windows mode
 # The Windows build under Wine, on the stand-in JVM (a Windows JVM cannot run
-# here): a registered JRE 1.1.8 whose programs are tests/standins/fakejvm,
-# which proves itself like a real runtime and records each installer start in
-# fakejvm.record. It pauses a few seconds at the installer start, so that the
-# status window can be photographed while the launcher waits.
+# here): a Java 17.0.2 whose programs are tests/standins/fakejvm, which proves
+# itself like a real runtime and records each installer start in
+# fakejvm.record. It is registered as a current installer of the other
+# bitness registers it: JavaSoft\JDK\17.0.2 in the registry's 32-bit view
+# (Wow6432Node), which the 64-bit launcher reads only through its search of
+# today's runtimes. It pauses a few seconds at the installer start, so that
+# the status window can be photographed while the launcher waits.
 say "building the Windows launcher and stand-ins (build/demo-windows)"
 BUILD="$ROOT/build/demo-windows"
 cmake -S . -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
@@ -196,7 +204,7 @@ cmake --build "$BUILD" -j2 --target pnd_program standin_fakejvm standin_fakeclea
 
 DEMO="$BUILD/run"
 SET="$DEMO/set"
-JVM_HOME="$DEMO/jre11"
+JVM_HOME="$DEMO/jdk-17.0.2"
 rm -rf "$DEMO"
 mkdir -p "$DEMO" "$JVM_HOME/bin" "$(dirname "$SCREENSHOT")"
 lay_set "$SET" "$BUILD"
@@ -205,7 +213,8 @@ cp "$BUILD/standins/fakecleanup.exe" "$SET/cleanup.exe"
 for name in java.exe javaw.exe jre.exe jrew.exe; do
     cp "$BUILD/standins/fakejvm.exe" "$JVM_HOME/bin/$name"
 done
-echo "1.1.8" >"$JVM_HOME/bin/fakejvm.version"
+echo "17.0.2" >"$JVM_HOME/bin/fakejvm.version"
+printf 'JAVA_VERSION="17.0.2"\r\n' >"$JVM_HOME/release"
 echo "6000" >"$JVM_HOME/bin/fakejvm.pause"
 
 export WINEPREFIX="$BUILD/wineprefix"
@@ -221,11 +230,10 @@ say "running the launcher under Wine in $SET"
 xvfb-run -a -s '-screen 0 800x600x24' bash -c '
     wineserver -p >/dev/null 2>&1 </dev/null
     WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 </dev/null
-    KEY="HKLM\\SOFTWARE\\JavaSoft\\Java Runtime Environment"
+    KEY="HKLM\\Software\\Wow6432Node\\JavaSoft\\JDK"
     HOME_W=$(winepath -w "$JVM_HOME" 2>/dev/null)
-    wine reg add "$KEY" /v CurrentVersion /t REG_SZ /d 1.1 /f >/dev/null 2>&1
-    wine reg add "$KEY\\1.1" /v JavaHome /t REG_SZ /d "$HOME_W" /f >/dev/null 2>&1
-    wine reg add "$KEY\\1.1" /v MicroVersion /t REG_SZ /d 8 /f >/dev/null 2>&1
+    wine reg add "$KEY" /v CurrentVersion /t REG_SZ /d 17 /f >/dev/null 2>&1
+    wine reg add "$KEY\\17.0.2" /v JavaHome /t REG_SZ /d "$HOME_W" /f >/dev/null 2>&1
     # The start directory: the logs are copied there and cleanup.exe is handed
     # the working directory.
     winepath -w "$DEMO" >"$SET/startdir.txt" 2>/dev/null
@@ -260,5 +268,7 @@ for log in "$SET"/*.log "$DEMO"/*.log; do
     cat "$log"
 done
 [ -s "$JVM_HOME/bin/fakejvm.record" ] || fail "the installer was not started"
+cat "$SET/jinstall.log" "$DEMO/jinstall.log" 2>/dev/null | grep -q "Found current Java runtime: " ||
+    fail "the run did not go through the search of today's runtimes"
 [ -f "$SCREENSHOT" ] || fail "no screenshot was taken"
 say "done: the screenshot of the status window is $SCREENSHOT"

@@ -55,7 +55,8 @@ ctest --preset host -j2 || failed="$failed host"
 
 # ------------------------------------------------------------ main job
 # The README's main job, once: the sample payload installed by the real Java
-# installer, the set's files removed from the working directory.
+# installer on the machine's Java, found by the search of today's runtimes,
+# the set's files removed from the working directory.
 say "main job (scripts/demo.sh)"
 if bash scripts/demo.sh >build/demo-output.txt 2>&1; then
     demo_ok=yes
@@ -65,6 +66,9 @@ if bash scripts/demo.sh >build/demo-output.txt 2>&1; then
     for name in pnd.control TestJvm.class install.jar readme.txt META-INF; do
         [ ! -e "build/demo/set/$name" ] || { echo "not cleaned up: $name"; demo_ok=""; }
     done
+    # The demo registers the machine's Java only as a current installer would.
+    grep -q "Found current Java runtime: " build/demo/set/jinstall.log ||
+        { echo "the runtime was not found by the search of today's runtimes"; demo_ok=""; }
 else
     demo_ok=""
 fi

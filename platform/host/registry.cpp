@@ -14,6 +14,12 @@
 // own (no merged view of the machine's and the user's classes). A value that
 // is not a quoted string is returned as the text after "=", as it stands.
 // Without PND_HOST_REGISTRY the registry is empty and cannot be written.
+//
+// The host plays a 64-bit process on 64-bit Windows: its own view is the
+// file's keys as written, and its other view, the 32-bit one, finds
+// HKEY_LOCAL_MACHINE\SOFTWARE\X under HKEY_LOCAL_MACHINE\SOFTWARE\Wow6432Node\X,
+// where a 64-bit regedit shows it. HKEY_CURRENT_USER\Software is one key
+// for both views, as on Windows 7 and later.
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
@@ -340,6 +346,99 @@ void closeRegistryKey(RegistryKey* key) {
     if (!key) return;
     free(key->name);
     free(key);
+}
+
+}  // namespace platform
+}  // namespace pnd
+
+// ---------------------------------------------------------------- views
+
+namespace pnd {
+namespace platform {
+
+namespace {
+
+const char* const RedirectedKey = "SOFTWARE";
+const char* const ThirtyTwoBitNode = "Wow6432Node";
+
+// The name of the child of `key` that the section `line` lies in, when it lies
+// below `key`: its start and length.
+bool childOf(const Line& line, const char* key, const char** child, size_t* length) {
+    if (!isSection(line) || !sectionIsBelow(line, key)) return false;
+    const char* start = line.start + 1 + strlen(key) + 1;
+    const char* end = line.start + line.length - 1;
+    const char* p = start;
+    while (p < end && *p != '\\') ++p;
+    if (p == start) return false;
+    *child = start;
+    *length = (size_t)(p - start);
+    return true;
+}
+
+// True when a section before `position` already named this child.
+bool childSeenBefore(const char* text, size_t position, const char* key, const char* child,
+                     size_t length) {
+    size_t at = 0;
+    Line line;
+    while (at < position && nextLine(text, position, &at, &line)) {
+        const char* other;
+        size_t otherLength;
+        if (childOf(line, key, &other, &otherLength) && otherLength == length &&
+            strncasecmp(other, child, length) == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool registryViewExists(RegistryView) { return true; }
+
+const char* registryViewName(RegistryView view) { return view == OwnView ? "64-bit" : "32-bit"; }
+
+RegistryKey* openRegistryKeyInView(RegistryRoot root, const char* subkey, RegistryView view) {
+    if (!subkey) return NULL;
+    while (*subkey == '\\') ++subkey;
+    size_t prefix = strlen(RedirectedKey);
+    bool redirected = view == OtherView && root == LocalMachine &&
+                      strncasecmp(subkey, RedirectedKey, prefix) == 0 &&
+                      (subkey[prefix] == '\0' || subkey[prefix] == '\\');
+    if (!redirected) return openRegistryKey(root, subkey);
+    Buffer path;
+    if (!path.append(subkey, prefix) || !path.append('\\') || !path.append(ThirtyTwoBitNode) ||
+        !path.append(subkey + prefix))
+        return NULL;
+    return openRegistryKey(root, path.c_str());
+}
+
+SubkeyResult registrySubkeyName(RegistryKey* key, unsigned long index, char* out,
+                                size_t capacity) {
+    if (out && capacity > 0) out[0] = '\0';
+    if (!key || !out) return NoMoreSubkeys;
+    size_t length;
+    char* text = readRegistry(&length);
+    if (!text) return NoMoreSubkeys;
+    SubkeyResult result = NoMoreSubkeys;
+    unsigned long seen = 0;
+    size_t position = 0;
+    Line line;
+    while (result == NoMoreSubkeys && nextLine(text, length, &position, &line)) {
+        const char* child;
+        size_t childLength;
+        if (!childOf(line, key->name, &child, &childLength) ||
+            childSeenBefore(text, (size_t)(line.start - text), key->name, child, childLength))
+            continue;
+        if (seen++ < index) continue;
+        if (childLength < capacity) {
+            memcpy(out, child, childLength);
+            out[childLength] = '\0';
+            result = SubkeyNamed;
+        } else {
+            result = SubkeyTooLong;
+        }
+    }
+    free(text);
+    return result;
 }
 
 }  // namespace platform

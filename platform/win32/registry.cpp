@@ -90,3 +90,66 @@ void closeRegistryKey(RegistryKey* key) {
 
 }  // namespace platform
 }  // namespace pnd
+
+// ---------------------------------------------------------------- views
+
+namespace pnd {
+namespace platform {
+
+namespace {
+
+// Windows before XP SP2 lacks IsWow64Process, so it is looked up at run time.
+bool runsUnderWow64() {
+    typedef BOOL(WINAPI * IsWow64ProcessFunction)(HANDLE, PBOOL);
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    if (!kernel) return false;
+    FARPROC found = GetProcAddress(kernel, "IsWow64Process");
+    if (!found) return false;
+    // Through the generic function type, which converts to any other.
+    IsWow64ProcessFunction isWow64 =
+        reinterpret_cast<IsWow64ProcessFunction>(reinterpret_cast<void (*)(void)>(found));
+    BOOL wow64 = FALSE;
+    return isWow64(GetCurrentProcess(), &wow64) && wow64;
+}
+
+const bool SixtyFourBitProcess = sizeof(void*) == 8;
+
+}  // namespace
+
+bool registryViewExists(RegistryView view) {
+    return view == OwnView || SixtyFourBitProcess || runsUnderWow64();
+}
+
+const char* registryViewName(RegistryView view) {
+    bool sixtyFour = view == OwnView ? SixtyFourBitProcess : !SixtyFourBitProcess;
+    return sixtyFour ? "64-bit" : "32-bit";
+}
+
+RegistryKey* openRegistryKeyInView(RegistryRoot root, const char* subkey, RegistryView view) {
+    // The own view needs no flag; 32-bit Windows has no other view, and the
+    // flags are passed only where one exists.
+    REGSAM flag = 0;
+    if (view == OtherView) {
+        if (!registryViewExists(OtherView)) return NULL;
+        flag = SixtyFourBitProcess ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+    }
+    HKEY handle;
+    if (RegOpenKeyExA(rootKey(root), subkey, 0, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | flag,
+                      &handle) != ERROR_SUCCESS)
+        return NULL;
+    return wrap(handle);
+}
+
+SubkeyResult registrySubkeyName(RegistryKey* key, unsigned long index, char* out,
+                                size_t capacity) {
+    if (capacity > 0) out[0] = '\0';
+    if (!key) return NoMoreSubkeys;
+    DWORD length = capacity > 0x7FFFFFFFu ? 0x7FFFFFFFu : (DWORD)capacity;
+    LONG status = RegEnumKeyExA(key->handle, index, out, &length, NULL, NULL, NULL, NULL);
+    if (status == ERROR_SUCCESS) return SubkeyNamed;
+    if (capacity > 0) out[0] = '\0';
+    return status == ERROR_MORE_DATA ? SubkeyTooLong : NoMoreSubkeys;
+}
+
+}  // namespace platform
+}  // namespace pnd

@@ -326,4 +326,40 @@ TEST_F(LauncherMainRoad, StatusWindowStaysUpWhileASlowInstallerRuns) {
     EXPECT_EQ(1u, pnd::testing::readFakeJvmStarts(home + "\\bin").size());
 }
 
+TEST_F(LauncherMainRoad, TodaysRuntimeInTheOtherViewIsTakenInsteadOfTheBundledOne) {
+    // The set brings its own runtime, which the launcher would install when
+    // it found none.
+    std::string set = layOutSet("jvmSelfExtractor=jresetup.exe\njvmVersion=1.1.8\n");
+    copyFileBytes(pnd::testing::standinPath("fakeextractor"), set + "\\jresetup.exe");
+    std::string extractorRecord = scratch.file("extractor.txt");
+    Variable record("PND_FAKEEXTRACTOR_RECORD", extractorRecord);
+    Variable javaHome("JAVA_HOME", "");
+    // The machine's only runtime: a Java 17 of the other bitness, registered
+    // as its installer does, in the view the launcher's process does not read
+    // by itself.
+    std::string home = scratch.file("jdk-17.0.2");
+    for (const char* name : {"java.exe", "javaw.exe"})
+        pnd::testing::layFakeJvm(home + "\\bin", name, "17.0.2");
+    writeFile(home + "\\release", "JAVA_VERSION=\"17.0.2\"\r\n");
+    const std::string jdkKey = "SOFTWARE\\Wow6432Node\\JavaSoft\\JDK";
+    registry.set(Hive::LocalMachine, jdkKey, "CurrentVersion", "17");
+    registry.set(Hive::LocalMachine, jdkKey + "\\17.0.2", "JavaHome", home);
+    runToEnd(set, "");
+
+    std::vector<FakeJvmStart> starts = pnd::testing::readFakeJvmStarts(home + "\\bin");
+    ASSERT_EQ(1u, starts.size());
+    EXPECT_EQ("javaw.exe -cp install.jar SampleInstaller", starts[0].commandLine);
+    ASSERT_TRUE(starts[0].hasNativeProperties);
+    EXPECT_EQ("nativeJvmHomeDir=" + withSlashes(home) + "\r\nnativeJvmInstalled=false\r\n",
+              starts[0].nativeProperties);
+    // The bundled runtime was not installed, and nothing was registered.
+    EXPECT_FALSE(fileExistsOnDisk(extractorRecord)) << readFile(extractorRecord);
+    EXPECT_FALSE(registry.keyExists(Hive::LocalMachine, RuntimeKey));
+    EXPECT_FALSE(registry.keyExists(Hive::LocalMachine, "SOFTWARE\\JavaSoft\\JDK"));
+    std::string value;
+    EXPECT_TRUE(registry.get(Hive::LocalMachine, jdkKey + "\\17.0.2", "JavaHome", &value));
+    EXPECT_EQ(home, value);
+    EXPECT_FALSE(fileExistsOnDisk(set + "\\errors.log"));
+}
+
 }  // namespace

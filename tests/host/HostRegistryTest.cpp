@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "support/Scratch.h"
@@ -163,6 +164,57 @@ TEST_F(HostPlatformRegistry, WithoutTheSettingTheRegistryIsEmptyAndReadOnly) {
 
 TEST_F(HostPlatformRegistry, MissingFileHasNoKeys) {
     EXPECT_EQ(nullptr, platform::openRegistryKey(platform::LocalMachine, "SOFTWARE"));
+}
+
+TEST_F(HostPlatformRegistry, OtherViewOfTheMachineIsWow6432Node) {
+    writeFile(file,
+              "REGEDIT4\n\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\JDK\\21]\n\"JavaHome\"=\"C:\\\\own\"\n\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\JavaSoft\\JDK\\17.0.2]\n"
+              "\"JavaHome\"=\"C:\\\\other\"\n\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432NODE\\JavaSoft\\JDK\\17.0.2\\MSI]\n\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\JavaSoft\\JDK\\AVeryLongName\\x]\n\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Wow6432Node\\JavaSoft\\jdk\\17.0.2]\n\n"
+              "[HKEY_CURRENT_USER\\Software\\JavaSoft\\JRE\\11]\n\"JavaHome\"=\"C:\\\\user\"\n");
+    struct ListCase {
+        platform::RegistryRoot root;
+        const char* key;
+        platform::RegistryView view;
+        std::vector<std::string> subkeys;  // "<long>" for a name that does not fit
+    } cases[] = {
+        {platform::LocalMachine, "SOFTWARE\\JavaSoft\\JDK", platform::OwnView, {"21"}},
+        // Each child once, without regard to case, in the order of first mention.
+        {platform::LocalMachine, "\\software\\JavaSoft\\JDK", platform::OtherView,
+         {"17.0.2", "<long>"}},
+        {platform::LocalMachine, "SOFTWARE", platform::OwnView, {"JavaSoft", "Wow6432Node"}},
+        // The users' software is one key for both views.
+        {platform::CurrentUser, "Software\\JavaSoft", platform::OtherView, {"JRE"}},
+        {platform::CurrentUser, "Software\\JavaSoft", platform::OwnView, {"JRE"}},
+    };
+    for (const ListCase& c : cases) {
+        platform::RegistryKey* key = platform::openRegistryKeyInView(c.root, c.key, c.view);
+        ASSERT_NE(nullptr, key) << c.key;
+        std::vector<std::string> listed;
+        char name[12];
+        for (unsigned long i = 0;; ++i) {
+            platform::SubkeyResult result = platform::registrySubkeyName(key, i, name, sizeof name);
+            if (result == platform::NoMoreSubkeys) break;
+            listed.push_back(result == platform::SubkeyNamed ? name : "<long>");
+        }
+        EXPECT_EQ(c.subkeys, listed) << c.key;
+        platform::closeRegistryKey(key);
+    }
+    platform::RegistryKey* key = platform::openRegistryKeyInView(
+        platform::LocalMachine, "SOFTWARE\\JavaSoft\\JDK\\17.0.2", platform::OtherView);
+    ASSERT_NE(nullptr, key);
+    char home[32];
+    EXPECT_TRUE(platform::queryRegistryText(key, "JavaHome", home, sizeof home));
+    EXPECT_STREQ("C:\\other", home);
+    platform::closeRegistryKey(key);
+    EXPECT_EQ(nullptr, platform::openRegistryKeyInView(
+                           platform::LocalMachine, "SOFTWARE\\JavaSoft\\JDK\\21", platform::OtherView));
+    EXPECT_STREQ("64-bit", platform::registryViewName(platform::OwnView));
+    EXPECT_STREQ("32-bit", platform::registryViewName(platform::OtherView));
 }
 
 class HostPlatformAssociation : public HostPlatformRegistry {};

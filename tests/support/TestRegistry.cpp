@@ -75,6 +75,15 @@ void removeJvmKeys() {
     deleteTree(HKEY_CLASSES_ROOT, "JavaSoft.JavaBeansBridge");
     deleteTree(HKEY_CLASSES_ROOT, "JavaSoft.JavaBeansBridge.1");
     deleteTree(HKEY_CURRENT_USER, "Software\\JavaSoft");
+    // Where today's runtimes register, in both hives and both views (the
+    // 32-bit one through Wow6432Node, as a 64-bit process sees it).
+    const char* const runtimeRoots[] = {"JavaSoft", "Eclipse Adoptium", "Eclipse Foundation",
+                                        "AdoptOpenJDK", "Microsoft\\JDK", "Azul Systems",
+                                        "Amazon Corretto", "BellSoft", "Semeru", "SapMachine"};
+    for (HKEY hive : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+        for (const char* root : runtimeRoots)
+            for (const char* view : {"SOFTWARE\\", "SOFTWARE\\Wow6432Node\\"})
+                deleteTree(hive, std::string(view) + root);
 }
 
 #else

@@ -1,10 +1,10 @@
 // Test support: the registry that the launcher sees, seeded and read back by
 // tests. On the host it is a fresh REGEDIT4 file named by PND_HOST_REGISTRY;
-// under Wine it is the real registry, with the keys that the JVM lookup and
-// registration touch removed before and after each test. Test processes that
-// run in parallel share that registry, so a TestRegistry holds the system-wide
-// mutex of the registry tests (the one tests/wine's RegistryLock takes) for
-// its lifetime.
+// under Wine it is the real registry, with the keys that the JVM lookup, the
+// search of today's runtimes (in both views) and the registration touch
+// removed before and after each test. Test processes that run in parallel
+// share that registry, so a TestRegistry holds the system-wide mutex of the
+// registry tests (the one tests/wine's RegistryLock takes) for its lifetime.
 #pragma once
 
 #include <string>

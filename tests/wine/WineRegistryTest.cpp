@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "wine/WineSupport.h"
@@ -128,6 +129,67 @@ TEST(WineRegistryKeys, TextMustFitWithItsTerminator) {
     EXPECT_STREQ("", text);
     platform::closeRegistryKey(key);
     RegDeleteTreeA(HKEY_CURRENT_USER, sizeTestKey);
+}
+
+// The x86-64 build's other view is the 32-bit one, which a 64-bit reg.exe
+// writes through Wow6432Node.
+TEST(WineRegistryViews, OtherViewIsTheThirtyTwoBitOne) {
+    testing::RegistryLock lock;
+    const char* const own = "HKLM\\Software\\PindoraLauncherViewTest";
+    const char* const other = "HKLM\\Software\\Wow6432Node\\PindoraLauncherViewTest";
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\PindoraLauncherViewTest");
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Wow6432Node\\PindoraLauncherViewTest");
+    ASSERT_EQ(0, testing::reg("add " + testing::quoted(std::string(own) + "\\InOwn") +
+                              " /v Home /t REG_SZ /d own /f"));
+    ASSERT_EQ(0, testing::reg("add " + testing::quoted(std::string(other) + "\\InOther") +
+                              " /v Home /t REG_SZ /d other /f"));
+    ASSERT_EQ(0, testing::reg("add " + testing::quoted(std::string(other) +
+                                                       "\\AVeryLongSubkeyNameIndeed") + " /f"));
+    EXPECT_TRUE(platform::registryViewExists(platform::OwnView));
+    EXPECT_TRUE(platform::registryViewExists(platform::OtherView));
+    EXPECT_STREQ("64-bit", platform::registryViewName(platform::OwnView));
+    EXPECT_STREQ("32-bit", platform::registryViewName(platform::OtherView));
+
+    struct ViewCase {
+        platform::RegistryView view;
+        std::vector<std::string> subkeys;
+        const char* home;
+    };
+    const ViewCase cases[] = {{platform::OwnView, {"InOwn"}, "own"},
+                              {platform::OtherView, {"AVeryLongSubkeyNameIndeed", "InOther"}, "other"}};
+    for (const ViewCase& c : cases) {
+        platform::RegistryKey* key = platform::openRegistryKeyInView(
+            platform::LocalMachine, "SOFTWARE\\PindoraLauncherViewTest", c.view);
+        ASSERT_NE(nullptr, key);
+        std::vector<std::string> listed;
+        char name[256];
+        for (unsigned long i = 0;
+             platform::registrySubkeyName(key, i, name, sizeof name) == platform::SubkeyNamed; ++i)
+            listed.push_back(name);
+        EXPECT_EQ(c.subkeys, listed) << c.home;
+        platform::closeRegistryKey(key);
+
+        std::string sub = "SOFTWARE\\PindoraLauncherViewTest\\" + c.subkeys.back();
+        key = platform::openRegistryKeyInView(platform::LocalMachine, sub.c_str(), c.view);
+        ASSERT_NE(nullptr, key) << sub;
+        char text[32];
+        EXPECT_TRUE(platform::queryRegistryText(key, "Home", text, sizeof text));
+        EXPECT_STREQ(c.home, text);
+        platform::closeRegistryKey(key);
+    }
+    // A name that does not fit is reported as such, and the listing goes on.
+    platform::RegistryKey* key = platform::openRegistryKeyInView(
+        platform::LocalMachine, "SOFTWARE\\PindoraLauncherViewTest", platform::OtherView);
+    ASSERT_NE(nullptr, key);
+    char small[8];
+    EXPECT_EQ(platform::SubkeyTooLong, platform::registrySubkeyName(key, 0, small, sizeof small));
+    EXPECT_STREQ("", small);
+    EXPECT_EQ(platform::SubkeyNamed, platform::registrySubkeyName(key, 1, small, sizeof small));
+    EXPECT_STREQ("InOther", small);
+    EXPECT_EQ(platform::NoMoreSubkeys, platform::registrySubkeyName(key, 2, small, sizeof small));
+    platform::closeRegistryKey(key);
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\PindoraLauncherViewTest");
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Wow6432Node\\PindoraLauncherViewTest");
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+// The search of today's Java runtimes, for when the JavaSoft lookup of old
+// runtimes found none: the registry keys that current installers write, in
+// both registry views, then JAVA_HOME. Each distinct home is proven with the
+// test class, newest first; the first that fits is taken. It writes nothing
+// into the registry or the Windows directory: the runtime's own installer
+// registered it.
+#pragma once
+
+#include <cstddef>
+
+#include "core/Component.h"
+#include "util/Text.h"
+
+namespace pnd {
+
+// One registry root below SOFTWARE under which runtimes register, and where
+// their homes lie below it.
+struct RuntimeRoot {
+    const char* key;
+    // The subkeys that hold a home, element by element: "*" is any one subkey,
+    // "**" any subkey one to four levels down (the walk stops at a home).
+    const char* homeKeys;
+    // Names of the value that holds the home, tried in order, '|' between them.
+    const char* homeValues;
+    // Searched only in the other view: the lookup of old runtimes read the own one.
+    bool otherViewOnly;
+};
+
+extern const RuntimeRoot runtimeRoots[];
+extern const size_t runtimeRootCount;
+
+// Versions compared element by element as numbers, the elements being the
+// runs of digits: 1.8.0_391 < 11.0.2 < 17.0.2 < 17.0.10 < 21. Negative when
+// `a` is older, positive when newer; a text without digits is older than any.
+int compareRuntimeVersions(const char* a, const char* b);
+
+// The JAVA_VERSION of a home's `release` file ("" when there is none).
+typedef Text<64> RuntimeVersionText;
+bool readReleaseVersion(const char* home, RuntimeVersionText& version);
+
+// A home found in the registry or in JAVA_HOME, with the version known of it
+// without running it: its release file's, else the name of its registry key.
+struct RuntimeHome {
+    PathText home;
+    RuntimeVersionText version;
+};
+
+// The homes the search tries; more than fit are left out, never overrun.
+const size_t RuntimeHomeCapacity = 32;
+struct RuntimeHomes {
+    RuntimeHome entries[RuntimeHomeCapacity];
+    size_t count = 0;
+};
+
+// Newest first; homes of equal or unknown version keep their order.
+void orderNewestFirst(RuntimeHomes& homes);
+
+class CurrentRuntimeSearch : public Component {
+public:
+    // True when a home proved fit; `found` is then its program and
+    // `commandName` may have become java.exe or javaw.exe.
+    bool search(const char* requiredVersion, const char* minVersion, const char* maxVersion,
+                PathText& commandName, PathText& found);
+    // The registry's places in order, then JAVA_HOME; each home once.
+    void collectHomes(RuntimeHomes& homes);
+    bool tryHome(const RuntimeHome& candidate, const char* requiredVersion,
+                 const char* minVersion, const char* maxVersion, PathText& commandName,
+                 PathText& found);
+    // Adds a home unless it is listed already or the list is full.
+    void addHome(const char* home, const char* version, const char* place, RuntimeHomes& homes);
+};
+
+}  // namespace pnd

@@ -1,0 +1,284 @@
+// The search of today's runtimes, piece by piece, on a seeded registry (the
+// host's registry file, or the real registry under Wine): the order of
+// versions, the release file, which places are read and in which order, the
+// bounds of the walk and of the homes list, and one search from end to end.
+#include "jvm/CurrentRuntimeSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "jvm/JvmSearch.h"
+#include "platform/platform.h"
+#include "support/FakeJvm.h"
+#include "support/Scratch.h"
+#include "support/TestRegistry.h"
+
+using pnd::PathText;
+using pnd::testing::fileExistsOnDisk;
+using pnd::testing::Hive;
+using pnd::testing::joinNative;
+using pnd::testing::layFakeJvm;
+using pnd::testing::readFile;
+using pnd::testing::ScratchDirectory;
+using pnd::testing::TestRegistry;
+using pnd::testing::withoutTimestamps;
+using pnd::testing::writeFile;
+
+namespace {
+
+const Hive LM = Hive::LocalMachine;
+const Hive CU = Hive::CurrentUser;
+const std::string Other = "SOFTWARE\\Wow6432Node\\";
+
+std::string logText(const ScratchDirectory& scratch) {
+    std::string out;
+    for (char c : withoutTimestamps(readFile(scratch.file("jinstall.log"))))
+        if (c != '\r') out += c;
+    return out;
+}
+
+// JAVA_HOME as a case sets it, put back afterwards.
+class JavaHome {
+public:
+    explicit JavaHome(const std::string& value) {
+        const char* former = getenv("JAVA_HOME");
+        had_ = former != nullptr;
+        if (had_) former_ = former;
+        set(value);
+    }
+    ~JavaHome() { set(had_ ? former_ : ""); }
+
+private:
+    static void set(const std::string& value) {
+        std::string assignment = "JAVA_HOME=" + value;
+        pnd::platform::putEnvironment(assignment.c_str());
+    }
+    bool had_;
+    std::string former_;
+};
+
+// The host's registry file; under Wine the keys are checked one by one.
+std::string hostRegistryBytes() {
+    const char* file = getenv("PND_HOST_REGISTRY");
+    return file ? readFile(file) : std::string();
+}
+
+std::vector<std::string> homesOf(const pnd::RuntimeHomes& homes) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < homes.count; ++i) out.push_back(homes.entries[i].home.c_str());
+    return out;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ versions
+
+TEST(CurrentRuntimeVersions, CompareElementByElementAsNumbers) {
+    struct Case {
+        const char* older;
+        const char* newer;
+    } cases[] = {
+        {"1.8.0_391", "11.0.2"}, {"11.0.2", "17.0.10"}, {"17.0.2", "17.0.10"},
+        {"17.0.10", "21"},       {"9", "10"},          {"1.8", "1.8.0_5"},
+        {"", "1.1"},             {"zulu-8", "zulu-11"}, {"21", "99999999999999999999999"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_LT(pnd::compareRuntimeVersions(c.older, c.newer), 0) << c.older << " " << c.newer;
+        EXPECT_GT(pnd::compareRuntimeVersions(c.newer, c.older), 0) << c.newer << " " << c.older;
+    }
+    for (const char* same : {"17.0.2", "", "zulu"})
+        EXPECT_EQ(0, pnd::compareRuntimeVersions(same, same)) << same;
+    EXPECT_EQ(0, pnd::compareRuntimeVersions("17.0.2", "jdk-17.0.2"));
+}
+
+TEST(CurrentRuntimeVersions, OrderNewestFirstKeepsTheOrderOfEquals) {
+    pnd::RuntimeHomes homes;
+    const char* entries[][2] = {{"a", "1.8.0_391"}, {"b", ""},        {"c", "21"},
+                                {"d", "17.0.10"},   {"e", "17.0.2"},  {"f", "21"},
+                                {"g", "zulu-17"},   {"h", "17.0.10"}, {"i", ""}};
+    for (const auto& entry : entries) {
+        homes.entries[homes.count].home.set(entry[0]);
+        homes.entries[homes.count++].version.set(entry[1]);
+    }
+    pnd::orderNewestFirst(homes);
+    // zulu-17 counts as 17, older than 17.0.2.
+    EXPECT_EQ((std::vector<std::string>{"c", "f", "d", "h", "e", "g", "a", "b", "i"}),
+              homesOf(homes));
+}
+
+struct ReleaseCase {
+    const char* name;
+    std::string bytes;  // "" writes no file
+    const char* version;
+};
+
+void PrintTo(const ReleaseCase& c, std::ostream* os) { *os << c.name; }
+
+class CurrentRuntimeRelease : public ::testing::TestWithParam<ReleaseCase> {};
+
+TEST_P(CurrentRuntimeRelease, GivesJavaVersion) {
+    const ReleaseCase& c = GetParam();
+    ScratchDirectory scratch;
+    std::string home = scratch.file("jdk");
+    std::filesystem::create_directories(home);
+    if (!c.bytes.empty()) writeFile(joinNative(home, "release"), c.bytes);
+    pnd::RuntimeVersionText version("stale");
+    EXPECT_EQ(c.version[0] != '\0', pnd::readReleaseVersion(home.c_str(), version));
+    EXPECT_STREQ(c.version, version.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CurrentRuntimeRelease,
+    ::testing::Values(
+        ReleaseCase{"Quoted", "IMPLEMENTOR=\"Eclipse Adoptium\"\nJAVA_VERSION=\"17.0.2\"\n",
+                    "17.0.2"},
+        ReleaseCase{"CrLfAndTheDateFirst",
+                    "JAVA_VERSION_DATE=\"2022-01-18\"\r\nJAVA_VERSION=\"1.8.0_391\"\r\n",
+                    "1.8.0_391"},
+        ReleaseCase{"Unquoted", "JAVA_VERSION=21\n", "21"},
+        ReleaseCase{"NoVersionLine", "IMPLEMENTOR=\"x\"\n", ""},
+        ReleaseCase{"EmptyVersion", "JAVA_VERSION=\"\"\n", ""},
+        ReleaseCase{"NoFile", "", ""},
+        ReleaseCase{"VersionTooLong", "JAVA_VERSION=\"" + std::string(100, '1') + "\"\n", ""},
+        // Only the start of a line counts, also in a line longer than a read.
+        ReleaseCase{"InsideALongLine",
+                    "MODULES=\"" + std::string(990, 'm') + " JAVA_VERSION=\"9\" " +
+                        std::string(2000, 'm') + "\"\nJAVA_VERSION=\"11.0.2\"\n",
+                    "11.0.2"}),
+    [](const ::testing::TestParamInfo<ReleaseCase>& info) { return info.param.name; });
+
+// ------------------------------------------------------------ where it looks
+
+class CurrentRuntimePlaces : public ::testing::Test {
+protected:
+    // A home of the case, in the launcher's form; collecting needs no files.
+    std::string home(const std::string& name) { return scratch.file(name); }
+    std::vector<std::string> collect() {
+        pnd::RuntimeHomes homes;
+        pnd::CurrentRuntimeSearch search;
+        search.collectHomes(homes);
+        return homesOf(homes);
+    }
+
+    ScratchDirectory scratch;
+    TestRegistry registry;
+    JavaHome javaHome{""};
+};
+
+TEST_F(CurrentRuntimePlaces, TableOrderThenJavaHomeEachHomeOnce) {
+    std::string jdk = home("jdk"), zulu = home("zulu"), adoptium = home("adoptium"),
+                fromEnvironment = home("env"), old = home("old"), user = home("user");
+    writeFile(scratch.file("jinstall.log"), "");
+    // Written in another order than the table's.
+    registry.set(LM, "SOFTWARE\\Azul Systems\\Zulu\\zulu-17", "InstallationPath", zulu);
+    registry.set(LM, "SOFTWARE\\Eclipse Adoptium\\JDK\\17.0.2.8\\hotspot\\MSI", "Path",
+                 adoptium + "\\");
+    registry.set(LM, "SOFTWARE\\JavaSoft\\JDK\\17.0.2", "JavaHome", jdk);
+    registry.set(CU, "Software\\JavaSoft\\JRE\\11", "JavaHome", user);
+    // The same home again, in another case and with a backslash at its end.
+    registry.set(LM, Other + "JavaSoft\\JDK\\17", "JavaHome", jdk + "\\");
+    // The own view's old keys were read by the lookup of old runtimes.
+    registry.set(LM, "SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.8", "JavaHome",
+                 scratch.file("oldOwnView"));
+    registry.set(LM, Other + "JavaSoft\\Java Runtime Environment\\1.8", "JavaHome", old);
+    // Keys that hold no home.
+    registry.set(LM, "SOFTWARE\\JavaSoft\\JDK", "CurrentVersion", "17");
+    registry.set(LM, "SOFTWARE\\Eclipse Adoptium\\JDK\\17.0.2.8\\hotspot\\EXE", "Path", zulu);
+    JavaHome environment(fromEnvironment);
+
+    EXPECT_EQ((std::vector<std::string>{old, jdk, user, adoptium, zulu, fromEnvironment}),
+              collect());
+    std::string log = logText(scratch);
+    EXPECT_NE(std::string::npos,
+              log.find("runtime home in HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\JDK\\17.0.2 "
+                       "(64-bit view): " + jdk + "\n"))
+        << log;
+    EXPECT_NE(std::string::npos, log.find("runtime home in HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\"
+                                          "JDK\\17 (32-bit view): " + jdk + "\n"))
+        << log;
+    EXPECT_NE(std::string::npos, log.find("runtime home in JAVA_HOME: " + fromEnvironment + "\n"));
+    EXPECT_EQ(std::string::npos, log.find("oldOwnView")) << log;
+}
+
+TEST_F(CurrentRuntimePlaces, WalkOfAVendorsNestingEndsAtItsDepthAndAtAHome) {
+    std::string four = home("four"), five = home("five"), parent = home("parent"),
+                child = home("child"), shallow = home("shallow");
+    registry.set(LM, "SOFTWARE\\Semeru\\JDK\\17.0.2.8\\openj9\\MSI", "Path", four);
+    registry.set(LM, "SOFTWARE\\SapMachine\\a\\b\\c\\d\\e", "JavaHome", five);
+    registry.set(LM, Other + "Amazon Corretto\\17", "InstallationPath", parent);
+    registry.set(LM, Other + "Amazon Corretto\\17\\MSI", "Path", child);
+    registry.set(CU, "Software\\BellSoft\\Liberica\\jdk-21", "Path", shallow);
+    EXPECT_EQ((std::vector<std::string>{parent, shallow, four}), collect());
+}
+
+TEST_F(CurrentRuntimePlaces, KeysReadBelowARootAreBounded) {
+    std::string late = home("late"), next = home("next");
+    for (int i = 0; i < 300; ++i) {
+        char name[16];
+        snprintf(name, sizeof name, "k%03d", i);
+        registry.makeKey(LM, std::string("SOFTWARE\\Amazon Corretto\\") + name);
+    }
+    registry.set(LM, "SOFTWARE\\Amazon Corretto\\zz", "JavaHome", late);
+    // The next root is read in full.
+    registry.set(LM, "SOFTWARE\\BellSoft\\Liberica\\zz", "JavaHome", next);
+    EXPECT_EQ((std::vector<std::string>{next}), collect());
+}
+
+TEST_F(CurrentRuntimePlaces, HomesListIsCutNeverOverrun) {
+    writeFile(scratch.file("jinstall.log"), "");
+    pnd::RuntimeHomes homes;
+    pnd::CurrentRuntimeSearch search;
+    for (size_t i = 0; i < pnd::RuntimeHomeCapacity + 8; ++i) {
+        std::string path = "C:\\jdk" + std::to_string(i);
+        search.addHome(path.c_str(), "17", "a test", homes);
+        search.addHome(("c:\\JDK" + std::to_string(i) + "\\\\").c_str(), "17", "a test", homes);
+    }
+    ASSERT_EQ(pnd::RuntimeHomeCapacity, homes.count);
+    EXPECT_STREQ("C:\\jdk31", homes.entries[31].home.c_str());
+    std::string log = logText(scratch);
+    EXPECT_NE(std::string::npos, log.find("too many runtime homes, left out: C:\\jdk32\n"));
+    EXPECT_NE(std::string::npos, log.find("too many runtime homes, left out: C:\\jdk39\n"));
+    EXPECT_EQ(std::string::npos, log.find("left out: C:\\jdk31\n"));
+}
+
+// ------------------------------------------------------------ the search
+
+TEST(CurrentRuntimeSearchRun, OtherViewsJdkIsTakenAndNothingWritten) {
+    ScratchDirectory scratch;
+    TestRegistry registry;
+    JavaHome javaHome("");
+    writeFile(scratch.file("jinstall.log"), "");
+    writeFile(scratch.file("TestJvm.class"), "placeholder class");
+    std::string older = scratch.file("jdk11"), newer = scratch.file("jdk17");
+    layFakeJvm(joinNative(older, "bin"), "java.exe", "11.0.2");
+    layFakeJvm(joinNative(newer, "bin"), "java.exe", "17.0.2");
+    registry.set(LM, Other + "JavaSoft\\JDK\\11.0.2", "JavaHome", older);
+    registry.set(LM, Other + "JavaSoft\\JDK\\17.0.2", "JavaHome", newer);
+    std::string windows = scratch.file("windows");
+    std::string registryBefore = hostRegistryBytes();
+
+    PathText command("jre.exe");
+    PathText found;
+    pnd::JvmSearch search;
+    ASSERT_TRUE(search.search(windows.c_str(), "", "11", "", "JRE", command, found));
+    // jre.exe stands in for java.exe in such a home, as it does in old ones.
+    EXPECT_EQ(newer + "\\bin\\java.exe", found.c_str());
+    EXPECT_STREQ("java.exe", command.c_str());
+    EXPECT_TRUE(pnd::testing::readFakeJvmTestRuns(joinNative(older, "bin")).empty());
+    EXPECT_FALSE(registry.keyExists(LM, "SOFTWARE\\JavaSoft\\Java Runtime Environment"));
+    EXPECT_FALSE(registry.keyExists(LM, "SOFTWARE\\JavaSoft\\JDK"));
+    EXPECT_EQ(registryBefore, hostRegistryBytes());
+    EXPECT_FALSE(fileExistsOnDisk(windows));
+
+    // Nothing in range: the command name is given back as it came.
+    command.set("jre.exe");
+    EXPECT_FALSE(search.search(windows.c_str(), "", "21", "", "JRE", command, found));
+    EXPECT_STREQ("jre.exe", command.c_str());
+    EXPECT_NE(std::string::npos, logText(scratch).find("No current Java runtime fits\n"));
+}
