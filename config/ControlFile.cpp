@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "util/FileHelpers.h"
 
 namespace pnd {
 
@@ -93,7 +94,12 @@ bool ControlFile::normalizeLineEndings(const char* fileName) {
         return refuse(ConversionFailed);
     }
     platform::deleteFile(fileName);
-    platform::renameFile(ConvertedName, fileName);
+    if (!platform::renameFile(ConvertedName, fileName) && !platform::fileExists(fileName)) {
+        // Another program holds the converted copy, so it cannot take the
+        // control file's name: its text goes back under that name, and the
+        // copy goes only once it is safely there.
+        if (copyFile(ConvertedName, fileName)) platform::deleteFile(ConvertedName);
+    }
     return true;
 }
 

@@ -7,11 +7,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pnd::fuzzing::OwnedText scanned(data, size);
-    pnd::scanQuietMode(scanned.bytes);
+    bool quiet = pnd::scanQuietMode(scanned.bytes);
 
     pnd::fuzzing::OwnedText parsed(data, size);
     size_t length = strlen(parsed.bytes);
     pnd::ParsedCommandLine result = pnd::parseCommandLine(parsed.bytes);
+    // Both threads decide quiet mode alike: the status window is shown
+    // exactly when the installer runs without -q.
+    if (result.quiet != quiet) abort();
     // The destination lies inside the text it came from, or is the empty text.
     if (!result.destination) abort();
     if (*result.destination) {

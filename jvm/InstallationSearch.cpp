@@ -14,16 +14,40 @@ namespace {
 const char* const LogFile = "jinstall.log";
 const char* const NativePropertiesFile = "native.properties";
 
-// Position of the last path element that is exactly "bin", or -1. Only a
-// whole element counts, so that a directory such as C:\Robin keeps its name.
-long lastBinElement(const PathText& path) {
-    for (long i = (long)path.size() - 3; i >= 0; --i) {
-        if (path[i] != 'b' || path[i + 1] != 'i' || path[i + 2] != 'n') continue;
-        bool startsElement = i == 0 || path[i - 1] == '\\';
-        bool endsElement = path[i + 3] == '\0' || path[i + 3] == '\\';
-        if (startsElement && endsElement) return i;
+// True when the directory's own last element is exactly "bin": only there
+// does the program lie in its runtime's bin directory. An earlier "bin"
+// (C:\bin\jre) belongs to the home's own path, and a name such as
+// C:\Robin keeps its letters.
+bool endsInBinElement(const PathText& directory) {
+    size_t length = directory.size();
+    if (length < 3) return false;
+    size_t start = length - 3;
+    if (directory[start] != 'b' || directory[start + 1] != 'i' || directory[start + 2] != 'n')
+        return false;
+    return start == 0 || directory[start - 1] == '\\';
+}
+
+// Java reads a properties file as Latin-1 and a backslash as an escape.
+// Forward slashes serve as separators on Windows too, and every character
+// beyond ASCII is written as \uXXXX of its Unicode value, so that a path in
+// any ANSI code page comes back as the same directory. A text that cannot be
+// converted is written with its bytes as they are.
+void writePropertyPath(FILE* file, const char* path) {
+    wchar_t units[PathText::capacity()];
+    size_t length = 0;
+    if (!platform::ansiToUnicode(path, units, PathText::capacity(), &length)) {
+        for (const char* c = path; *c; ++c) fputc(*c == '\\' ? '/' : *c, file);
+        return;
     }
-    return -1;
+    for (size_t i = 0; i < length; ++i) {
+        unsigned long unit = (unsigned long)units[i];
+        if (unit == '\\')
+            fputc('/', file);
+        else if (unit < 0x80)
+            fputc((int)unit, file);
+        else
+            fprintf(file, "\\u%04lX", unit & 0xFFFFUL);
+    }
 }
 
 }  // namespace
@@ -58,10 +82,10 @@ void Installation::deriveJvmHome(const char* jvmProgram, PathText& home) {
     long lastBackslash = home.findLast('\\');
     if (lastBackslash >= 0) {
         home.cut((size_t)lastBackslash);
-        long bin = lastBinElement(home);
-        if (bin >= 0) {
-            home.cut((size_t)bin);
-            if (bin > 0 && home[bin - 1] == '\\') home.cut((size_t)bin - 1);
+        if (endsInBinElement(home)) {
+            size_t bin = home.size() - 3;
+            home.cut(bin);
+            if (bin > 0) home.cut(bin - 1);
         }
     }
     logValue(LogFile, "jvm home dir", home.c_str());
@@ -72,10 +96,8 @@ void Installation::writeNativeProperties(bool installed, const char* home) {
     if (!workingFilePath(NativePropertiesFile, path)) return;
     FILE* file = platform::openTextFile(path.c_str(), "w");
     if (!file) return;
-    // Java properties read a backslash as an escape; forward slashes serve
-    // as separators on Windows too.
     fputs("nativeJvmHomeDir=", file);
-    for (const char* c = home; *c; ++c) fputc(*c == '\\' ? '/' : *c, file);
+    writePropertyPath(file, home);
     fputs("\n", file);
     fputs(installed ? "nativeJvmInstalled=true\n" : "nativeJvmInstalled=false\n", file);
     fclose(file);

@@ -30,6 +30,15 @@ bool isAbsolute(const char* path) {
     return path[0] == '\\' || path[0] == '/' || (path[0] && path[1] == ':');
 }
 
+// A change of the current directory that fails is logged and shown: the
+// steps that follow would work in the wrong directory.
+bool changeDirectoryOrReport(JvmInstaller& installer, const char* directory) {
+    if (platform::changeDirectory(directory)) return true;
+    installer.logErrorValue(ErrorFile, LogFile, "Unable to change directory to", directory);
+    installer.showError("Unable to install JVM.");
+    return false;
+}
+
 }  // namespace
 
 bool JvmInstaller::makeSubdirectory(PathText& directory, const char* name) {
@@ -256,12 +265,19 @@ bool JvmInstaller::install(const char* requiredVersion, const char* minVersion,
                                      commandName, installDirectory, found, foundExisting);
     logFlag(LogFile, "found existing jvm directory", foundExisting);
     // An empty or relative base gives a directory relative to the working
-    // directory; the registry must name the JVM's home in full.
+    // directory; the registry must name the JVM's home in full, so one that
+    // cannot be made full is not used.
     if (ok && !isAbsolute(installDirectory.c_str())) {
         PathText working, full;
         currentDirectory(working);
-        if (compose(full, working.c_str(), "\\", installDirectory.c_str()))
+        ok = compose(full, working.c_str(), "\\", installDirectory.c_str()) &&
+             isAbsolute(full.c_str());
+        if (ok) {
             installDirectory.set(full.c_str());
+        } else {
+            logErrorValue(ErrorFile, LogFile, "Unable to install JVM in", installDirectory.c_str());
+            showError("Unable to install JVM.");
+        }
     }
 
     if (ok && !foundExisting) {
@@ -269,16 +285,36 @@ bool JvmInstaller::install(const char* requiredVersion, const char* minVersion,
         if (!runner) return false;
         PathText working;
         currentDirectory(working);
+        // The way back is the directory as the system reports it: the joined
+        // form of a drive root, "C:", would mean drive C's current directory,
+        // which is the installation directory by then.
+        PathText startDirectory;
+        bool captured = platform::currentDirectory(startDirectory.buffer(),
+                                                   startDirectory.capacity());
+        startDirectory.sync();
+        if (!captured) {
+            logError(ErrorFile, LogFile, "Unable to read the current directory");
+            showError("Unable to install JVM.");
+            delete runner;
+            return false;
+        }
         // The self-extractor unpacks into its current directory.
-        platform::changeDirectory(installDirectory.c_str());
+        if (!changeDirectoryOrReport(*this, installDirectory.c_str())) {
+            delete runner;
+            return false;
+        }
         logValue(LogFile, "installing jvm in", installDirectory.c_str());
 
-        // Only "/" separates: the self-extractor always comes from the
-        // working directory, whatever directory the control file names.
-        const char* slash = strrchr(selfExtractor, '/');
-        const char* extractorName = slash ? slash + 1 : selfExtractor;
-        PathText extractor;
-        if (compose(extractor, working.c_str(), "\\", extractorName)) {
+        // The file the run found before it came here: the control file's
+        // path as written, from the working directory unless it is absolute.
+        PathText named, extractor;
+        bool fits = named.set(selfExtractor);
+        for (char* p = named.buffer(); *p; ++p)
+            if (*p == '/') *p = '\\';
+        fits = fits && (isAbsolute(selfExtractor)
+                            ? extractor.set(named.c_str())
+                            : compose(extractor, working.c_str(), "\\", named.c_str()));
+        if (fits) {
             ok = runner->run(extractor.c_str(), nullptr);
         } else {
             logErrorValue(ErrorFile, LogFile, "Unable to execute command", selfExtractor);
@@ -288,7 +324,7 @@ bool JvmInstaller::install(const char* requiredVersion, const char* minVersion,
         // The extractor's leftover lies in the current directory, which is
         // still the installation directory.
         platform::deleteFile("__temp.log");
-        platform::changeDirectory(working.c_str());
+        if (!changeDirectoryOrReport(*this, startDirectory.c_str())) ok = false;
         delete runner;
     }
 
@@ -303,18 +339,28 @@ bool JvmInstaller::install(const char* requiredVersion, const char* minVersion,
     if (ok) {
         for (char* p = home.buffer(); *p; ++p)
             if (*p == '/') *p = '\\';
-        ok = configureJvm(version, name, commandName, home.c_str(), windowsDirectory.c_str());
+        PathText program;
+        ok = findProgram(home.c_str(), commandName, program);
+        if (!ok) {
+            logErrorValue(ErrorFile, LogFile, "Unable to install JVM in", home.c_str());
+            showError("Unable to install JVM.");
+        }
     }
     if (ok) {
+        // Proven before it is registered: a runtime that fails the test class
+        // must not become the machine's current one, nor leave its programs
+        // in the Windows directory.
         JvmProbe* probe = new (std::nothrow) JvmProbe;
         ok = probe && probe->locateJvmCommand(requiredVersion, minVersion, maxVersion,
                                               home.c_str(), commandName, found);
         if (!ok) {
+            found.clear();
             logErrorValue(ErrorFile, LogFile, "Unable to install jvm", home.c_str());
             showError("Unable to install JVM.");
         }
         delete probe;
     }
+    if (ok) ok = configureJvm(version, name, commandName, home.c_str(), windowsDirectory.c_str());
     if (ok && !foundExisting) installed = true;
     return ok;
 }

@@ -101,11 +101,8 @@ bool pluginCodebaseUrl(const char* server, LongText& url) {
 
 JvmInstaller::JvmInstaller() : installed(false), foundExisting(false) {}
 
-bool JvmInstaller::configureJvm(const char* versionText, const char* name,
-                                PathText& commandName, const char* home,
-                                const char* windowsDirectoryArgument) {
-    if (windowsDirectory.empty()) windowsDirectory.set(windowsDirectoryArgument);
-
+bool JvmInstaller::findProgram(const char* home, const PathText& commandName,
+                               PathText& programName) {
     PathText alternative;
     alternative.format(markerExists("jinstall.sem") ? "%sw.exe" : "%s.exe", "java");
     bool jreCommand = commandName.startsWith("jre");
@@ -116,7 +113,6 @@ bool JvmInstaller::configureJvm(const char* versionText, const char* name,
         bool useAlternative;
     };
     const Place places[] = {{false, false}, {false, true}, {true, false}, {true, true}};
-    const char* programName = nullptr;
     for (const Place& place : places) {
         if (place.useAlternative && !jreCommand) continue;
         const char* candidateName = place.useAlternative ? alternative.c_str() : commandName.c_str();
@@ -124,15 +120,20 @@ bool JvmInstaller::configureJvm(const char* versionText, const char* name,
         bool fit = place.inBin
                        ? candidate.format("%s%s%s%s%s", home, "\\", "bin", "\\", candidateName)
                        : candidate.format("%s%s%s", home, "\\", candidateName);
-        if (fit && platform::fileExists(candidate.c_str())) {
-            programName = candidateName;
-            break;
-        }
+        if (fit && platform::fileExists(candidate.c_str())) return programName.set(candidateName);
     }
+    programName.clear();
+    return false;
+}
+
+bool JvmInstaller::configureJvm(const char* versionText, const char* name,
+                                PathText& commandName, const char* home,
+                                const char* windowsDirectoryArgument) {
+    if (windowsDirectory.empty()) windowsDirectory.set(windowsDirectoryArgument);
 
     bool result = false;
-    if (programName) {
-        PathText program(programName);
+    PathText program;
+    if (findProgram(home, commandName, program)) {
         result = registerRuntime(versionText, name, program.c_str(), home,
                                  windowsDirectoryArgument);
         if (result) commandName.set(program.c_str());
@@ -188,6 +189,8 @@ bool JvmInstaller::registerRuntime(const char* versionText, const char* kind,
 bool JvmInstaller::registerVersionKey(const char* baseKey, const char* homeValueName,
                                       const char* family, const char* micro,
                                       const char* registeredHome, const char* programName) {
+    // Only the family subkey decides: a current version written above a
+    // family that cannot be registered is no registration.
     bool result = false;
     platform::RegistryKey* key = nullptr;
     if (openKey(platform::LocalMachine, baseKey, &key)) {
@@ -195,7 +198,7 @@ bool JvmInstaller::registerVersionKey(const char* baseKey, const char* homeValue
         PathText current;
         readRegistryText(key, "CurrentVersion", current);
         if (compareIgnoreCase(family, current.c_str()) > 0)
-            result = setStringValue(key, "CurrentVersion", family);
+            setStringValue(key, "CurrentVersion", family);
         platform::closeRegistryKey(key);
     }
 
@@ -240,9 +243,12 @@ bool JvmInstaller::registerJre(const char* family, const char* micro,
             copyIfPresent(source.c_str(), destination.c_str());
     }
 
+    // The system's own C runtime serves every program of the machine; the
+    // runtime's copy only stands in where the system has none.
     if (source.format("%s%s%s%s%s", registeredHome, "\\", "bin", "\\", "msvcrt.dll") &&
         platform::fileExists(source.c_str()) &&
-        destination.format("%s%s", windowsDirectory.c_str(), "\\system\\msvcrt.dll"))
+        destination.format("%s%s", windowsDirectory.c_str(), "\\system\\msvcrt.dll") &&
+        !platform::fileExists(destination.c_str()))
         copyIfPresent(source.c_str(), destination.c_str());
     return result;
 }

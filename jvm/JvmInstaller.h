@@ -13,6 +13,9 @@ public:
     JvmInstaller();
 
     // Configuration and registration.
+    // The program's name under the home directory (the command name, or for a
+    // jre command the java alternative), at the home or in its bin directory.
+    bool findProgram(const char* home, const PathText& commandName, PathText& programName);
     bool configureJvm(const char* versionText, const char* name, PathText& commandName,
                       const char* home, const char* windowsDirectoryArgument);
     bool copyIfPresent(const char* source, const char* destination);

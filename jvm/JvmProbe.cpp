@@ -125,13 +125,22 @@ bool JvmProbe::runTestClass(const char* requiredVersion, const char* minVersion,
 
     PathText directory;
     currentDirectory(directory);
+    // The program's command line carries no quotes of its own: a directory
+    // with a blank would reach the test class as several words, and the
+    // class could not write its result. The class path's rule applies.
+    LongText directoryArgument;
+    if (strchr(directory.c_str(), ' '))
+        directoryArgument.format("\"%s\"", directory.c_str());
+    else
+        directoryArgument.set(directory.c_str());
 
     // Gone for the rest of the process: every later child starts without it.
     platform::putEnvironment("CLASSPATH=");
 
     const char* programName = strrchr(candidate, '\\');
     programName = programName ? programName + 1 : candidate;
-    const char* argv[] = {programName, "-cp", ".", TestClassName, directory.c_str(), nullptr};
+    const char* argv[] = {programName, "-cp", ".", TestClassName, directoryArgument.c_str(),
+                          nullptr};
 
     bool result = false;
     int errorNumber = 0;

@@ -17,6 +17,9 @@ const char* const DevelopmentKitKey = "SOFTWARE\\JavaSoft\\Java Development Kit"
 const char* const PluginKey = "SOFTWARE\\JavaSoft\\Java Plugin";
 // The walk's last family when no maximum is configured.
 const char* const LastDefaultFamily = "1.5";
+// The walk goes at most this many families past its first: a maximum such as
+// twenty 9s would otherwise walk a million families, two log lines each.
+const long MaxFamiliesWalked = 100;
 
 // Registry texts are read into buffers of 260 bytes.
 const size_t RegistryTextLength = 259;
@@ -110,12 +113,16 @@ bool JvmRegistryLookup::lookupKey(const char* baseKey, const char* windowsDirect
         if (!accepted && requiredVersion[0] == '\0') {
             long lower = familyNumber(family.c_str());
             long upper = familyNumber(maxVersion[0] ? maxVersion : LastDefaultFamily);
+            bool capped = upper - lower > MaxFamiliesWalked;
+            if (capped) upper = lower + MaxFamiliesWalked;
             for (long value = lower; value <= upper && !accepted; ++value) {
                 family.format("%ld.%ld", value / 10, value % 10);
                 logValue(LogFile, "looking for jvm version ", family.c_str());
                 accepted = tryVersionFamily(baseKey, requiredVersion, minVersion, maxVersion,
                                             commandName, found, family, home);
             }
+            if (capped && !accepted)
+                logValue(LogFile, "stopped looking for jvm versions after", family.c_str());
         }
     }
     if (!accepted) {

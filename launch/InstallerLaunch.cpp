@@ -151,9 +151,11 @@ bool InstallerLaunch::buildInstallerArguments(const char* jvmProgram,
     arguments.addWords(javaCommand);
     if (quiet && destination[0] != '\0') {
         arguments.add("-q");
-        // The program's command line carries no quotes of its own; only a
-        // destination that already holds quotes is wrapped once more.
-        if (strchr(destination, '"') && hasBlank(destination)) {
+        // The program's command line carries no quotes of its own, so a
+        // destination with a blank is wrapped in quotes to reach the
+        // installer as one word (one that holds quotes already is wrapped
+        // once more, as before).
+        if (hasBlank(destination)) {
             Buffer quoted;
             if (appendQuoted(quoted, destination))
                 arguments.add(quoted.c_str());

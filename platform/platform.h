@@ -20,7 +20,13 @@ namespace platform {
 bool fileExists(const char* path);  // a file or a directory of that name
 bool isDirectory(const char* path);
 bool deleteFile(const char* path);
-bool renameFile(const char* from, const char* to);
+bool renameFile(const char* from, const char* to);  // fails when `to` exists
+// Renames `from` to `to`, replacing a file of that name in one step where the
+// system allows it; false when nothing was replaced.
+bool replaceFile(const char* from, const char* to);
+// True when both paths name one existing file, however the names are spelt:
+// case, short (8.3) names, "." elements, other separators, links.
+bool sameFile(const char* first, const char* second);
 bool makeDirectory(const char* path);
 bool removeDirectory(const char* path);  // only when empty
 bool changeDirectory(const char* path);
@@ -33,6 +39,10 @@ bool currentDirectory(char* out, size_t capacity);
 FILE* openTextFile(const char* path, const char* mode);
 // Binary mode: bytes as they are on disk. `mode` is "rb", "wb", "ab", ...
 FILE* openBinaryFile(const char* path, const char* mode);
+// Creates a new, empty file of a name of its own in the directory of `beside`
+// and opens it for writing in binary mode; its path goes to `path`. Null (and
+// `path` empty) when none can be made there.
+FILE* createFileBeside(const char* beside, char* path, size_t capacity);
 
 // Enumerates the entries that match a wildcard pattern ("dir\*.log"), in the
 // order the file system reports them. Names only, without the directory.
@@ -44,6 +54,11 @@ void closeDirectoryScan(DirectoryScan* scan);
 
 // The short (8.3) form of a path; false when the system gives none.
 bool shortPathName(const char* longPath, char* out, size_t capacity);
+// The full form of a path: relative to the current directory, "." and ".."
+// resolved, separators made the system's own and, where the path exists,
+// every element in its long form (on the host: links resolved). A trailing
+// separator may stay. False when it cannot be formed or does not fit.
+bool fullPathName(const char* path, char* out, size_t capacity);
 
 // The program associated with an existing document, as FindExecutableA finds
 // it; false when there is none or the document does not exist.
@@ -132,6 +147,11 @@ unsigned long windowsVersion();
 
 // Writes to the standard output and flushes it.
 void writeStandardOutput(const char* text);
+
+// The UTF-16 code units of a text in the ANSI code page (the system's code
+// page on Windows, Windows-1252 on the host), without a terminator; false
+// when the text cannot be converted or does not fit `capacity` units.
+bool ansiToUnicode(const char* text, wchar_t* out, size_t capacity, size_t* length);
 
 }  // namespace platform
 }  // namespace pnd

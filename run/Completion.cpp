@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "run/Installation.h"
 #include "util/FileHelpers.h"
+#include "util/StartDirectory.h"
 
 namespace pnd {
 
@@ -72,7 +73,14 @@ void Installation::removeInstallationFiles(bool ok) {
     FILE* file = platform::fileExists(manifest) ? platform::openTextFile(manifest, "r") : nullptr;
     if (file) {
         char line[1000];
+        // A line longer than the buffer arrives in pieces. Such a line names
+        // no file that could be deleted whole, and a later piece is no entry,
+        // whatever text it starts with: the whole line is skipped.
+        bool atLineStart = true;
         while (fgets(line, sizeof line, file)) {
+            bool startsLine = atLineStart;
+            atLineStart = strchr(line, '\n') != nullptr || feof(file);
+            if (!startsLine || !atLineStart) continue;
             if (strncmp(line, "Name: ", 6) != 0) continue;
             char* name = line + 6;
             trimLineEnd(name);
@@ -101,28 +109,18 @@ void Installation::removeInstallationFiles(bool ok) {
 void Installation::copyLogsToStartDirectory() {
     if (!platform::fileExists("startdir.txt")) return;
 
+    // The hand-off at the end of the process decides by the same rule, so
+    // the logs go wherever cleanup.exe is to remove the working directory.
     PathText startDirectory;
-    FILE* file = platform::openTextFile("startdir.txt", "r");
-    if (file) {
-        char line[1000];
-        if (fgets(line, sizeof line, file)) {
-            trimLineEnd(line);
-            // A start directory that does not fit is not used: a cut one could
-            // name another directory.
-            if (!startDirectory.set(line)) startDirectory.clear();
-        }
-        fclose(file);
-    }
-    // "C:\Setup\" is the same directory as "C:\Setup"; copying a log onto
-    // itself would destroy it.
+    readStartDirectory(startDirectory);
+    // The copies are named "C:\Setup\errors.log", not "C:\Setup\\errors.log".
     while (startDirectory.size() > 0 &&
            (startDirectory.last() == '\\' || startDirectory.last() == '/'))
         startDirectory.cut(startDirectory.size() - 1);
-
     PathText working;
     currentDirectory(working);
     if (startDirectory.empty() || !platform::fileExists(startDirectory.c_str()) ||
-        startDirectory.equalsIgnoreCase(working.c_str()))
+        !isOtherDirectory(startDirectory.c_str(), working.c_str()))
         return;
 
     logValue("jinstall.log", "cleaning up log files", startDirectory.c_str());

@@ -241,7 +241,12 @@ bool SecurityFiles::moveAside(const char* destination) {
     language.sync();
     const MoveAsideWords& words = wordsFor(language.c_str());
 
-    platform::deleteFile(destination);
+    // An old file that stays where it was has not been moved: no note tells
+    // the user it was, and the new file does not take its place.
+    if (!platform::deleteFile(destination)) {
+        logValue(TraceLog, "unable to delete", destination);
+        return false;
+    }
 
     LongText note;
     note.format("%s %s %s identitydb.001", words.verb, words.preposition, destination);
@@ -275,10 +280,12 @@ bool SecurityFiles::placeKeystore(const char* value, const char* jvmHome,
 
     bool result = placeFile(source.c_str(), destination.c_str(), pluginMode);
     if (result && !identityFound && strstr(value, UserHomeReference)) {
-        if (userProfileDestination(value, windowsDirectory, destination)) {
+        bool directoryFailed = false;
+        if (userProfileDestination(value, windowsDirectory, destination, &directoryFailed)) {
             result = placeFile(source.c_str(), destination.c_str(), pluginMode);
         } else {
-            log(TraceLog, "unable to find login name in registry");
+            // A profile directory that cannot be made has said so itself.
+            if (!directoryFailed) log(TraceLog, "unable to find login name in registry");
             result = false;
         }
     }
@@ -349,6 +356,13 @@ bool SecurityFiles::readIdentityDatabase(const char* jvmHome, SecurityPathText& 
 
 bool SecurityFiles::userProfileDestination(const char* value, const char* windowsDirectory,
                                            SecurityPathText& destination) {
+    return userProfileDestination(value, windowsDirectory, destination, nullptr);
+}
+
+bool SecurityFiles::userProfileDestination(const char* value, const char* windowsDirectory,
+                                           SecurityPathText& destination,
+                                           bool* directoryFailed) {
+    if (directoryFailed) *directoryFailed = false;
     // Without memory for the probe the NT family is the likelier guess.
     OsVersion* version = new (std::nothrow) OsVersion();
     bool nt = version ? version->isWindowsNT() : true;
@@ -376,7 +390,10 @@ bool SecurityFiles::userProfileDestination(const char* value, const char* window
     destination.set(relative.c_str());
     // A profile directory that cannot be made is no place for the keystore;
     // the relative text would otherwise land the copy in the current directory.
-    if (!makeDirectories(windowsDirectory, destination)) return false;
+    if (!makeDirectories(windowsDirectory, destination)) {
+        if (directoryFailed) *directoryFailed = true;
+        return false;
+    }
 
     WideText full;
     full.format("%s\\%s", destination.c_str(), fileName);

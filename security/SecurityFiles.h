@@ -26,7 +26,8 @@ public:
     // True when the destination holds a file afterwards. An existing file is
     // only replaced in Java Plug-in mode, after it was moved aside.
     bool placeFile(const char* source, const char* destination, bool pluginMode);
-    // Copies the destination to its ".001" name, deletes it and notes the move.
+    // Copies the destination to its ".001" name, deletes it and notes the move;
+    // false, without a note, when the old file could not be copied or deleted.
     bool moveAside(const char* destination);
     bool placeKeystore(const char* value, const char* jvmHome, const char* windowsDirectory,
                        SecurityPathText& source, SecurityPathText& destination, bool pluginMode);
@@ -37,6 +38,10 @@ public:
     // The keystore's second home: profiles\<login name> below the Windows directory.
     bool userProfileDestination(const char* value, const char* windowsDirectory,
                                 SecurityPathText& destination);
+    // The same; *directoryFailed tells a profile directory that could not be
+    // made (and was logged) from a login name that was not found.
+    bool userProfileDestination(const char* value, const char* windowsDirectory,
+                                SecurityPathText& destination, bool* directoryFailed);
     // Creates base\level\level... for the "/"-separated relative directory; on
     // success the relative directory holds the full path.
     bool makeDirectories(const char* base, SecurityPathText& directory);

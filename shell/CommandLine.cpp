@@ -22,6 +22,16 @@ char* findQuote(char* begin, char* end) {
 // Where the destination stands while the words go by.
 enum DestinationState { NotStarted, InQuotes, Complete };
 
+// Before quiet mode, any word containing "-q" selects it, as the quiet scan
+// of the user-interface side has it. Once it is set, a word is the
+// destination's, whatever it contains ("C:\Apps\my-quiz", "pre-qualified"
+// inside quotes); only the switch itself, repeated before the destination,
+// is still taken as the switch. Both sides thus agree on quiet mode.
+bool selectsQuietMode(const char* begin, const char* end, bool quiet, DestinationState state) {
+    if (!quiet) return wordContains(begin, end, "-q");
+    return state == NotStarted && end - begin == 2 && begin[0] == '-' && begin[1] == 'q';
+}
+
 }  // namespace
 
 bool scanQuietMode(const char* commandLine) {
@@ -52,8 +62,7 @@ ParsedCommandLine parseCommandLine(char* commandLine) {
         char* begin = word;
         char* end = last ? word + strlen(word) : blank;
 
-        if (!last && wordContains(begin, end, "-q")) {
-            // Never part of the destination, even inside quotes.
+        if (!last && selectsQuietMode(begin, end, quiet, state)) {
             quiet = true;
         } else if (quiet && !(last && begin == end)) {
             if (state == NotStarted) {

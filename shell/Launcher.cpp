@@ -1,6 +1,8 @@
 #include <cstdio>
+#include <cstring>
 #include <new>
 
+#include "core/Component.h"
 #include "run/Installation.h"
 #include "shell/Launcher.h"
 #include "shell/LauncherState.h"
@@ -21,24 +23,6 @@ void prepareLauncherState(PathText& workingDirectory) {
     rememberWorkingDirectory();
     currentDirectory(workingDirectory);
     buildSemaphorePaths(workingDirectory.c_str());
-}
-
-void readStartDirectory(PathText& startDirectory) {
-    startDirectory.clear();
-    if (!platform::fileExists("startdir.txt")) return;
-    FILE* file = platform::openTextFile("startdir.txt", "r");
-    if (!file) return;
-    // 260 bytes of room: a line of at most 259 characters and its terminator.
-    if (!fgets(startDirectory.buffer(), 260, file)) startDirectory.buffer()[0] = '\0';
-    startDirectory.sync();
-    size_t length = startDirectory.size();
-    while (length > 0) {
-        char c = startDirectory[length - 1];
-        if (c != ' ' && c != '\n' && c != '\r') break;
-        --length;
-    }
-    startDirectory.cut(length);
-    fclose(file);
 }
 
 // -------------------------------------------------------- semaphore files
@@ -94,10 +78,11 @@ WaitEnd::WaitEnd(WaitPhase phase, platform::Thread* worker)
     : phase_(phase), worker_(worker), messages_(0) {}
 
 bool WaitEnd::workerDone() const {
-    // The semaphore alone is not enough: when it could not be created, only
-    // the thread's own end says that the worker is through.
-    return !semaphoreExists(launcherState.installSemaphorePath.c_str()) &&
-           (!worker_ || platform::threadFinished(worker_));
+    // The thread's own end says that the worker is through, whether or not
+    // its semaphore could be created or deleted; the semaphore speaks only
+    // where there is no thread to ask.
+    if (worker_) return platform::threadFinished(worker_);
+    return !semaphoreExists(launcherState.installSemaphorePath.c_str());
 }
 
 bool WaitEnd::metAtStart() const { return phase_ == HiddenWait && workerDone(); }
@@ -108,8 +93,10 @@ bool WaitEnd::metAfterMessage() {
         return !semaphoreExists(launcherState.installSemaphorePath.c_str()) ||
                !semaphoreExists(launcherState.showSemaphorePath.c_str());
     case GraceWait: {
+        // A worker that has ended is done, even when its semaphore stayed.
         bool over = messages_ >= GraceMessages - 1 ||
-                    !semaphoreExists(launcherState.installSemaphorePath.c_str());
+                    !semaphoreExists(launcherState.installSemaphorePath.c_str()) ||
+                    (worker_ && platform::threadFinished(worker_));
         ++messages_;
         return over;
     }
@@ -120,6 +107,13 @@ bool WaitEnd::metAfterMessage() {
 }
 
 bool WaitEnd::metOnQuit() const { return phase_ != HiddenWait || workerDone(); }
+
+void removeLeftInstallSemaphore() {
+    const char* path = launcherState.installSemaphorePath.c_str();
+    if (!semaphoreExists(path) || platform::deleteFile(path)) return;
+    Component component;
+    component.logErrorValue("errors.log", "jinstall.log", "unable to delete", path);
+}
 
 // ------------------------------------------------------------ the windows
 
@@ -136,16 +130,25 @@ Placement centredPlacement(int screenWidth, int screenHeight, int width, int hei
 // ------------------------------------------------------------- hand-off
 
 bool handsOffCleanup(const char* startDirectory, const char* workingDirectory) {
-    return startDirectory[0] && !equalsIgnoreCase(startDirectory, workingDirectory);
+    return isOtherDirectory(startDirectory, workingDirectory);
 }
 
 void handOffCleanup(const char* startDirectory, const char* workingDirectory) {
     PathText copy;
     if (handsOffCleanup(startDirectory, workingDirectory)) {
         if (!joinPath(copy, workingDirectory, "__cleanup.exe")) return;
-        // Unquoted: a directory with blanks reaches the program as several
-        // words, which is what cleanup.exe has always been given.
-        const char* argv[] = {"__cleanup.exe", workingDirectory, nullptr};
+        // The command line carries no quotes, and cleanup.exe takes its first
+        // word: a directory with blanks goes as its 8.3 form, one word that
+        // names the same directory also for a program that reads its raw
+        // command line. Without a short form, the directory goes as it is.
+        PathText shortForm;
+        const char* directory = workingDirectory;
+        if (strchr(workingDirectory, ' ') &&
+            platform::shortPathName(workingDirectory, shortForm.buffer(), shortForm.capacity())) {
+            shortForm.sync();
+            if (!strchr(shortForm.c_str(), ' ')) directory = shortForm.c_str();
+        }
+        const char* argv[] = {"__cleanup.exe", directory, nullptr};
         int errorNumber = 0;
         platform::spawnProgram(platform::SpawnNoWait, copy.c_str(), argv, &errorNumber);
         return;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "util/StartDirectory.h"
 #include "util/Text.h"
 
 namespace pnd {
@@ -21,9 +22,7 @@ bool buildSemaphorePaths(const char* workingDirectory);
 // the semaphore paths from it.
 void prepareLauncherState(PathText& workingDirectory);
 
-// The first line of startdir.txt, at most 259 characters, without trailing
-// blanks, CR and LF; empty when the file is missing, unreadable or blank.
-void readStartDirectory(PathText& startDirectory);
+// readStartDirectory (util/StartDirectory.h) reads startdir.txt.
 
 // The wait text of a language name, compared exactly; "japanese" and any
 // unknown name get the English text.
@@ -120,6 +119,10 @@ void runWait(Pump& pump, WaitPhase phase, platform::Thread* worker) {
     }
 }
 
+// Once the worker has ended: a __pndinstall.sem that it could not delete is
+// tried once more, and a second failure is logged.
+void removeLeftInstallSemaphore();
+
 // The three waits: display, grace period, then hidden until the worker is
 // done. The pump also offers void hideWindows().
 template <class Pump>
@@ -128,6 +131,7 @@ void runWaits(Pump& pump, platform::Thread* worker) {
     runWait(pump, GraceWait, worker);
     pump.hideWindows();
     runWait(pump, HiddenWait, worker);
+    removeLeftInstallSemaphore();
 }
 
 // ------------------------------------------------------------ the windows
@@ -144,7 +148,8 @@ Placement centredPlacement(int screenWidth, int screenHeight, int width, int hei
 // ------------------------------------------------------------- hand-off
 
 // True when __cleanup.exe is to remove the working directory: the start
-// directory is named and differs from the working directory, ignoring case.
+// directory is named and is another directory (isOtherDirectory), by the same
+// rule by which the logs are copied there.
 bool handsOffCleanup(const char* startDirectory, const char* workingDirectory);
 
 // Starts __cleanup.exe on the working directory without waiting, or deletes

@@ -48,54 +48,82 @@ const char* pathVariable() {
     return nullptr;
 }
 
+namespace {
+
+// The size of an open file, and the file back at its start; -1 when it
+// cannot be measured.
+long measuredSize(FILE* file) {
+    long size = -1;
+    if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
+    if (size < 0 || fseek(file, 0, SEEK_SET) != 0) return -1;
+    return size;
+}
+
+// Copies `size` bytes in chunks, a whole batch read before any of it is
+// written, so that memory stays bounded whatever the size.
+bool copyChunks(FILE* in, FILE* out, long size) {
+    size_t wanted = (size_t)size / ChunkSize + 1;
+    if (wanted > MaxChunks) wanted = MaxChunks;
+    char* chunks[MaxChunks];
+    size_t counts[MaxChunks];
+    size_t allocated = 0;
+    while (allocated < wanted) {
+        chunks[allocated] = (char*)malloc(ChunkSize);
+        if (!chunks[allocated]) break;
+        ++allocated;
+    }
+
+    bool result = allocated > 0;
+    while (result && !feof(in)) {
+        size_t filled = 0;
+        for (size_t i = 0; i < allocated && !feof(in); ++i) {
+            counts[i] = fread(chunks[i], 1, ChunkSize, in);
+            ++filled;
+            // A read error is not the end of the file: another pass would
+            // never reach it, and the copy is short.
+            if (ferror(in)) {
+                result = false;
+                break;
+            }
+        }
+        for (size_t i = 0; result && i < filled && counts[i] != 0; ++i)
+            result = fwrite(chunks[i], 1, counts[i], out) == counts[i];
+    }
+    if (result) result = ftell(out) == size;
+    for (size_t i = 0; i < allocated; ++i) free(chunks[i]);
+    return result;
+}
+
+}  // namespace
+
 bool copyFile(const char* source, const char* destination) {
     if (!platform::fileExists(source)) return false;
-
-    bool result = false;
+    // Opening a file for writing empties it: a copy onto itself, under
+    // another spelling of its name, would destroy it.
+    if (platform::sameFile(source, destination)) return false;
     FILE* in = platform::openBinaryFile(source, "rb");
-    FILE* out = platform::openBinaryFile(destination, "wb");
-    if (in && out) {
-        long size = -1;
-        if (fseek(in, 0, SEEK_END) == 0) size = ftell(in);
-        if (size >= 0 && fseek(in, 0, SEEK_SET) == 0) {
-            size_t wanted = (size_t)size / ChunkSize + 1;
-            if (wanted > MaxChunks) wanted = MaxChunks;
-            char* chunks[MaxChunks];
-            size_t counts[MaxChunks];
-            size_t allocated = 0;
-            while (allocated < wanted) {
-                chunks[allocated] = (char*)malloc(ChunkSize);
-                if (!chunks[allocated]) break;
-                ++allocated;
-            }
-
-            if (allocated > 0) {
-                result = true;
-                // A whole batch is read before any of it is written.
-                while (result && !feof(in)) {
-                    size_t filled = 0;
-                    for (size_t i = 0; i < allocated && !feof(in); ++i) {
-                        counts[i] = fread(chunks[i], 1, ChunkSize, in);
-                        ++filled;
-                        // A read error is not the end of the file: another
-                        // pass would never reach it, and the copy is short.
-                        if (ferror(in)) {
-                            result = false;
-                            break;
-                        }
-                    }
-                    for (size_t i = 0; result && i < filled && counts[i] != 0; ++i)
-                        result = fwrite(chunks[i], 1, counts[i], out) == counts[i];
-                }
-                if (result) result = ftell(out) == size;
-            }
-            for (size_t i = 0; i < allocated; ++i) free(chunks[i]);
-        }
+    if (!in) return false;
+    long size = measuredSize(in);
+    if (size < 0) {
+        fclose(in);
+        return false;
     }
+
+    // An existing destination is replaced only by a complete copy, written
+    // beside it under a name of its own.
+    bool replacing = platform::fileExists(destination);
+    PathText temporary;
+    FILE* out = replacing ? platform::createFileBeside(destination, temporary.buffer(),
+                                                       temporary.capacity())
+                          : platform::openBinaryFile(destination, "wb");
+    temporary.sync();
+    const char* written = replacing ? temporary.c_str() : destination;
+    bool result = out && copyChunks(in, out, size);
     // The last buffered bytes reach the disk only at the close.
     if (out && fclose(out) != 0) result = false;
-    if (in) fclose(in);
-    if (!result) platform::deleteFile(destination);
+    fclose(in);
+    if (result && replacing) result = platform::replaceFile(written, destination);
+    if (!result && out) platform::deleteFile(written);
     return result;
 }
 

@@ -27,9 +27,11 @@ void currentDirectory(Text<N>& out) {
 // cutting it into pieces.
 const char* pathVariable();
 
-// True when the destination is a complete copy of the source. Any failure
-// after the source was found deletes the destination, so no partial copy
-// stays behind.
+// True when the destination is a complete copy of the source. A destination
+// that did not exist is deleted again after any failure, so no partial copy
+// stays behind; one that existed is replaced only by a complete copy and
+// otherwise stays as it was. A file is never copied onto itself, under
+// whatever name: that gives false and leaves it untouched.
 bool copyFile(const char* source, const char* destination);
 
 // Appends one line to changes.txt of the working directory (CR LF on disk).

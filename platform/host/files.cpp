@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <limits.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -56,13 +57,25 @@ bool isDirectory(const char* path) {
 
 bool deleteFile(const char* path) {
     char p[HostPathCapacity];
+    if (host::faultRequested("delete", path)) {
+        errno = EACCES;
+        return false;
+    }
     return hostPath(path, p, sizeof p) && unlink(p) == 0;
+}
+
+static bool renameFaulted(const char* from, const char* to) {
+    if (!host::faultRequested("rename", from) && !host::faultRequested("rename", to))
+        return false;
+    errno = EACCES;
+    return true;
 }
 
 // Like the C runtime's rename on Windows: an existing destination makes it
 // fail instead of being replaced, so both builds behave alike.
 bool renameFile(const char* from, const char* to) {
     char f[HostPathCapacity], t[HostPathCapacity];
+    if (renameFaulted(from, to)) return false;
     if (!hostPath(from, f, sizeof f) || !hostPath(to, t, sizeof t)) return false;
     struct stat info;
     if (lstat(t, &info) == 0) {
@@ -70,6 +83,21 @@ bool renameFile(const char* from, const char* to) {
         return false;
     }
     return rename(f, t) == 0;
+}
+
+bool replaceFile(const char* from, const char* to) {
+    char f[HostPathCapacity], t[HostPathCapacity];
+    if (renameFaulted(from, to)) return false;
+    if (!hostPath(from, f, sizeof f) || !hostPath(to, t, sizeof t)) return false;
+    return rename(f, t) == 0;
+}
+
+// One file is one device and inode, whatever its names.
+bool sameFile(const char* first, const char* second) {
+    char a[HostPathCapacity], b[HostPathCapacity];
+    struct stat x, y;
+    return hostPath(first, a, sizeof a) && hostPath(second, b, sizeof b) && stat(a, &x) == 0 &&
+           stat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
 bool makeDirectory(const char* path) {
@@ -107,7 +135,52 @@ FILE* openBinaryFile(const char* path, const char* mode) {
         return NULL;
     }
     appendText(hostMode, sizeof hostMode, "e");
-    return fopen(p, hostMode);
+    FILE* file = fopen(p, hostMode);
+    bool reading = mode[0] == 'r' && !strchr(mode, '+');
+    return host::withFaults(file, reading && host::faultRequested("read", path),
+                            !reading && host::faultRequested("close", path));
+}
+
+FILE* createFileBeside(const char* beside, char* path, size_t capacity) {
+    if (!path || capacity == 0) return NULL;
+    path[0] = '\0';
+    if (!beside) return NULL;
+    // The new name goes where the last element of `beside` stands, in the
+    // separators `beside` was written with.
+    const char* element = beside;
+    for (const char* c = beside; *c; ++c)
+        if (*c == '\\' || *c == '/') element = c + 1;
+    char launcherForm[HostPathCapacity];
+    size_t directoryLength = (size_t)(element - beside);
+    if (directoryLength + sizeof "pndXXXXXX.tmp" > sizeof launcherForm) {
+        errno = ENAMETOOLONG;
+        return NULL;
+    }
+    memcpy(launcherForm, beside, directoryLength);
+    memcpy(launcherForm + directoryLength, "pndXXXXXX.tmp", sizeof "pndXXXXXX.tmp");
+    char p[HostPathCapacity];
+    if (!hostPath(launcherForm, p, sizeof p)) return NULL;
+    int fd = mkostemps(p, 4, O_CLOEXEC);
+    if (fd < 0) return NULL;
+    // mkostemps filled in the X's; the launcher's form gets the same name.
+    memcpy(launcherForm + directoryLength, p + directoryLength, sizeof "pndXXXXXX.tmp" - 1);
+    FILE* file = fdopen(fd, "wb");
+    if (!file || !copyText(path, capacity, launcherForm)) {
+        if (file)
+            fclose(file);
+        else
+            close(fd);
+        unlink(p);
+        path[0] = '\0';
+        errno = ENAMETOOLONG;
+        return NULL;
+    }
+    file = host::withFaults(file, false, host::faultRequested("close", beside));
+    if (!file) {
+        unlink(p);
+        path[0] = '\0';
+    }
+    return file;
 }
 
 // ------------------------------------------------------------ directory scans
@@ -198,6 +271,58 @@ void closeDirectoryScan(DirectoryScan* scan) {
 bool shortPathName(const char*, char* out, size_t capacity) {
     if (out && capacity > 0) out[0] = '\0';
     return false;
+}
+
+// An existing path is the kernel's own (links resolved, as getcwd gives the
+// current directory); any other is resolved by its text alone.
+bool fullPathName(const char* path, char* out, size_t capacity) {
+    if (!out || capacity == 0) return false;
+    out[0] = '\0';
+    char p[HostPathCapacity];
+    if (!hostPath(path, p, sizeof p)) return false;
+    char absolute[HostPathCapacity];
+    if (p[0] == '/') {
+        copyText(absolute, sizeof absolute, p);
+    } else {
+        if (!getcwd(absolute, sizeof absolute)) return false;
+        if (!appendText(absolute, sizeof absolute, "/") ||
+            !appendText(absolute, sizeof absolute, p))
+            return false;
+    }
+    char* resolved = realpath(absolute, NULL);
+    if (resolved) {
+        bool fits = copyText(out, capacity, resolved);
+        free(resolved);
+        if (!fits) out[0] = '\0';
+        return fits;
+    }
+    // Element by element: "." goes, ".." drops the element before it, and
+    // runs of slashes are one.
+    size_t length = 0;
+    const char* element = absolute;
+    while (*element) {
+        while (*element == '/') ++element;
+        size_t size = strcspn(element, "/");
+        if (size == 0) break;
+        bool current = size == 1 && element[0] == '.';
+        bool parent = size == 2 && element[0] == '.' && element[1] == '.';
+        if (parent) {
+            while (length > 0 && out[length - 1] != '/') --length;
+            if (length > 0) --length;
+        } else if (!current) {
+            if (length + 1 + size >= capacity) {
+                out[0] = '\0';
+                return false;
+            }
+            out[length++] = '/';
+            memcpy(out + length, element, size);
+            length += size;
+        }
+        element += size;
+    }
+    if (length == 0) out[length++] = '/';
+    out[length] = '\0';
+    return true;
 }
 
 }  // namespace platform

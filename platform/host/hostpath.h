@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 
 namespace pnd {
 namespace platform {
@@ -30,6 +31,22 @@ size_t splitCommandLine(const char* line, char* storage, char** words);
 // waiting for its end. Returns 0 when started, -1 with the C runtime's error
 // number (2, 7, 8, 12, 22) in *errorNumber otherwise.
 int spawnCommandLine(bool wait, const char* path, const char* commandLine, int* errorNumber);
+
+// Faults that tests ask for through PND_HOST_FAULTS, a setting of the host
+// build only: a comma-separated list of "operation:name" entries, each making
+// that operation fail on every file whose last path element is `name`:
+//   read    reads of the file fail with an I/O error
+//   close   the close of the file, opened for writing, fails after its bytes
+//           were written (as a full disk shows at the close); a file created
+//           beside it in its place fails the same way
+//   rename  a rename from or to the name fails
+//   delete  deleting the file fails
+bool faultRequested(const char* operation, const char* path);
+
+// Wraps a binary stream so that its reads or its close fail as asked; the
+// stream itself on any other request. Null (the stream closed) when no
+// wrapper can be made.
+FILE* withFaults(FILE* file, bool failReads, bool failClose);
 
 }  // namespace host
 }  // namespace platform

@@ -1,5 +1,5 @@
-// System queries on the host: the C library's locale and clock, and the
-// Windows version that PND_HOST_WINVER pretends.
+// System queries on the host: the C library's locale and clock, the Windows
+// version that PND_HOST_WINVER pretends, and Windows-1252 as the ANSI code page.
 #include <locale.h>
 #include <stdlib.h>
 #include <time.h>
@@ -59,6 +59,31 @@ unsigned long windowsVersion() {
 void writeStandardOutput(const char* text) {
     if (text) fputs(text, stdout);
     fflush(stdout);
+}
+
+// Windows-1252 as Windows maps it: 0x80 to 0x9F hold the typographic
+// characters (the five bytes that code page leaves undefined map to the C1
+// control of the same value), every other byte is its own code point.
+bool ansiToUnicode(const char* text, wchar_t* out, size_t capacity, size_t* length) {
+    static const unsigned short HighControls[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    *length = 0;
+    size_t i = 0;
+    for (; text[i]; ++i) {
+        if (i >= capacity) {
+            *length = 0;
+            return false;
+        }
+        unsigned char byte = (unsigned char)text[i];
+        out[i] = (byte >= 0x80 && byte < 0xA0) ? (wchar_t)HighControls[byte - 0x80]
+                                               : (wchar_t)byte;
+    }
+    *length = i;
+    return true;
 }
 
 }  // namespace platform

@@ -29,6 +29,7 @@ struct TextCookie {
     int fd;
     FILE* file;
     bool atControlZ;  // reads give end of file until a seek
+    bool failReads, failClose;  // faults of PND_HOST_FAULTS
     // Raw bytes read ahead from the file and not yet handed out.
     char raw[4096];
     size_t start, end;
@@ -59,6 +60,10 @@ void forgetStreamPosition(TextCookie* c) {
 ssize_t readText(void* cookie, char* out, size_t size) {
     TextCookie* c = (TextCookie*)cookie;
     forgetStreamPosition(c);
+    if (c->failReads) {
+        errno = EIO;
+        return -1;
+    }
     size_t produced = 0;
     while (produced < size && !c->atControlZ) {
         if (!fill(c, 1)) return produced ? (ssize_t)produced : -1;
@@ -136,7 +141,12 @@ int seekText(void* cookie, off64_t* offset, int whence) {
 int closeText(void* cookie) {
     TextCookie* c = (TextCookie*)cookie;
     int result = close(c->fd);
+    bool fail = c->failClose;
     free(c);
+    if (fail) {
+        errno = EIO;
+        return -1;
+    }
     return result;
 }
 
@@ -183,6 +193,8 @@ FILE* openTextFile(const char* path, const char* mode) {
     cookie->file = NULL;
     cookie->atControlZ = false;
     cookie->start = cookie->end = 0;
+    cookie->failReads = mode[0] == 'r' && !update && host::faultRequested("read", path);
+    cookie->failClose = (mode[0] != 'r' || update) && host::faultRequested("close", path);
 
     cookie_io_functions_t functions;
     functions.read = readText;

@@ -22,6 +22,70 @@ bool deleteFile(const char* path) { return DeleteFileA(path) != 0; }
 // Like the C runtime's rename: an existing destination makes it fail.
 bool renameFile(const char* from, const char* to) { return MoveFileA(from, to) != 0; }
 
+bool replaceFile(const char* from, const char* to) {
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0) return true;
+    // The 95/98 family has MoveFileExA only as a stub: there the old file goes
+    // first, and the complete new one takes its name at once.
+    if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return false;
+    if (GetFileAttributesA(to) & FILE_ATTRIBUTE_DIRECTORY) return false;
+    return DeleteFileA(to) && MoveFileA(from, to) != 0;
+}
+
+namespace {
+
+// Volume serial and file index: the file's identity whatever name reached it.
+bool fileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    // No access right is asked for, so another program's open never refuses
+    // this one; the 95/98 family does not know FILE_SHARE_DELETE.
+    HANDLE file = CreateFileA(path, 0, share | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        file = CreateFileA(path, 0, share, NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BOOL read = GetFileInformationByHandle(file, info);
+    CloseHandle(file);
+    // A file system that numbers no files gives index 0 to all of them.
+    return read && (info->nFileIndexHigh != 0 || info->nFileIndexLow != 0);
+}
+
+typedef DWORD(WINAPI* LongPathNameFunction)(LPCSTR, LPSTR, DWORD);
+
+// The full path with every element in its long form; GetLongPathNameA is
+// missing on the first Windows 95, which then compares the full path alone.
+bool fullLongPath(const char* path, char* out, DWORD capacity) {
+    char full[MAX_PATH];
+    char* namePart = NULL;
+    DWORD length = GetFullPathNameA(path, sizeof full, full, &namePart);
+    if (length == 0 || length >= sizeof full) return false;
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    FARPROC found = kernel ? GetProcAddress(kernel, "GetLongPathNameA") : NULL;
+    // Through the generic function type, which converts to any other.
+    LongPathNameFunction longPathName = reinterpret_cast<LongPathNameFunction>(
+        reinterpret_cast<void (*)(void)>(found));
+    if (longPathName) {
+        length = longPathName(full, out, capacity);
+        if (length > 0 && length < capacity) return true;
+    }
+    return copyText(out, capacity, full);
+}
+
+}  // namespace
+
+bool sameFile(const char* first, const char* second) {
+    if (GetFileAttributesA(first) == INVALID_FILE_ATTRIBUTES ||
+        GetFileAttributesA(second) == INVALID_FILE_ATTRIBUTES)
+        return false;
+    BY_HANDLE_FILE_INFORMATION a, b;
+    if (fileIdentity(first, &a) && fileIdentity(second, &b))
+        return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+               a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+    char longFirst[MAX_PATH], longSecond[MAX_PATH];
+    return fullLongPath(first, longFirst, sizeof longFirst) &&
+           fullLongPath(second, longSecond, sizeof longSecond) &&
+           lstrcmpiA(longFirst, longSecond) == 0;
+}
+
 bool makeDirectory(const char* path) { return CreateDirectoryA(path, NULL) != 0; }
 
 bool removeDirectory(const char* path) { return RemoveDirectoryA(path) != 0; }
@@ -52,6 +116,34 @@ FILE* openBinaryFile(const char* path, const char* mode) {
         if (*c == 'b') hasB = true;
     if (!hasB) appendText(binaryMode, sizeof binaryMode, "b");
     return fopen(path, binaryMode);
+}
+
+FILE* createFileBeside(const char* beside, char* path, size_t capacity) {
+    if (capacity == 0) return NULL;
+    path[0] = '\0';
+    // The directory of `beside`: what precedes its last element.
+    char directory[MAX_PATH];
+    size_t directoryLength = 0;
+    for (size_t i = 0; beside[i]; ++i)
+        if (beside[i] == '\\' || beside[i] == '/' || beside[i] == ':') directoryLength = i + 1;
+    if (directoryLength >= sizeof directory) return NULL;
+    if (directoryLength == 0) {
+        directory[0] = '.';
+        directory[1] = '\0';
+    } else {
+        CopyMemory(directory, beside, directoryLength);
+        directory[directoryLength] = '\0';
+    }
+    // GetTempFileNameA creates the file, so that no other program can take
+    // the name between the choice and the open.
+    char name[MAX_PATH];
+    if (GetTempFileNameA(directory, "pnd", 0, name) == 0) return NULL;
+    FILE* file = copyText(path, capacity, name) ? fopen(name, "wb") : NULL;
+    if (!file) {
+        DeleteFileA(name);
+        path[0] = '\0';
+    }
+    return file;
 }
 
 // ------------------------------------------------------------ directory scans
@@ -104,6 +196,24 @@ bool shortPathName(const char* longPath, char* out, size_t capacity) {
         out[0] = '\0';
         return false;
     }
+    return true;
+}
+
+bool fullPathName(const char* path, char* out, size_t capacity) {
+    if (capacity == 0) return false;
+    out[0] = '\0';
+    DWORD size = capacity > 0xFFFFFFFFu ? 0xFFFFFFFFu : (DWORD)capacity;
+    DWORD length = GetFullPathNameA(path, size, out, NULL);
+    if (length == 0 || length >= size) {
+        out[0] = '\0';
+        return false;
+    }
+    // Only an existing path has long names to look up; any other keeps the
+    // full form, which is all that can be said of it.
+    char longForm[MAX_PATH + 1];
+    DWORD longLength = GetLongPathNameA(out, longForm, sizeof longForm);
+    if (longLength > 0 && longLength < sizeof longForm && longLength < capacity)
+        copyText(out, capacity, longForm);
     return true;
 }
 

@@ -43,14 +43,26 @@ RegistryKey* openRegistryKey(RegistryRoot root, const char* subkey) {
     return wrap(handle);
 }
 
+// A key for writing gets the strongest of these rights that it grants: full
+// access, read and write, or only the right to create subkeys. A key that
+// grants only the last still opens, so that the registration can tell a key
+// that cannot be opened from a value that cannot be written.
 RegistryKey* createRegistryKey(RegistryRoot root, const char* subkey) {
+    static const REGSAM rights[] = {KEY_ALL_ACCESS, KEY_READ | KEY_WRITE, KEY_CREATE_SUB_KEY};
     HKEY handle;
-    DWORD disposition;
-    if (RegCreateKeyExA(rootKey(root), subkey, 0, NULL, REG_OPTION_NON_VOLATILE,
-                        KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_CREATE_SUB_KEY, NULL, &handle,
-                        &disposition) != ERROR_SUCCESS)
-        return NULL;
-    return wrap(handle);
+    if (RegOpenKeyExA(rootKey(root), subkey, 0, KEY_QUERY_VALUE, &handle) == ERROR_SUCCESS) {
+        RegCloseKey(handle);
+        for (REGSAM right : rights)
+            if (RegOpenKeyExA(rootKey(root), subkey, 0, right, &handle) == ERROR_SUCCESS)
+                return wrap(handle);
+    }
+    for (REGSAM right : rights) {
+        DWORD disposition;
+        if (RegCreateKeyExA(rootKey(root), subkey, 0, NULL, REG_OPTION_NON_VOLATILE, right, NULL,
+                            &handle, &disposition) == ERROR_SUCCESS)
+            return wrap(handle);
+    }
+    return NULL;
 }
 
 bool queryRegistryText(RegistryKey* key, const char* name, char* out, size_t capacity) {

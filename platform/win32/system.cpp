@@ -1,8 +1,10 @@
-// System queries: locale name, local time, the packed Windows version, output.
+// System queries: locale name, local time, the packed Windows version, output,
+// the ANSI code page.
 #include <windows.h>
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -34,6 +36,20 @@ unsigned long windowsVersion() { return GetVersion(); }
 void writeStandardOutput(const char* text) {
     fputs(text, stdout);
     fflush(stdout);
+}
+
+bool ansiToUnicode(const char* text, wchar_t* out, size_t capacity, size_t* length) {
+    *length = 0;
+    if (!text[0]) return true;
+    if (capacity == 0) return false;
+    int size = capacity > 0x7FFFFFFF ? 0x7FFFFFFF : (int)capacity;
+    // The length of the text without its terminator, so none is written.
+    size_t bytes = strlen(text);
+    if (bytes > 0x7FFFFFFF) return false;
+    int units = MultiByteToWideChar(CP_ACP, 0, text, (int)bytes, out, size);
+    if (units <= 0) return false;
+    *length = (size_t)units;
+    return true;
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <string>
 
 #include "core/Component.h"
@@ -37,12 +38,47 @@ std::string noJvmBoxText() {
            pnd::errorBoxSuffix(detectedLanguage().c_str());
 }
 
+// The long form of a path, as the system gives it; empty when it gives none.
+std::string longPathName(const std::string& path) {
+    char buffer[MAX_PATH + 1];
+    DWORD length = GetLongPathNameA(path.c_str(), buffer, sizeof buffer);
+    if (length == 0 || length >= sizeof buffer) return "";
+    return std::string(buffer, length);
+}
+
+std::string shortPathName(const std::string& path) {
+    char buffer[MAX_PATH + 1];
+    DWORD length = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
+    if (length == 0 || length >= sizeof buffer) return "";
+    return std::string(buffer, length);
+}
+
+bool sameText(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && _stricmp(a.c_str(), b.c_str()) == 0;
+}
+
+// A directory of the machine outside the scratch directory, removed with
+// what it holds before and after the case.
+class MachineDirectory {
+public:
+    explicit MachineDirectory(const std::string& path) : path_(path) { remove(); }
+    ~MachineDirectory() { remove(); }
+
+private:
+    void remove() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string path_;
+};
+
 class LauncherEndToEnd : public ::testing::Test {
 protected:
     // The sample set without any JVM self-extractor; the fresh Wine prefix
-    // has no Java registered.
+    // has no Java registered. A name without a drive lies in the scratch
+    // directory.
     std::string layOutSet(const std::string& name = "set") {
-        std::string set = scratch.file(name);
+        std::string set = name.find(':') == std::string::npos ? scratch.file(name) : name;
         EXPECT_TRUE(makeDirectories(set + "\\META-INF"));
         copyFileBytes(sourceFile("sample/set/pnd.control"), set + "\\pnd.control");
         copyFileBytes(sourceFile("sample/set/readme.txt"), set + "\\readme.txt");
@@ -63,9 +99,8 @@ TEST_F(LauncherEndToEnd, NoJvmShowsTheErrorBoxThenEnds) {
     ASSERT_TRUE(launcher.start(set, ""));
     EXPECT_EQ(noJvmBoxText(), dismissErrorBox(launcher));
     ASSERT_TRUE(launcher.waitForEnd());
-    // The last message fetched is a timer tick or another message of the
-    // loop; never the 99 of a launcher that had to be stopped.
-    EXPECT_LE(launcher.exitCode(), 1u);
+    // The wParam of the last message fetched: the tick that ended the wait.
+    EXPECT_EQ(1u, launcher.exitCode());
     EXPECT_FALSE(fileExistsOnDisk(set + "\\__pndinstall.sem"));
     EXPECT_FALSE(fileExistsOnDisk(set + "\\__pndshow.sem"));
     EXPECT_NE(std::string::npos,
@@ -206,12 +241,14 @@ TEST_F(LauncherEndToEnd, QuietModeShowsNoWindow) {
         return !launcher.running();
     }));
     EXPECT_FALSE(anyShown);
-    EXPECT_LE(launcher.exitCode(), 1u);
+    EXPECT_EQ(1u, launcher.exitCode());
 }
 
 TEST_F(LauncherEndToEnd, StartDirectoryElsewhereHandsTheCleanupToTheCopy) {
-    // A set directory with a blank: the copy gets it unquoted.
-    std::string set = layOutSet("My Set");
+    // A set directory with a blank: the copy gets its 8.3 form, one word that
+    // names the same directory.
+    MachineDirectory machineSet("C:\\My Set");
+    std::string set = layOutSet("C:\\My Set");
     std::string start = scratch.file("start");
     ASSERT_TRUE(makeDirectories(start));
     addCleanupProgram(set);
@@ -221,9 +258,61 @@ TEST_F(LauncherEndToEnd, StartDirectoryElsewhereHandsTheCleanupToTheCopy) {
     ASSERT_TRUE(launcher.waitForEnd());
     std::string record;
     waitUntil([&] { return !(record = readFile(set + "\\cleanup-record.txt")).empty(); }, 30);
-    EXPECT_EQ("__cleanup.exe " + set + "\n", record);
+    const std::string name = "__cleanup.exe ";
+    ASSERT_EQ(0u, record.rfind(name, 0)) << record;
+    std::string argument = record.substr(name.size());
+    if (!argument.empty() && argument.back() == '\n') argument.pop_back();
+    EXPECT_EQ(std::string::npos, argument.find(' ')) << argument;
+    EXPECT_TRUE(sameText(set, longPathName(argument))) << argument;
     // The copy was made by the worker; the original stays for the copy's work.
     EXPECT_EQ(readFile(set + "\\cleanup.exe"), readFile(set + "\\__cleanup.exe"));
+    // The logs went to the start directory that cleanup.exe leaves in place.
+    EXPECT_NE(std::string::npos, readFile(start + "\\errors.log")
+                                      .find("The correct version of the JRE was not found"));
+}
+
+// startdir.txt naming the working directory in another spelling: the set was
+// started in place, so nothing is handed to cleanup.exe and no log is copied
+// (onto itself).
+TEST_F(LauncherEndToEnd, StartDirectoryInAnotherSpellingIsTheWorkingDirectory) {
+    const struct {
+        const char* name;
+        std::string (*spelling)(const std::string& set);
+    } cases[] = {
+        {"a trailing separator", [](const std::string& set) { return set + "\\"; }},
+        {"a trailing dot", [](const std::string& set) { return set + "\\."; }},
+        {"forward slashes",
+         [](const std::string& set) {
+             std::string slashed = set;
+             for (char& c : slashed)
+                 if (c == '\\') c = '/';
+             return slashed;
+         }},
+        {"the 8.3 form", [](const std::string& set) { return shortPathName(set); }},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string set = layOutSet("set" + std::to_string(++number));
+        addCleanupProgram(set);
+        std::string spelling = c.spelling(set);
+        ASSERT_FALSE(spelling.empty());
+        writeFile(set + "\\startdir.txt", spelling + "\r\n");
+        LauncherProcess run;
+        ASSERT_TRUE(run.start(set, ""));
+        EXPECT_FALSE(dismissErrorBox(run).empty());
+        ASSERT_TRUE(run.waitForEnd());
+        EXPECT_FALSE(fileExistsOnDisk(set + "\\cleanup.exe"));
+        EXPECT_FALSE(fileExistsOnDisk(set + "\\__cleanup.exe"));
+        // The run's logs are whole: nothing was copied onto them.
+        EXPECT_NE(std::string::npos, readFile(set + "\\errors.log")
+                                          .find("The correct version of the JRE was not found"));
+        std::string trace = readFile(set + "\\jinstall.log");
+        EXPECT_NE(std::string::npos, trace.find("install ok: false")) << trace;
+        EXPECT_EQ(std::string::npos, trace.find("cleaning up log files")) << trace;
+        Sleep(500);
+        EXPECT_FALSE(fileExistsOnDisk(set + "\\cleanup-record.txt"));
+    }
 }
 
 TEST_F(LauncherEndToEnd, StartDirectoryInAnotherCaseDeletesBothCleanupPrograms) {
@@ -239,6 +328,24 @@ TEST_F(LauncherEndToEnd, StartDirectoryInAnotherCaseDeletesBothCleanupPrograms) 
     EXPECT_FALSE(fileExistsOnDisk(set + "\\__cleanup.exe"));
     Sleep(500);
     EXPECT_FALSE(fileExistsOnDisk(set + "\\cleanup-record.txt"));
+}
+
+// Writing HKEY_LOCAL_MACHINE, Program Files and the Windows directory needs
+// the administrator; without the request a 32-bit program's writes would be
+// redirected to a per-user store.
+TEST(LauncherExecutable, ManifestAsksForAdministratorRights) {
+    HMODULE image = LoadLibraryExA(launcherPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, image);
+    HRSRC found = FindResourceA(image, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+    ASSERT_NE(nullptr, found);
+    HGLOBAL loaded = LoadResource(image, found);
+    const char* bytes = static_cast<const char*>(LockResource(loaded));
+    ASSERT_NE(nullptr, bytes);
+    std::string manifest(bytes, SizeofResource(image, found));
+    FreeLibrary(image);
+    EXPECT_NE(std::string::npos,
+              manifest.find("<requestedExecutionLevel level=\"requireAdministrator\""))
+        << manifest;
 }
 
 TEST_F(LauncherEndToEnd, WithoutStartDirectoryBothCleanupProgramsGo) {

@@ -96,10 +96,27 @@ std::string withSlashes(std::string path) {
     return path;
 }
 
+// A directory of the machine outside the scratch directory, removed with
+// what it holds before and after the case.
+class MachineDirectory {
+public:
+    explicit MachineDirectory(const std::string& path) : path_(path) { remove(); }
+    ~MachineDirectory() { remove(); }
+    const std::string& path() const { return path_; }
+
+private:
+    void remove() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    std::string path_;
+};
+
 class LauncherMainRoad : public ::testing::Test {
 protected:
-    std::string layOutSet(const std::string& extraControlLines = "") {
-        std::string set = scratch.file("set");
+    std::string layOutSet(const std::string& extraControlLines = "",
+                          const std::string& directory = "") {
+        std::string set = directory.empty() ? scratch.file("set") : directory;
         EXPECT_TRUE(makeDirectories(set + "\\META-INF"));
         writeFile(set + "\\pnd.control",
                   readFile(sourceFile("sample/set/pnd.control")) + extraControlLines);
@@ -154,7 +171,8 @@ TEST_F(LauncherMainRoad, TypicalRunStartsTheInstallerOnTheRegisteredJvm) {
     std::string home = registerJvm();
     Variable classpath("CLASSPATH", "C:\\from\\the\\user");
     runToEnd(set, "");
-    EXPECT_LE(launcher.exitCode(), 1u);
+    // The wParam of the last message, the tick that ended the hidden wait.
+    EXPECT_EQ(1u, launcher.exitCode());
 
     std::vector<FakeJvmStart> starts = pnd::testing::readFakeJvmStarts(home + "\\bin");
     ASSERT_EQ(1u, starts.size());
@@ -171,21 +189,59 @@ TEST_F(LauncherMainRoad, TypicalRunStartsTheInstallerOnTheRegisteredJvm) {
         EXPECT_FALSE(fileExistsOnDisk(set + "\\" + name)) << name;
 }
 
-TEST_F(LauncherMainRoad, QuietModeHandsTheQuotedDestinationToTheInstaller) {
-    std::string set = layOutSet();
+// The usual temporary directory of older Windows: the test class is told the
+// set's directory whole and proves the runtime, and the installer starts.
+TEST_F(LauncherMainRoad, SetBelowADirectoryWithBlanksProvesTheJvmAndStartsTheInstaller) {
+    MachineDirectory documents("C:\\Documents and Settings");
+    const std::string directory = documents.path() + "\\User\\Temp\\set";
+    std::string set = layOutSet("", directory);
     std::string home = registerJvm();
-    bool anyShown = false;
-    runToEnd(set, "-q \"C:\\Program Files\\App\"", [&] {
-        HWND dialog = statusDialogOf(launcher.id());
-        HWND mainWindow = mainWindowOf(launcher.id());
-        if ((dialog && IsWindowVisible(dialog)) || (mainWindow && IsWindowVisible(mainWindow)))
-            anyShown = true;
-    });
-    EXPECT_FALSE(anyShown);
+    runToEnd(set, "");
+    EXPECT_EQ(1u, launcher.exitCode());
+
+    std::vector<pnd::testing::FakeJvmTestRun> runs =
+        pnd::testing::readFakeJvmTestRuns(home + "\\bin");
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ("javaw.exe -cp . TestJvm \"" + directory + "\"", runs[0].commandLine);
     std::vector<FakeJvmStart> starts = pnd::testing::readFakeJvmStarts(home + "\\bin");
     ASSERT_EQ(1u, starts.size());
-    EXPECT_EQ("javaw.exe -cp install.jar SampleInstaller -q C:\\Program Files\\App",
-              starts[0].commandLine);
+    EXPECT_EQ("javaw.exe -cp install.jar SampleInstaller", starts[0].commandLine);
+    EXPECT_TRUE(fs::equivalent(fs::path(set), fs::path(starts[0].currentDirectory)));
+}
+
+// The quiet destination reaches the installer as one argument, with every
+// word it holds.
+TEST_F(LauncherMainRoad, QuietModeHandsTheWholeDestinationToTheInstaller) {
+    const struct {
+        const char* arguments;
+        const char* destination;  // as the installer's command line ends
+    } cases[] = {
+        {"-q \"C:\\Program Files\\App\"", "\"C:\\Program Files\\App\""},
+        {"-q \"C:\\My pre-qualified dir\"", "\"C:\\My pre-qualified dir\""},
+        {"-q C:\\Apps\\my-quiz extra", "C:\\Apps\\my-quiz"},
+        {"-q C:\\Target", "C:\\Target"},
+    };
+    std::string home = registerJvm();
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        std::string set = layOutSet("", scratch.file("set" + std::to_string(++number)));
+        fs::remove(home + "\\bin\\fakejvm.record");
+        bool anyShown = false;
+        runToEnd(set, c.arguments, [&] {
+            HWND dialog = statusDialogOf(launcher.id());
+            HWND mainWindow = mainWindowOf(launcher.id());
+            if ((dialog && IsWindowVisible(dialog)) ||
+                (mainWindow && IsWindowVisible(mainWindow)))
+                anyShown = true;
+        });
+        EXPECT_FALSE(anyShown);
+        EXPECT_EQ(1u, launcher.exitCode());
+        std::vector<FakeJvmStart> starts = pnd::testing::readFakeJvmStarts(home + "\\bin");
+        ASSERT_EQ(1u, starts.size());
+        EXPECT_EQ(std::string("javaw.exe -cp install.jar SampleInstaller -q ") + c.destination,
+                  starts[0].commandLine);
+    }
 }
 
 TEST_F(LauncherMainRoad, WithoutJvmTheSelfExtractorInstallsRegistersAndStarts) {
@@ -207,6 +263,24 @@ TEST_F(LauncherMainRoad, WithoutJvmTheSelfExtractorInstallsRegistersAndStarts) {
     std::string value;
     ASSERT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey, "CurrentVersion", &value));
     EXPECT_EQ("1.1", value);
+    EXPECT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.1", "JavaHome", &value));
+    fs::remove_all(dir, ignored);
+}
+
+// A self-extractor named with a directory of the set is started from there.
+TEST_F(LauncherMainRoad, SelfExtractorInADirectoryOfTheSetIsStartedThere) {
+    const std::string dir = "C:\\Program Files\\JavaSoft\\JRE1.1\\1.1.8";
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    std::string set = layOutSet("jvmSelfExtractor=jre/jresetup.exe\njvmVersion=1.1.8\n");
+    ASSERT_TRUE(makeDirectories(set + "\\jre"));
+    copyFileBytes(pnd::testing::standinPath("fakeextractor"), set + "\\jre\\jresetup.exe");
+    Variable jvm("PND_FAKEJVM", pnd::testing::standinPath("fakejvm"));
+    runToEnd(set, "");
+
+    std::vector<FakeJvmStart> starts = pnd::testing::readFakeJvmStarts(dir + "\\bin");
+    EXPECT_EQ(1u, starts.size());
+    std::string value;
     EXPECT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.1", "JavaHome", &value));
     fs::remove_all(dir, ignored);
 }
@@ -252,7 +326,7 @@ TEST_F(LauncherMainRoad, PluginModeOpensTheAppletPageInTheBrowserAfterTheBox) {
               "installation finishes.",
               boxText);
     ASSERT_TRUE(launcher.waitForEnd());
-    EXPECT_LE(launcher.exitCode(), 1u);
+    EXPECT_EQ(1u, launcher.exitCode());
 
     EXPECT_EQ("fakebrowser.exe " + url + "\n",
               withoutCarriageReturns(readFile(set + "\\browserrecord.txt")));

@@ -1,11 +1,22 @@
 // Host-only: environment names are case-sensitive here, so each of the three
-// spellings of PATH can be set alone.
+// spellings of PATH can be set alone; links give one file two names; and the
+// host layer's fault setting makes a read, a close or a rename fail on cue.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 
+#include "HostTestEnvironment.h"
 #include "util/FileHelpers.h"
+
+namespace fs = std::filesystem;
+using pnd::testing::fileExistsOnDisk;
+using pnd::testing::readFile;
+using pnd::testing::ScopedEnvironment;
+using pnd::testing::ScratchDirectory;
+using pnd::testing::writeFile;
 
 namespace {
 
@@ -47,6 +58,50 @@ TEST_F(FileHelpersPathVariable, TriesLowerThenUpperThenMixedCase) {
 
     setenv("path", "/lower", 1);
     EXPECT_STREQ("/lower", pnd::pathVariable());
+}
+
+// A hard link and a symbolic link are the same file under another name.
+TEST(FileHelpersCopyFileHost, NeverCopiesAFileOntoALinkToItself) {
+    ScratchDirectory scratch;
+    writeFile(scratch.file("errors.log"), "the run's errors");
+    fs::create_hard_link(scratch.file("errors.log"), scratch.file("hard.log"));
+    fs::create_symlink(scratch.file("errors.log"), scratch.file("soft.log"));
+    for (const char* other : {"hard.log", "soft.log"}) {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(pnd::copyFile("errors.log", other));
+        EXPECT_FALSE(pnd::copyFile(other, "errors.log"));
+        EXPECT_EQ("the run's errors", readFile(scratch.file("errors.log")));
+    }
+}
+
+int entries(const std::string& directory) {
+    return (int)std::distance(fs::directory_iterator(directory), fs::directory_iterator());
+}
+
+// A read that fails, a close that fails (the last bytes never reached the
+// disk) and a replacement that the system refuses: each gives false, an
+// existing destination keeps its bytes, a new one is not left behind, and no
+// file of a temporary name stays.
+TEST(FileHelpersCopyFileHost, FailedReadCloseOrReplaceKeepsTheDestination) {
+    const char* const faults[] = {"read:source.bin", "close:copy.bin", "rename:copy.bin"};
+    for (const char* fault : faults) {
+        for (bool existing : {true, false}) {
+            // A new destination is written in place: there is nothing to rename.
+            if (!existing && std::string(fault).find("rename") == 0) continue;
+            SCOPED_TRACE(std::string(fault) + (existing ? ", existing destination" : ""));
+            ScratchDirectory scratch;
+            writeFile(scratch.file("source.bin"), std::string(70000, 's'));
+            if (existing) writeFile(scratch.file("copy.bin"), "keep me");
+            std::string setting = fault;
+            ScopedEnvironment faultSetting("PND_HOST_FAULTS", &setting);
+            EXPECT_FALSE(pnd::copyFile("source.bin", "copy.bin"));
+            if (existing)
+                EXPECT_EQ("keep me", readFile(scratch.file("copy.bin")));
+            else
+                EXPECT_FALSE(fileExistsOnDisk(scratch.file("copy.bin")));
+            EXPECT_EQ(existing ? 2 : 1, entries(scratch.path()));
+        }
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "support/FakeJvm.h"
 #include "support/Scratch.h"
 #include "support/TestRegistry.h"
+#include "util/FileHelpers.h"
 
 namespace fs = std::filesystem;
 using pnd::PathText;
@@ -390,6 +391,42 @@ TEST(JvmInstallDirectoryExistingBad, ASecondCandidateThatFailsTheProbeFailsTheBa
 }
 
 // ------------------------------------------------------------ failure
+
+// Without Program Files the empty base gives the relative java\jre\1.1. Joined
+// to a working directory of 249 characters (errors.log still fits beside it)
+// it no longer fits a path: it is
+// not used, so no relative home can reach the registry, and the
+// self-extractor does not run.
+TEST(JvmInstallDirectoryFailure, ARelativeDirectoryThatDoesNotFitTheWorkingDirectoryFails) {
+    ScratchDirectory scratch;
+    TestRegistry registry;
+    BoxRecorder boxes;
+    registry.set(Hive::LocalMachine, CurrentVersionKey, "ProgramFilesDir", "");
+    std::string set = scratch.file(std::string(249 - scratch.path().size() - 1, 's'));
+    ASSERT_EQ(249u, set.size());
+    fs::create_directory(set);
+    fs::current_path(set);
+    pnd::rememberWorkingDirectory();
+    writeFile(set + "/jinstall.log", "");
+    fs::copy_file(pnd::testing::standinPath("fakeextractor"), set + "/x.exe");
+    PathVariable variable(nullptr);
+
+    pnd::JvmInstaller installer;
+    PathText commandName("jrew.exe");
+    PathText found;
+    EXPECT_FALSE(installer.install("1.1", "", "", "1.1.8", "JRE", commandName, "x.exe", "", found,
+                                   "windows"));
+    fs::current_path(scratch.path());
+    EXPECT_FALSE(fs::exists(set + "/java/jre/1.1/bin"));
+    EXPECT_FALSE(registry.keyExists(Hive::LocalMachine, "SOFTWARE\\JavaSoft"));
+    std::string errors;
+    for (char c : withoutTimestamps(readFile(set + "/errors.log")))
+        if (c != '\r') errors += c;
+    EXPECT_EQ("Unable to install JVM in java\\jre\\1.1\n", errors);
+    std::vector<pnd::testing::RecordedBox> shown = boxes.boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(0u, shown[0].text.find("Unable to install JVM.\n\n")) << shown[0].text;
+}
 
 TEST(JvmInstallDirectoryFailure, NoBaseGivesTwoLinesAndTheBox) {
     struct Case {

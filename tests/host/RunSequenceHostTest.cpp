@@ -83,6 +83,60 @@ TEST(ControlFileFailure, NormalizedFileCannotBeRead) {
     }
 }
 
+// A copy that was cut short (a read error of the control file, a close that
+// failed on a full disk) never replaces the control file.
+TEST(ControlFileFailure, ShortConvertedCopyLeavesTheControlFileAsItWas) {
+    for (const char* fault : {"read:pnd.control", "close:__pnd.control"}) {
+        SCOPED_TRACE(fault);
+        RunFixture f;
+        writeFile(f.dir.file("pnd.control"), "jvmName=X\r\njvmVersion=1.3\r\n");
+        std::string setting = fault;
+        ScopedEnvironment faults("PND_HOST_FAULTS", &setting);
+        Installation config;
+        EXPECT_FALSE(loadControlFile(config));
+        EXPECT_EQ(readFile(f.dir.file("pnd.control")), "jvmName=X\r\njvmVersion=1.3\r\n");
+        EXPECT_FALSE(fileExistsOnDisk(f.dir.file("__pnd.control")));
+        EXPECT_EQ(f.log("errors.log"), "Unable to convert line endings for pnd.control\r\n");
+        EXPECT_EQ(f.shownBoxes(), std::vector<HostBox>{
+                                      f.errorBox("Unable to convert line endings for pnd.control")});
+    }
+}
+
+// When the converted copy cannot be renamed onto the control file's name
+// (another program holds it), its text is copied back under that name; the
+// copy is deleted only once that worked, so the text is never lost.
+TEST(ControlFileFailure, ConvertedCopyThatCannotBeRenamedIsCopiedBack) {
+    const struct {
+        const char* faults;
+        bool loaded;
+        bool copyStays;
+    } cases[] = {
+        {"rename:__pnd.control", true, false},
+        {"rename:__pnd.control,delete:__pnd.control", true, true},
+        {"rename:__pnd.control,close:pnd.control", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.faults);
+        RunFixture f;
+        writeFile(f.dir.file("pnd.control"), "jvmName=Sample\r\njvmVersion=1.3\r\n");
+        std::string setting = c.faults;
+        ScopedEnvironment faults("PND_HOST_FAULTS", &setting);
+        Installation config;
+        EXPECT_EQ(c.loaded, loadControlFile(config));
+        if (c.loaded) {
+            EXPECT_EQ(readFile(f.dir.file("pnd.control")), "jvmName=Sample\r\njvmVersion=1.3\r\n");
+            EXPECT_STREQ("Sample", config.jvmName.c_str());
+            EXPECT_TRUE(f.shownBoxes().empty());
+        } else {
+            EXPECT_FALSE(fileExistsOnDisk(f.dir.file("pnd.control")));
+        }
+        EXPECT_EQ(c.copyStays, fileExistsOnDisk(f.dir.file("__pnd.control")));
+        if (c.copyStays)
+            EXPECT_EQ(readFile(f.dir.file("__pnd.control")),
+                      "jvmName=Sample\r\njvmVersion=1.3\r\n");
+    }
+}
+
 // ---------------------------------------------------------------- run sequence
 
 TEST(RunSequence, MissingControlFileStillCompletes) {

@@ -10,6 +10,7 @@
 #include "run/Installation.h"
 #include "security/SecurityFiles.h"
 #include "shell/LauncherState.h"
+#include "HostTestEnvironment.h"
 #include "support/Scratch.h"
 
 namespace fs = std::filesystem;
@@ -140,6 +141,44 @@ TEST_F(SecurityLaunchHostTest, KeystoreWithoutLoginNameKeepsTheFirstCopy) {
     EXPECT_EQ(log("jinstall.log"),
               "unable to find login name in registry\n"
               "unable to find login name in registry\n");
+}
+
+// The login name is there, but its profile directory cannot be made (a file
+// holds the name "profiles"): the log says which directory failed, not that
+// the login name is missing.
+TEST_F(SecurityLaunchHostTest, ProfileDirectoryThatCannotBeMadeIsLoggedAsSuch) {
+    seed("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon]\r\n"
+         "\"DefaultUserName\"=\"anna\"\r\n");
+    writeFile(scratch.file("identitydb.obj"), "keys");
+    writeFile(scratch.file("win/profiles"), "a file");
+
+    EXPECT_FALSE(placeKeystore("${user.home}/identitydb.obj"));
+
+    EXPECT_EQ(readFile(scratch.file("win/identitydb.obj")), "keys");
+    EXPECT_EQ(log("jinstall.log"),
+              "unable to create security directory " + windowsDirectory + "\\profiles\\anna\n");
+}
+
+// In Java Plug-in mode an old file that cannot be deleted has not been moved
+// aside: no note says it was, it stays as it was, and the new file is not
+// placed over it.
+TEST_F(SecurityLaunchHostTest, OldFileThatCannotBeDeletedIsNotNotedAsMoved) {
+    seed("");
+    writeFile(scratch.file("java.policy"), "new grant");
+    writeFile(scratch.file("win/java.policy"), "old grant");
+    std::string fault = "delete:java.policy";
+    pnd::testing::ScopedEnvironment faults("PND_HOST_FAULTS", &fault);
+    const std::string destination = windowsDirectory + "\\java.policy";
+
+    pnd::SecurityFiles files;
+    EXPECT_FALSE(files.moveAside(destination.c_str()));
+    files.placeSecurityFiles("", "${user.home}/java.policy", "", jvmHome.c_str(),
+                             windowsDirectory.c_str(), true);
+
+    EXPECT_EQ(readFile(scratch.file("win/java.policy")), "old grant");
+    EXPECT_FALSE(fileExistsOnDisk(scratch.file("changes.txt")));
+    EXPECT_EQ(log("jinstall.log"), "unable to delete " + destination + "\n" +
+                                       "unable to delete " + destination + "\n");
 }
 
 TEST_F(SecurityLaunchHostTest, MoveAsideNoteInEachLanguage) {

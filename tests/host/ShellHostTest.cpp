@@ -75,7 +75,8 @@ struct ProgramRun {
 
 ProgramRun runProgram(const std::string& directory, const std::string& arguments) {
     std::string output = directory + "/program-output.txt";
-    std::string command = "cd '" + directory + "' && '" + std::string(PND_BUILD_DIR) +
+    // A bound against a launcher that never ends, not a timing requirement.
+    std::string command = "cd '" + directory + "' && timeout 120 '" + std::string(PND_BUILD_DIR) +
                           "/programs/pndlaunch' " + arguments + " > '" + output + "' 2>&1";
     int status = std::system(command.c_str());
     ProgramRun run;
@@ -104,11 +105,44 @@ TEST_F(ShellHost, ProgramShowsTheWaitTextRunsAndEndsWithTheTick) {
     EXPECT_FALSE(fileExistsOnDisk(scratch.file("__cleanup.exe")));
 }
 
+// A __pndinstall.sem that cannot be deleted (another program holds it) must
+// not keep the launcher waiting for ever once the worker has ended; the
+// second attempt's failure is logged.
+TEST_F(ShellHost, ProgramEndsWithItsWorkerThoughTheSemaphoreCannotBeDeleted) {
+    layOutSet();
+    std::string fault = "delete:__pndinstall.sem";
+    ScopedEnvironment faults("PND_HOST_FAULTS", &fault);
+    ProgramRun run = runProgram(scratch.path(), "-q /tmp/target");
+    EXPECT_EQ(1, run.exitCode) << run.output;
+    std::string errors = pnd::testing::withoutTimestamps(readFile(scratch.file("errors.log")));
+    EXPECT_NE(std::string::npos,
+              errors.find("unable to delete " + scratch.path() + "\\__pndinstall.sem\r\n"))
+        << errors;
+}
+
 TEST_F(ShellHost, ProgramInQuietModeShowsNothing) {
     layOutSet();
     ProgramRun run = runProgram(scratch.path(), "-q /tmp/target");
     EXPECT_EQ(1, run.exitCode);
     EXPECT_EQ(std::string::npos, run.output.find("Pindora Installer")) << run.output;
+}
+
+// The language detection behind the wait text runs in quiet mode too, as in
+// the Windows program: its locale.log lines are the same with and without -q.
+TEST_F(ShellHost, ProgramSelectsTheWaitTextInQuietModeToo) {
+    std::string lines[2];
+    const char* arguments[2] = {"", "-q /tmp/target"};
+    for (int i = 0; i < 2; ++i) {
+        std::string set = scratch.file(i ? "quiet" : "shown");
+        ASSERT_TRUE(pnd::platform::makeDirectory(set.c_str()));
+        writeFile(set + "/pnd.control",
+                  readFile(std::string(PND_SOURCE_DIR) + "/sample/set/pnd.control"));
+        writeFile(set + "/locale.log", "");
+        runProgram(set, arguments[i]);
+        lines[i] = pnd::testing::withoutTimestamps(readFile(set + "/locale.log"));
+    }
+    EXPECT_FALSE(lines[0].empty());
+    EXPECT_EQ(lines[0], lines[1]);
 }
 
 TEST_F(ShellHost, ProgramKeepsTheCleanupProgramsForAnotherStartDirectory) {

@@ -61,6 +61,26 @@ TEST(CompletionManifest, DeletesListedFilesAndKeepsDirectories) {
     EXPECT_FALSE(fileExistsOnDisk(dir.file("errors.log")));
 }
 
+// A line longer than the reader's buffer arrives in pieces; the piece that
+// follows the first 999 characters is no line of its own, though it starts
+// with "Name: ". The lines before and after are read as usual.
+TEST(CompletionManifest, APieceOfALongLineDeletesNothing) {
+    ScratchDirectory dir;
+    makeDirectory(dir.file("META-INF"));
+    for (const char* f : {"victim.txt", "before.txt", "after.txt"}) writeFile(dir.file(f), "x");
+    std::string comment = "X-Comment: " + std::string(999 - 11, 'c');
+    std::string longEntry = "Name: " + std::string(993, 'n');
+    writeFile(dir.file("META-INF/MANIFEST.MF"),
+              "Name: before.txt\r\n" + comment + "Name: victim.txt\r\n" + longEntry +
+                  "Name: victim.txt\r\nName: after.txt\r\n");
+    Installation run;
+    run.removeInstallationFiles(true);
+    EXPECT_TRUE(fileExistsOnDisk(dir.file("victim.txt")));
+    EXPECT_FALSE(fileExistsOnDisk(dir.file("before.txt")));
+    EXPECT_FALSE(fileExistsOnDisk(dir.file("after.txt")));
+    EXPECT_FALSE(fileExistsOnDisk(dir.file("errors.log")));
+}
+
 TEST(CompletionManifest, KeepsMetaInfWhenItHoldsMore) {
     ScratchDirectory dir;
     makeDirectory(dir.file("META-INF"));
@@ -254,6 +274,15 @@ TEST(CompletionLogCopy, CopiesNothingWhenTheStartDirectoryIsNoOther) {
         {"the working directory", [](const StartFixture& f) { return f.working; }},
         {"the working directory with a trailing separator",
          [](const StartFixture& f) { return joined(f.working, ""); }},
+        {"the working directory with a dot", [](const StartFixture& f) { return f.working + "\\."; }},
+        {"the working directory through its parent",
+         [](const StartFixture& f) { return f.working + "\\..\\set"; }},
+        {"the working directory with the other separator",
+         [](const StartFixture& f) {
+             std::string other = f.working;
+             for (char& c : other) c = c == '/' ? '\\' : c == '\\' ? '/' : c;
+             return other;
+         }},
         {"a missing directory",
          [](const StartFixture& f) { return joined(f.scratch.path(), "gone"); }},
         {"an empty line", [](const StartFixture&) { return std::string(); }},

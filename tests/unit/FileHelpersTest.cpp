@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "platform/platform.h"
@@ -150,6 +151,48 @@ TEST(FileHelpersCopyFile, UnreadableSourceLeavesNoDestination) {
     std::filesystem::create_directory(scratch.file("folder"));
     EXPECT_FALSE(pnd::copyFile("folder", "copy.bin"));
     EXPECT_FALSE(fileExistsOnDisk(scratch.file("copy.bin")));
+}
+
+// The working directory named again in startdir.txt in another spelling: the
+// log copied "to the start directory" is the log itself, and opening it for
+// writing would empty it.
+TEST(FileHelpersCopyFile, NeverCopiesAFileOntoItselfUnderAnotherSpelling) {
+    ScratchDirectory scratch;
+    std::filesystem::create_directory(scratch.file("set"));
+    writeFile(scratch.file("set/errors.log"), "the run's errors\r\n");
+    const std::string full = scratch.path() + "\\set";
+    const std::string spellings[] = {
+        "set\\.\\errors.log",
+        "set\\..\\set\\errors.log",
+        "set\\\\errors.log",
+        "set/errors.log",
+        full + "\\errors.log",
+        full + "\\.\\errors.log",
+    };
+    for (const std::string& spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        EXPECT_FALSE(pnd::copyFile("set\\errors.log", spelling.c_str()));
+        EXPECT_EQ("the run's errors\r\n", readFile(scratch.file("set/errors.log")));
+    }
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(scratch.file("set")),
+                               std::filesystem::directory_iterator()));
+}
+
+// A source that exists but cannot be opened or read must not cost the
+// destination that was there: it is replaced only by a complete copy.
+TEST(FileHelpersCopyFile, ExistingDestinationIsReplacedWholeAndNothingElseStays) {
+    ScratchDirectory scratch;
+    std::filesystem::create_directory(scratch.file("folder"));
+    writeFile(scratch.file("copy.bin"), "keep me");
+    EXPECT_FALSE(pnd::copyFile("folder", "copy.bin"));
+    EXPECT_EQ("keep me", readFile(scratch.file("copy.bin")));
+
+    writeFile(scratch.file("source.bin"), "new bytes");
+    EXPECT_TRUE(pnd::copyFile("source.bin", "copy.bin"));
+    EXPECT_EQ("new bytes", readFile(scratch.file("copy.bin")));
+    // No file of a temporary name is left beside it.
+    EXPECT_EQ(3, std::distance(std::filesystem::directory_iterator(scratch.path()),
+                               std::filesystem::directory_iterator()));
 }
 
 // ------------------------------------------------------------------ splitVersion

@@ -152,7 +152,7 @@ TEST_F(InstallerLaunchTest, ArgumentRulesInTheLoggedCommand) {
          " -cp a.jar Main -q D:\\Apps"},
         {"quiet without a destination", "", "-cp", "Main", "", true, " -cp a.jar Main"},
         {"a destination without quiet", "", "-cp", "Main", "D:\\Apps", false, " -cp a.jar Main"},
-        // The display quotes an element with a blank; the program gets it bare.
+        // Quoted in the display and for the program alike.
         {"a destination with a blank", "", "-cp", "Main", "C:\\Program Files\\App", true,
          " -cp a.jar Main -q \"C:\\Program Files\\App\""},
         {"a destination with a quote and a blank is wrapped", "", "-cp", "Main",
@@ -169,6 +169,37 @@ TEST_F(InstallerLaunchTest, ArgumentRulesInTheLoggedCommand) {
         std::string expected =
             "java installer launch command: \"" + program + "\" javaw.exe" + c.shown + "\n";
         EXPECT_NE(trace().find(expected), std::string::npos) << trace();
+    }
+}
+
+// What the installer's runtime makes of the quiet destination: a directory
+// with blanks is one argument, every other form arrives as it did.
+TEST_F(InstallerLaunchTest, QuietDestinationReachesTheInstallerAsOneArgument) {
+    const struct {
+        const char* destination;
+        const char* lastArguments;  // the arguments after the class, one per line
+    } cases[] = {
+        {"C:\\Program Files\\App", "arg=-q\narg=C:\\Program Files\\App\n"},
+        {"C:\\Program  Files", "arg=-q\narg=C:\\Program  Files\n"},
+        {"D:\\Apps", "arg=-q\narg=D:\\Apps\n"},
+    };
+    std::string home = at("jvm");
+    makeDirs(home + S + "bin");
+    std::string program = home + S + "bin" + S + "javaw.exe";
+    fs::copy_file(pnd::testing::standinPath("echoargs"), disk(program),
+                  fs::copy_options::overwrite_existing);
+    installation.jvmHome.set(home.c_str());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.destination);
+        removeOne(at("echoargs.out"));
+        EXPECT_TRUE(launch(program, "a.jar", "", "-cp", "Main", c.destination, true));
+        std::string record = withoutCarriageReturns(readDisk(at("echoargs.out")));
+        std::string afterClass = "arg=Main\n";
+        size_t at = record.find(afterClass);
+        ASSERT_NE(std::string::npos, at) << record;
+        size_t end = record.find("CLASSPATH", at);
+        EXPECT_EQ(c.lastArguments,
+                  record.substr(at + afterClass.size(), end - at - afterClass.size()));
     }
 }
 

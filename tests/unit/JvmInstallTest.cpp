@@ -9,10 +9,12 @@
 // under C:\ do not meet another case's.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/Component.h"
 #include "language/Language.h"
 #include "platform/platform.h"
 #include "run/Installation.h"
@@ -176,8 +178,11 @@ TEST(JvmInstallRun, InstallsRegistersProvesAndRecordsTheNewJvm) {
     pnd::Installation installation;
     installation.windowsDirectory.set(world.windows.c_str());
     installation.jvmCommandName.set("jrew.exe");
-    // The directory part is ignored: the extractor comes from the working
-    // directory.
+    // The extractor named with a directory of the set is started there, as
+    // the file the run found.
+    fs::create_directories(world.file("jre"));
+    fs::rename(world.file("jresetup.exe"),
+               pnd::testing::joinNative(world.file("jre"), "jresetup.exe"));
     ASSERT_TRUE(installation.installJvm("", "1.1", "1.1.9", "1.1.8", "JRE",
                                         installation.jvmCommandName, "jre/jresetup.exe", "",
                                         installation.foundJvm));
@@ -223,7 +228,7 @@ TEST(JvmInstallRun, InstallsRegistersProvesAndRecordsTheNewJvm) {
     EXPECT_FALSE(fs::exists(world.file("errors.log")));
     // The runner's line went to the working directory's jdebug.log although
     // the installation directory was current.
-    EXPECT_EQ("formattedCommand " + world.set + "\\jresetup.exe\n",
+    EXPECT_EQ("formattedCommand " + world.set + "\\jre\\jresetup.exe\n",
               lines(world.file("jdebug.log")));
     for (const char* name : {"jdebug.log", "jinstall.log", "errors.log"})
         EXPECT_FALSE(fs::exists(onDisk(dir + "\\" + name))) << name;
@@ -232,10 +237,8 @@ TEST(JvmInstallRun, InstallsRegistersProvesAndRecordsTheNewJvm) {
 TEST(JvmInstallRun, AnExtractorUnderADirectoryWithABlankStarts) {
     const std::string dir = "C:\\Program Files\\JavaSoft\\JRE1.1\\1.1.4";
     InstallWorld world({dir}, "My Set");
-    // The test class names its result directory by its first word, so no
-    // test run can succeed from this set; without the class the JVM is taken
-    // as it is, and the case stays about the start of the extractor.
-    fs::remove(world.file("TestJvm.class"));
+    // The test class is told the set's directory whole, so it proves the
+    // installed JVM from here too.
     Variable jvm("PND_FAKEJVM", standinPath("fakejvm"));
     Variable version("PND_FAKEJVM_VERSION", "1.1.4");
     Variable record("PND_FAKEEXTRACTOR_RECORD", world.record);
@@ -250,6 +253,7 @@ TEST(JvmInstallRun, AnExtractorUnderADirectoryWithABlankStarts) {
     EXPECT_EQ("formattedCommand \"" + world.set + "\\jresetup.exe\"\n",
               lines(world.file("jdebug.log")));
     EXPECT_EQ(dir + "\\bin\\jrew.exe", installation.foundJvm.c_str());
+    EXPECT_FALSE(pnd::testing::readFakeJvmTestRuns(onDisk(dir + "\\bin")).empty());
     EXPECT_NE(std::string::npos, readFile(world.file("changes.txt")).find(dir));
 }
 
@@ -320,6 +324,72 @@ TEST(JvmInstallRun, AnInstalledJvmThatFailsTheProbeFailsWithItsLineAndBox) {
                                          installation.foundJvm));
     expectFailedInstall(world, boxes, "Unable to install jvm " + dir + "\n");
     EXPECT_FALSE(fs::exists(world.file("changes.txt")));
+    // The failed proof came before the registration: the registry and the
+    // Windows directory are as they were, and no program is named.
+    EXPECT_FALSE(world.registry.keyExists(Hive::LocalMachine, RuntimeKey));
+    EXPECT_TRUE(fs::is_empty(world.windows));
+    EXPECT_STREQ("", installation.foundJvm.c_str());
+}
+
+// The whole run: no runtime on the machine, the set's own installed but
+// failing its proof. The installation's box comes first, then the run's own;
+// both texts end in the hint to the logs.
+TEST(JvmInstallRun, AFailedInstallationEndsTheRunWithBothBoxes) {
+    const std::string dir = "C:\\Program Files\\JavaSoft\\JRE1.1\\1.1.3";
+    InstallWorld world({dir});
+    fs::remove(world.file("jinstall.log"));
+    writeFile(world.file("pnd.control"),
+              "searchForJvm=no\njvmVersion=1.1.3\njvmSelfExtractor=jresetup.exe\n");
+    BoxRecorder boxes;
+    Variable jvm("PND_FAKEJVM", standinPath("fakejvm"));
+    Variable version("PND_FAKEJVM_VERSION", "1.0.2");
+
+    pnd::Installation installation;
+    EXPECT_FALSE(installation.runInstallation(false, ""));
+
+    const std::string suffix = pnd::errorBoxSuffix(installation.languageName());
+    const std::string notFound = "The correct version of the JRE was not found on your system.";
+    std::vector<pnd::testing::RecordedBox> shown = boxes.boxes();
+    ASSERT_EQ(2u, shown.size());
+    EXPECT_EQ("Unable to install JVM." + suffix, shown[0].text);
+    EXPECT_EQ(notFound + suffix, shown[1].text);
+    for (const auto& box : shown) EXPECT_EQ("Pindora Installer: Error", box.caption);
+    std::string errors = lines(world.file("errors.log"));
+    const std::string tail = "Unable to install jvm " + dir + "\n" + notFound + "\n" +
+                             "Please install JRE 1.1.3 and then restart this installation program.\n";
+    ASSERT_GE(errors.size(), tail.size()) << errors;
+    EXPECT_EQ(tail, errors.substr(errors.size() - tail.size())) << errors;
+    std::string trace = lines(world.file("jinstall.log"));
+    EXPECT_EQ(trace.size() - strlen("install ok: false\n"), trace.rfind("install ok: false\n"))
+        << trace;
+    EXPECT_FALSE(world.registry.keyExists(Hive::LocalMachine, RuntimeKey));
+}
+
+// A name of the installation directory that is taken by a file cannot be
+// entered: the self-extractor would unpack into the working directory
+// instead. The installation fails with its line and box, and the extractor
+// does not run.
+TEST(JvmInstallRun, AnInstallationDirectoryThatCannotBeEnteredFailsBeforeTheExtractor) {
+    const std::string dir = "C:\\Program Files\\JavaSoft\\JRE1.2";
+    InstallWorld world({dir});
+    fs::create_directories(onDisk(dir));
+    writeFile(onDisk(dir + "\\1.2"), "a file in the way");
+    BoxRecorder boxes;
+    Variable record("PND_FAKEEXTRACTOR_RECORD", world.record);
+
+    pnd::Installation installation;
+    installation.windowsDirectory.set(world.windows.c_str());
+    installation.jvmCommandName.set("jrew.exe");
+    EXPECT_FALSE(installation.installJvm("1.2", "", "", "1.2", "JRE",
+                                         installation.jvmCommandName, "jresetup.exe", "",
+                                         installation.foundJvm));
+    EXPECT_TRUE(world.extractorRuns().empty());
+    EXPECT_FALSE(fs::exists(world.file("bin")));
+    expectFailedInstall(world, boxes, "Unable to change directory to " + dir + "\\1.2\n");
+    char current[512];
+    ASSERT_TRUE(pnd::platform::currentDirectory(current, sizeof current));
+    EXPECT_EQ(world.set, current);
+    EXPECT_FALSE(world.registry.keyExists(Hive::LocalMachine, RuntimeKey));
 }
 
 TEST(JvmInstallRun, AnExtractorThatCrashesFailsWithItsLineAndBox) {

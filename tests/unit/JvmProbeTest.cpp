@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "support/FakeJvm.h"
 #include "support/Scratch.h"
+#include "util/FileHelpers.h"
 
 using pnd::PathText;
 using pnd::testing::joinNative;
@@ -272,6 +273,37 @@ TEST(JvmProbeTestRun, AcceptedRunLogsAndRemovesJvmGood) {
     auto runs = readFakeJvmTestRuns(scratch.file("jvm"));
     ASSERT_EQ(1u, runs.size());
     EXPECT_EQ("javaw.exe -cp . TestJvm " + scratch.path(), runs[0].commandLine);
+}
+
+// The usual temporary directory of older Windows holds blanks; the class is
+// told the directory as one word, so it can write its result there.
+TEST(JvmProbeTestRun, DirectoryWithBlanksReachesTheClassWhole) {
+    ScratchDirectory scratch;
+    std::string parent = joinNative(scratch.path(), "Documents and Settings");
+    std::string set = joinNative(parent, "set");
+    ASSERT_TRUE(pnd::platform::makeDirectory(parent.c_str()));
+    ASSERT_TRUE(pnd::platform::makeDirectory(set.c_str()));
+    ASSERT_TRUE(pnd::platform::changeDirectory(set.c_str()));
+    pnd::rememberWorkingDirectory();
+    writeFile(joinNative(set, "jinstall.log"), "");
+    std::string compiled = testJvmClassPath();
+    writeFile(joinNative(set, "TestJvm.class"),
+              compiled.empty() ? std::string("placeholder class") : readFile(compiled));
+    layFakeJvm(scratch.file("jvm"), "java.exe", "1.2.2");
+    std::string program = launcherJoin(scratch.file("jvm"), "java.exe");
+
+    pnd::JvmProbe probe;
+    EXPECT_TRUE(probe.runTestClass("1.2", "", "", program.c_str()));
+    EXPECT_EQ("", readFile(joinNative(set, "errors.log")));
+    auto runs = readFakeJvmTestRuns(scratch.file("jvm"));
+    ASSERT_EQ(1u, runs.size());
+#ifdef _WIN32
+    // The command line as the program received it.
+    EXPECT_EQ("java.exe -cp . TestJvm \"" + set + "\"", runs[0].commandLine);
+#else
+    // The words as the program's runtime split them.
+    EXPECT_EQ("java.exe -cp . TestJvm " + set, runs[0].commandLine);
+#endif
 }
 
 struct FailedRunCase {

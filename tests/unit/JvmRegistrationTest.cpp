@@ -129,6 +129,30 @@ TEST_F(JvmRegistration, Runtime118CopiesItsLaunchers) {
     EXPECT_EQ("", logText(scratch, "jinstall.log"));
 }
 
+// Every program of the machine uses the system's own C runtime: a 1.1
+// runtime's copy only goes where the system directory has none. Its launchers
+// replace older ones as before.
+TEST_F(JvmRegistration, Runtime11KeepsTheSystemsOwnMsvcrtAndReplacesItsLaunchers) {
+    std::string home = scratch.file("jre118");
+    std::string bin = joinNative(home, "bin");
+    fs::create_directories(bin);
+    writeFile(joinNative(bin, "jrew.exe"), "jrew launcher");
+    writeFile(joinNative(bin, "jre.exe"), "jre launcher");
+    writeFile(joinNative(bin, "msvcrt.dll"), "the runtime's old library");
+    std::string system = joinNative(windows, "system");
+    fs::create_directories(system);
+    writeFile(joinNative(system, "msvcrt.dll"), "the system's library");
+    writeFile(joinNative(windows, "jrew.exe"), "an older jrew");
+
+    PathText command("jrew.exe");
+    pnd::JvmInstaller installer;
+    ASSERT_TRUE(installer.configureJvm("1.1.8", "JRE", command, home.c_str(), windows.c_str()));
+    EXPECT_EQ("the system's library", readFile(joinNative(system, "msvcrt.dll")));
+    EXPECT_EQ("jrew launcher", readFile(joinNative(windows, "jrew.exe")));
+    EXPECT_EQ("jre launcher", readFile(joinNative(windows, "jre.exe")));
+    EXPECT_EQ("", logText(scratch, "jinstall.log"));
+}
+
 TEST_F(JvmRegistration, MissingLauncherOfA11RuntimeOnlyLeavesLogLines) {
     std::string home = scratch.file("jre118");
     std::string bin = joinNative(home, "bin");

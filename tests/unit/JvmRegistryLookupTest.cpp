@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -147,6 +148,19 @@ INSTANTIATE_TEST_SUITE_P(
         // After 1.9 comes 2.0.
         WalkCase{"MinorNineCarries", "", "1.8", "2.1", "1.8", {"1.8", "1.9", "2.0", "2.1"}}),
     [](const ::testing::TestParamInfo<WalkCase>& info) { return info.param.title; });
+
+// A maximum of twenty 9s would walk about a million families per key, two
+// log lines each: the walk stops 100 families past its first and says so.
+TEST_F(JvmLookup, WalkStopsAHundredFamiliesPastItsStartAndSaysSo) {
+    Lookup result = lookUp(scratch, "", "1.1", "99999999999999999999", "JRE", "jre.exe");
+    EXPECT_FALSE(result.found);
+    std::string keyLog = emptyKeyLog(RuntimeKey, "1.1", familiesFrom(11, 111));
+    const std::string end = "unable to find a compatible Jvm\n";
+    keyLog.insert(keyLog.size() - end.size(), "stopped looking for jvm versions after 11.1\n");
+    std::string log = logText(scratch, "jinstall.log");
+    EXPECT_EQ(0u, log.find(keyLog + "JRE registry entry had correct jvm info: false\n")) << log;
+    EXPECT_EQ(3u * 101u * 2u + 3u * 5u, (size_t)std::count(log.begin(), log.end(), '\n')) << log;
+}
 
 // ------------------------------------------------------------ accepted candidates
 
@@ -299,4 +313,22 @@ TEST_F(JvmLookup, LongRegistryTextIsCutTo259) {
     std::string log = logText(scratch, "jinstall.log");
     std::string expected = "no such registry entry " + RuntimeKey + "\\" + std::string(259, '7') + "\n";
     EXPECT_EQ(expected, log.substr(0, expected.size()));
+}
+
+// A key with families but no CurrentVersion goes on with the configured
+// family, as a key whose current version was rejected does.
+TEST_F(JvmLookup, KeyWithoutCurrentVersionTriesTheConfiguredFamily) {
+    std::string home = registerJvm(RuntimeKey, "1.2", "2", "1.2.2");
+
+    Lookup result = lookUp(scratch, "", "1.2", "1.3", "JRE");
+    ASSERT_TRUE(result.found);
+    EXPECT_EQ(home + "\\bin\\java.exe", result.foundJvm);
+    EXPECT_EQ("no current version " + RuntimeKey + "\ntesting  " + home +
+                  "\\bin\\java.exe\ntest jvm launched ok: true\ntest jvm ok: true\n"
+                  "JRE registry entry had correct jvm info: true\n",
+              logText(scratch, "jinstall.log"));
+    // The registration gave the key the family it was found in.
+    std::string current;
+    EXPECT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey, "CurrentVersion", &current));
+    EXPECT_EQ("1.2", current);
 }

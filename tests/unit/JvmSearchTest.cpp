@@ -72,7 +72,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "C:\\Program Files\\JavaSoft\\JRE\\1.2"},
         HomeCase{"C:\\jdk1.1.8\\bin\\jre.exe", "C:\\jdk1.1.8"},
         HomeCase{"C:\\JRE\\java.exe", "C:\\JRE"}, HomeCase{"java.exe", "java.exe"},
-        HomeCase{"bin\\java.exe", ""}, HomeCase{"C:\\jdk\\bin\\green\\java.exe", "C:\\jdk"},
+        HomeCase{"bin\\java.exe", ""},
+        // Only the program's own directory is cut when it is "bin": an earlier
+        // "bin" belongs to the home's path.
+        HomeCase{"C:\\bin\\jre\\java.exe", "C:\\bin\\jre"},
+        HomeCase{"C:\\bin\\jre\\bin\\java.exe", "C:\\bin\\jre"},
+        HomeCase{"C:\\jdk\\bin\\green\\java.exe", "C:\\jdk\\bin\\green"},
         // "bin" counts only as a directory of its own: these homes keep their names.
         HomeCase{"C:\\Robin\\jre\\java.exe", "C:\\Robin\\jre"},
         HomeCase{"D:\\cabinet\\java.exe", "D:\\cabinet"},
@@ -95,6 +100,21 @@ TEST(JvmSearchNativeProperties, ExactBytesAndReplacement) {
     EXPECT_EQ("nativeJvmHomeDir=D:/j\r\nnativeJvmInstalled=true\r\n",
               readFile(scratch.file("native.properties")));
 }
+
+#ifndef _WIN32
+// Java reads the file as Latin-1: characters beyond ASCII go in as \uXXXX of
+// their Unicode value, here from Windows-1252, the host's ANSI code page
+// (the Windows build converts with the system's own; see WineFileTest).
+TEST(JvmSearchNativeProperties, CharactersBeyondAsciiAreUnicodeEscapes) {
+    ScratchDirectory scratch;
+    pnd::Installation installation;
+    installation.writeNativeProperties(false,
+                                       "C:\\J\xFC" "rgen\\\x80\x9F\xA0\xFF\x81\\jre");
+    EXPECT_EQ("nativeJvmHomeDir=C:/J\\u00FCrgen/\\u20AC\\u0178\\u00A0\\u00FF\\u0081/jre\r\n"
+              "nativeJvmInstalled=false\r\n",
+              readFile(scratch.file("native.properties")));
+}
+#endif
 
 // ------------------------------------------------------------ searchJvm
 

@@ -3,8 +3,12 @@
 // destination make, without CLASSPATH, after the security files were placed.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "core/Component.h"
 #include "platform/platform.h"
 #include "run/Installation.h"
 #include "support/BoxRecorder.h"
@@ -12,7 +16,9 @@
 #include "support/Scratch.h"
 #include "support/TestRegistry.h"
 
+namespace fs = std::filesystem;
 using pnd::testing::BoxRecorder;
+using pnd::testing::fileExistsOnDisk;
 using pnd::testing::Hive;
 using pnd::testing::joinNative;
 using pnd::testing::layFakeJvm;
@@ -20,6 +26,7 @@ using pnd::testing::readFakeJvmStarts;
 using pnd::testing::readFile;
 using pnd::testing::ScratchDirectory;
 using pnd::testing::TestRegistry;
+using pnd::testing::withoutTimestamps;
 using pnd::testing::writeFile;
 
 namespace {
@@ -69,6 +76,96 @@ TEST(SecurityLaunchRun, RegisteredJvmStartsTheInstallerWithTheConfiguredCommandL
     EXPECT_EQ("grant {};", readFile(joinNative(joinNative(joinNative(home, "lib"), "security"),
                                                "java.policy")));
     EXPECT_TRUE(boxes.boxes().empty());
+}
+
+std::string lines(const std::string& path) {
+    std::string out;
+    for (char c : withoutTimestamps(readFile(path)))
+        if (c != '\r') out += c;
+    return out;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// A runtime registered as the machine's JRE 1.2 at `home`.
+void registerRuntime(TestRegistry& registry, const std::string& home) {
+    registry.set(Hive::LocalMachine, RuntimeKey, "CurrentVersion", "1.2");
+    registry.set(Hive::LocalMachine, RuntimeKey + "\\1.2", "JavaHome", home);
+    registry.set(Hive::LocalMachine, RuntimeKey + "\\1.2", "MicroVersion", "2");
+}
+
+// The security files never stop a run: a keystore whose directory cannot be
+// made (the runtime's lib is a file) leaves its line, and the installer is
+// started all the same.
+TEST(SecurityLaunchRun, ASecurityFileThatCannotBePlacedDoesNotStopTheLaunch) {
+    ScratchDirectory scratch;
+    TestRegistry registry;
+    BoxRecorder boxes;
+    std::string home = scratch.file("jre");
+    std::string bin = joinNative(home, "bin");
+    layFakeJvm(bin, "javaw.exe", "1.2.2");
+    writeFile(joinNative(home, "lib"), "a file where the directory would go");
+    registerRuntime(registry, home);
+    writeFile(scratch.file("pnd.control"),
+              "jvmCommandName=javaw.exe\njvmRequiredVersion=1.2\njvmClasspathSwitch=-cp\n"
+              "loaderClasspath=install.jar\nloaderJavaCommand=SampleInstaller\n"
+              "keystoreFilename=${java.home}/lib/security/identitydb.obj\n");
+    writeFile(scratch.file("TestJvm.class"), "placeholder class");
+    writeFile(scratch.file("identitydb.obj"), "keys");
+    writeFile(scratch.file("jinstall.log"), "");
+
+    pnd::Installation installation;
+    EXPECT_TRUE(installation.runInstallation(false, ""));
+
+    EXPECT_EQ(1u, readFakeJvmStarts(bin).size());
+    std::string trace = lines(scratch.file("jinstall.log"));
+    EXPECT_TRUE(contains(trace, "unable to create security directory " +
+                                    home + "\\lib\\security\n"))
+        << trace;
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_FALSE(fileExistsOnDisk(scratch.file("errors.log")));
+}
+
+// A runtime whose program cannot be started (a file that is no program; the
+// set has no test class, so the search takes it unproven): the launch fails
+// with its lines and its box, and the trace that the run created keeps
+// "install ok: false".
+TEST(SecurityLaunchRun, AFailedLaunchFailsTheRunAndKeepsTheTrace) {
+    ScratchDirectory scratch;
+    TestRegistry registry;
+    BoxRecorder boxes;
+    std::string home = scratch.file("jre");
+    std::string bin = joinNative(home, "bin");
+    fs::create_directories(bin);
+    writeFile(joinNative(bin, "javaw.exe"), "no program");
+    registerRuntime(registry, home);
+    writeFile(scratch.file("pnd.control"),
+              "jvmCommandName=javaw.exe\njvmRequiredVersion=1.2\njvmClasspathSwitch=-cp\n"
+              "loaderClasspath=install.jar\nloaderJavaCommand=SampleInstaller\n");
+    writeFile(scratch.file("install.jar"), "jar");
+
+    pnd::Installation installation;
+    EXPECT_FALSE(installation.runInstallation(false, ""));
+
+    std::string errors = lines(scratch.file("errors.log"));
+    EXPECT_EQ(0u, errors.find("Error running JVM: ")) << errors;
+    EXPECT_TRUE(contains(errors, "\nUnable to start  \"" + home + "\\bin\\javaw.exe\" "))
+        << errors;
+    EXPECT_EQ(errors.size() - strlen("Unable to start installer\n"),
+              errors.rfind("Unable to start installer\n"))
+        << errors;
+    std::vector<pnd::testing::RecordedBox> shown = boxes.boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(std::string("Unable to start installer.") +
+                  pnd::errorBoxSuffix(installation.languageName()),
+              shown[0].text);
+    std::string trace = lines(scratch.file("jinstall.log"));
+    EXPECT_EQ(trace.size() - strlen("install ok: false\n"), trace.rfind("install ok: false\n"))
+        << trace;
+    EXPECT_FALSE(fileExistsOnDisk(scratch.file("jinstall.sem")));
+    EXPECT_FALSE(fileExistsOnDisk(scratch.file("install.jar")));
 }
 
 }  // namespace

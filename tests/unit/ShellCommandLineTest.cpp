@@ -39,8 +39,17 @@ const ParseCase ParseCases[] = {
     // A quote left open by the last word.
     {"-q \"C:\\Program Files\\App", true, "C:\\Program Files\\App"},
     {"-q \"C:\\Target", true, "C:\\Target"},
-    // A word with "-q" inside quotes is never part of the destination.
-    {"-q \"C:\\a -q b\"", true, "C:\\a b"},
+    // Once quiet mode is set, the destination's words are kept whole,
+    // whatever they contain.
+    {"-q \"C:\\a -q b\"", true, "C:\\a -q b"},
+    {"-q \"C:\\My pre-qualified dir\"", true, "C:\\My pre-qualified dir"},
+    {"-q \"C:\\My pre-qualified dir\" extra", true, "C:\\My pre-qualified dir"},
+    {"-q C:\\Apps\\my-quiz extra", true, "C:\\Apps\\my-quiz"},
+    {"-q C:\\Apps\\my-quiz", true, "C:\\Apps\\my-quiz"},
+    // The switch itself, repeated before the destination, is still the switch.
+    {"-q -q C:\\Target", true, "C:\\Target"},
+    {"x-qy -q C:\\Target", true, "C:\\Target"},
+    {"-q C:\\Target -q C:\\Other", true, "C:\\Target"},
     {"-q \" C:\\Target\"", true, " C:\\Target"},
     // The last word is not tested for "-q".
     {"-q -q", true, "-q"},

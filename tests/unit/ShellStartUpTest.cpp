@@ -9,8 +9,10 @@
 #endif
 
 #include "platform/platform.h"
+#include "run/Installation.h"
 #include "shell/Launcher.h"
 #include "shell/LauncherState.h"
+#include "support/FakeJvm.h"
 #include "support/Scratch.h"
 
 using pnd::testing::fileExistsOnDisk;
@@ -38,7 +40,10 @@ const StartDirectoryCase StartDirectoryCases[] = {
     {"TabStays", "C:\\Start\t \r\n", "C:\\Start\t"},
     {"FirstLineOnly", "C:\\First\r\nC:\\Second\r\n", "C:\\First"},
     {"LeadingBlanksStay", "  C:\\Start\r\n", "  C:\\Start"},
-    {"AtMost259", std::string(300, 'a') + "\r\n", std::string(259, 'a')},
+    {"Exactly259", std::string(259, 'a') + "   \r\n", std::string(259, 'a')},
+    // A longer line is no start directory at all: cut, it could name another.
+    {"LongerIsUnusable", std::string(260, 'a') + "\r\n", ""},
+    {"FarLongerIsUnusable", std::string(2000, 'a') + "\r\nC:\\Second\r\n", ""},
 };
 
 class ShellStartDirectory : public ::testing::TestWithParam<StartDirectoryCase> {};
@@ -149,12 +154,64 @@ TEST(ShellHandOffDecision, StartsTheCopyOnlyForAnotherStartDirectory) {
         {"c:\\temp\\SET", "C:\\TEMP\\set", false},
         {"C:\\TEMP\\set", "C:\\TEMP\\set", false},
         {"C:\\Downloads", "C:\\TEMP\\set", true},
-        {"C:\\TEMP\\set\\", "C:\\TEMP\\set", true},
         {"C:\\TEMP", "C:\\TEMP\\set", true},
+        // Other spellings of the working directory are the same directory.
+        {"C:\\TEMP\\set\\", "C:\\TEMP\\set", false},
+        {"C:\\TEMP\\set\\.", "C:\\TEMP\\set", false},
+        {"C:\\TEMP\\other\\..\\set", "C:\\TEMP\\set", false},
+        {"C:/TEMP/set/", "C:\\TEMP\\set", false},
+        {"C:\\TEMP\\set\\sub", "C:\\TEMP\\set", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.handsOff, pnd::handsOffCleanup(c.startDirectory, c.workingDirectory))
             << c.startDirectory << " / " << c.workingDirectory;
+}
+
+// One rule for both ends of the run: the logs are copied to the start
+// directory exactly when cleanup.exe is to remove the working directory.
+TEST(ShellHandOffDecision, AgreesWithTheLogCopy) {
+    const struct {
+        const char* name;
+        std::string (*line)(const std::string& set, const std::string& start);
+        bool other;
+    } cases[] = {
+        {"another directory", [](const std::string&, const std::string& start) { return start; },
+         true},
+        {"the working directory", [](const std::string& set, const std::string&) { return set; },
+         false},
+        {"with a trailing separator",
+         [](const std::string& set, const std::string&) { return set + "\\"; }, false},
+        {"with a dot", [](const std::string& set, const std::string&) { return set + "\\."; },
+         false},
+        {"through another directory",
+         [](const std::string& set, const std::string&) { return set + "\\..\\set"; }, false},
+        {"a line longer than a path",
+         [](const std::string&, const std::string& start) {
+             return start + "\\" + std::string(300, 'x');
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDirectory scratch;
+        std::string set = pnd::testing::joinNative(scratch.path(), "set");
+        std::string start = pnd::testing::joinNative(scratch.path(), "start");
+        ASSERT_TRUE(pnd::platform::makeDirectory(set.c_str()));
+        ASSERT_TRUE(pnd::platform::makeDirectory(start.c_str()));
+        ASSERT_TRUE(pnd::platform::changeDirectory(set.c_str()));
+        pnd::PathText working;
+        pnd::prepareLauncherState(working);
+        writeFile(pnd::testing::joinNative(set, "startdir.txt"), c.line(set, start) + "\r\n");
+        writeFile(pnd::testing::joinNative(set, "errors.log"), "precious\r\n");
+
+        pnd::PathText startDirectory;
+        pnd::readStartDirectory(startDirectory);
+        EXPECT_EQ(c.other, pnd::handsOffCleanup(startDirectory.c_str(), working.c_str()));
+        pnd::Installation run;
+        run.copyLogsToStartDirectory();
+        EXPECT_EQ(c.other, fileExistsOnDisk(pnd::testing::joinNative(start, "errors.log")));
+        EXPECT_EQ("precious\r\n", readFile(pnd::testing::joinNative(set, "errors.log")));
+    }
 }
 
 TEST(ShellHandOff, DeletesBothCleanupProgramsWhenNothingIsHandedOver) {
@@ -172,8 +229,9 @@ TEST(ShellHandOff, DeletesBothCleanupProgramsWhenNothingIsHandedOver) {
 
 TEST(ShellHandOff, StartsTheCopyWithTheWorkingDirectory) {
     ScratchDirectory scratch;
-    // The set lies in a directory with a blank, which reaches the program as
-    // two words: the command line carries no quotes.
+    // The set lies in a directory with a blank. The command line carries no
+    // quotes: Windows hands over the 8.3 form, one word; the host has none and
+    // hands the directory as it is.
     std::string set = scratch.file("My Set");
     ASSERT_TRUE(pnd::platform::makeDirectory(set.c_str()));
     std::string program = readFile(pnd::testing::standinPath("fakecleanup"));
@@ -191,7 +249,20 @@ TEST(ShellHandOff, StartsTheCopyWithTheWorkingDirectory) {
         pnd::platform::sleepMilliseconds(50);
         record = readFile(scratch.file("cleanup-record.txt"));
     }
-    EXPECT_EQ("__cleanup.exe " + set + "\n", record);
+    const std::string name = "__cleanup.exe ";
+    ASSERT_EQ(0u, record.rfind(name, 0)) << record;
+    ASSERT_EQ('\n', record.back());
+    std::string argument = record.substr(name.size(), record.size() - name.size() - 1);
+#ifdef _WIN32
+    EXPECT_EQ(std::string::npos, argument.find(' ')) << argument;
+    pnd::PathText longForm;
+    ASSERT_TRUE(pnd::platform::fullPathName(argument.c_str(), longForm.buffer(),
+                                            longForm.capacity()));
+    longForm.sync();
+    EXPECT_TRUE(longForm.equalsIgnoreCase(set.c_str())) << argument << " / " << longForm.c_str();
+#else
+    EXPECT_EQ(set, argument);
+#endif
     EXPECT_TRUE(fileExistsOnDisk(copy));
 }
 

@@ -163,6 +163,27 @@ TEST_F(ShellWaits, HiddenWaitOutlastsADeletedSemaphoreUntilTheWorkerEnds) {
     EXPECT_EQ(30, pump.messages);
 }
 
+// The worker ended but its semaphore stayed (another program held it): the
+// hidden wait ends with the worker all the same, and the file is deleted
+// once more afterwards.
+TEST_F(ShellWaits, HiddenWaitEndsWithTheWorkerThoughItsSemaphoreStays) {
+    createSemaphores();
+    startHeldWorker();
+    ScriptedPump pump;
+    pump.script = [&](int n) {
+        if (n == 3) removeSemaphore(pnd::launcherState.showSemaphorePath);
+        if (n == 300) finishWorker();
+        // Only so that a wait that ignores the worker's end cannot hang the suite.
+        if (n == 2000) removeSemaphore(pnd::launcherState.installSemaphorePath);
+        return true;
+    };
+    pnd::runWaits(pump, worker);
+    EXPECT_EQ(3 + 201, pump.hiddenAt);
+    EXPECT_EQ(300, pump.messages);
+    EXPECT_FALSE(pnd::semaphoreExists(pnd::launcherState.installSemaphorePath.c_str()));
+    EXPECT_FALSE(pnd::testing::fileExistsOnDisk(scratch.file("errors.log")));
+}
+
 TEST_F(ShellWaits, QuitEndsTheRunningWaitButNeverTheHiddenOneEarly) {
     createSemaphores();
     startHeldWorker();

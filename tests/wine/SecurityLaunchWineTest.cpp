@@ -176,8 +176,8 @@ TEST_F(InstallerLaunchWineTest, TheInstallerGetsTheExactCommandLine) {
         {"javaw, extras with two blanks, quiet destination with a blank", "javaw.exe", "jvm",
          false, "-Xmx64m  -Dx=1", "-classpath", ".;install.jar;swingall.jar", "pnd.Install go",
          "C:\\Program Files\\App", true,
-         "javaw.exe -Xmx64m  -Dx=1 -classpath .;install.jar pnd.Install go -q C:\\Program "
-         "Files\\App"},
+         "javaw.exe -Xmx64m  -Dx=1 -classpath .;install.jar pnd.Install go -q \"C:\\Program "
+         "Files\\App\""},
         {"empty switch and empty command", "javaw.exe", "jvm", false, "", "", "a.jar", "", "",
          false, "javaw.exe  a.jar "},
         {"a destination with quotes and a blank is wrapped once more", "javaw.exe", "jvm", false,

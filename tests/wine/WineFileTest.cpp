@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "run/Installation.h"
 #include "support/Scratch.h"
+#include "util/FileHelpers.h"
 #include "wine/WineSupport.h"
 
 namespace pnd {
@@ -172,6 +174,63 @@ TEST(WineShortPath, GivesAnExistingEightDotThreeName) {
     EXPECT_STREQ("", shortPath);
 }
 
+// The full long form by which two spellings of a directory are compared: a
+// short form, slashes, "." and ".." all give the long name the system keeps.
+TEST(WineFullPath, GivesTheLongFormOfEverySpelling) {
+    testing::ScratchDirectory scratch;
+    std::string directory = scratch.file("My Set Directory");
+    ASSERT_TRUE(platform::makeDirectory(directory.c_str()));
+    char shortForm[261];
+    ASSERT_TRUE(platform::shortPathName(directory.c_str(), shortForm, sizeof shortForm));
+    std::string slashed = directory;
+    for (char& c : slashed)
+        if (c == '\\') c = '/';
+    const std::string spellings[] = {directory, shortForm, slashed, directory + "\\.",
+                                     directory + "\\..\\My Set Directory"};
+    for (const std::string& spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        char full[261];
+        ASSERT_TRUE(platform::fullPathName(spelling.c_str(), full, sizeof full));
+        EXPECT_EQ(0, _stricmp(directory.c_str(), full)) << full;
+    }
+    // A path that does not exist is made full all the same.
+    char full[261];
+    ASSERT_TRUE(platform::fullPathName("missing\\..\\other", full, sizeof full));
+    EXPECT_EQ(0, _stricmp(scratch.file("other").c_str(), full)) << full;
+    EXPECT_FALSE(platform::fullPathName(directory.c_str(), full, 5));
+}
+
+// Windows names one file in many ways: another case, the short form of a
+// directory, a "." element. A start directory written so names the working
+// directory, and a log copied there would be copied onto itself.
+TEST(WineFileNames, CopyNeverTakesAFileOntoItselfUnderAnotherWindowsName) {
+    testing::ScratchDirectory scratch;
+    ASSERT_TRUE(platform::makeDirectory("Start Directory"));
+    const std::string log = scratch.file("Start Directory\\errors.log");
+    testing::writeFile(log, "the run's errors\r\n");
+    char shortDirectory[261];
+    ASSERT_TRUE(platform::shortPathName(scratch.file("Start Directory").c_str(), shortDirectory,
+                                        sizeof shortDirectory));
+    const std::string shortForm = shortDirectory;
+    ASSERT_EQ(std::string::npos, shortForm.find("Start Directory")) << shortForm;
+    const std::string spellings[] = {
+        scratch.path() + "\\START DIRECTORY\\ERRORS.LOG",
+        shortForm + "\\errors.log",
+        shortForm + "\\.\\Errors.Log",
+        scratch.path() + "/start directory/errors.log",
+    };
+    for (const std::string& spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        EXPECT_FALSE(copyFile(log.c_str(), spelling.c_str()));
+        EXPECT_EQ("the run's errors\r\n", testing::readFile(log));
+    }
+    EXPECT_EQ((std::vector<std::string>{".", "..", "errors.log"}),
+              scan(scratch.file("Start Directory\\*")));
+    // Another file of the directory is still copied.
+    EXPECT_TRUE(copyFile(log.c_str(), (shortForm + "\\copy.log").c_str()));
+    EXPECT_EQ("the run's errors\r\n", testing::readFile(scratch.file("Start Directory\\copy.log")));
+}
+
 // The document's program comes from its association (a case-owned one: the
 // prefix associates .html with Wine's own browser).
 TEST(WineFindExecutable, FindsAssociatedProgram) {
@@ -212,6 +271,28 @@ TEST(WineSystem, ReportsLocaleVersionAndLocalTime) {
     EXPECT_LE(key(before.wYear, before.wMonth, before.wDay, before.wHour, before.wMinute, before.wSecond), got);
     EXPECT_GE(key(after.wYear, after.wMonth, after.wDay, after.wHour, after.wMinute, after.wSecond), got);
     EXPECT_TRUE(now.weekday == before.wDayOfWeek || now.weekday == after.wDayOfWeek);
+}
+
+// native.properties names the JVM's home in \uXXXX escapes of the Unicode
+// values that the system's ANSI code page gives the path's bytes, since Java
+// reads the file as Latin-1.
+TEST(WineNativeProperties, CharactersBeyondAsciiFollowTheSystemCodePage) {
+    testing::ScratchDirectory scratch;
+    const std::string high = "\xE9\x80\xA3\xFC";
+    wchar_t units[8];
+    int count = MultiByteToWideChar(CP_ACP, 0, high.data(), (int)high.size(), units, 8);
+    ASSERT_GT(count, 0);
+    std::string escaped;
+    for (int i = 0; i < count; ++i) {
+        char unit[8];
+        snprintf(unit, sizeof unit, "\\u%04X", (unsigned)units[i]);
+        escaped += units[i] < 0x80 ? std::string(1, (char)units[i]) : std::string(unit);
+    }
+    Installation installation;
+    installation.writeNativeProperties(true, ("C:\\Java " + high + "\\jre").c_str());
+    EXPECT_EQ("nativeJvmHomeDir=C:/Java " + escaped + "/jre\r\nnativeJvmInstalled=true\r\n",
+              testing::readFile(scratch.file("native.properties")))
+        << "code page " << GetACP();
 }
 
 }  // namespace

@@ -61,10 +61,12 @@ int main(int argc, char** argv) {
     pnd::prepareLauncherState(workingDirectory);
     pnd::readStartDirectory(startDirectory);
 
-    if (!pnd::scanQuietMode(commandLine)) {
-        pnd::selectWaitText(waitText);
-        showWaitText(waitText.c_str());
-    }
+    // The text is chosen in quiet mode too, as the Windows program sets it
+    // into its hidden dialog: the language detection leaves its locale.log
+    // lines either way.
+    bool quiet = pnd::scanQuietMode(commandLine);
+    pnd::selectWaitText(waitText);
+    if (!quiet) showWaitText(waitText.c_str());
 
     TickPump pump;
     pnd::platform::Thread* worker = pnd::startWorker(commandLine);

@@ -1,0 +1,23 @@
+// The start directory that startdir.txt names, and the one rule by which it is
+// "another directory" than the working directory. The clean-up hand-off and
+// the copy of the logs both decide by it, so a set started in place never
+// hands its user's own directory to cleanup.exe while keeping its logs, or
+// the other way round.
+#pragma once
+
+#include "util/Text.h"
+
+namespace pnd {
+
+// The first line of startdir.txt without trailing blanks, CR and LF; empty
+// when the file is missing, unreadable or blank, and when the line is longer
+// than 259 characters: a cut line could name another directory.
+void readStartDirectory(PathText& startDirectory);
+
+// True when the start directory is named and is not the working directory.
+// Both are compared as full long path names ("C:\Set\.", "C:/Set", the 8.3
+// form and a trailing separator all name C:\Set), without regard to case. A
+// start directory that cannot be made a full path counts as none.
+bool isOtherDirectory(const char* startDirectory, const char* workingDirectory);
+
+}  // namespace pnd
