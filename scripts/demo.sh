@@ -60,23 +60,17 @@ fi
 
 # ------------------------------------------------------------ Java pieces
 # TestJvm.class proves the runtime to the launcher; install.jar is the sample
-# Java installer with its payload packed in as /payload/...
-say "compiling the sample's Java classes"
-JAVA_OUT="$ROOT/build/demo-java"
-rm -rf "$JAVA_OUT"
-mkdir -p "$JAVA_OUT/testjvm" "$JAVA_OUT/installer/payload"
-javac --release 8 -d "$JAVA_OUT/testjvm" sample/java/TestJvm.java || fail "javac TestJvm failed"
-javac -d "$JAVA_OUT/installer" sample/java/installer/SampleInstaller.java \
-    || fail "javac SampleInstaller failed"
-cp -R sample/java/installer/payload/. "$JAVA_OUT/installer/payload/"
-(cd "$JAVA_OUT/installer" && jar cf ../install.jar .) || fail "jar failed"
+# Java installer with its payload packed in as /payload/. Both come from the
+# build (sample/java), into its fixtures/ directory.
+JAVA_TARGETS="pnd_testjvm pnd_sample_installer"
 
-# Lays the sample set, TestJvm.class and install.jar into a fresh directory.
+# Lays the sample set, and TestJvm.class and install.jar of the build
+# directory $2, into a fresh directory.
 lay_set() {
     rm -rf "$1"
     mkdir -p "$1"
     cp -R sample/set/. "$1/"
-    cp "$JAVA_OUT/testjvm/TestJvm.class" "$JAVA_OUT/install.jar" "$1/"
+    cp "$2/fixtures/TestJvm.class" "$2/fixtures/install.jar" "$1/"
 }
 
 # Prints what happened: the payload, the logs that stayed, what of the set
@@ -116,7 +110,8 @@ if [ "$MODE" = host ]; then
     say "building the host launcher (build/demo-host)"
     cmake -S . -B build/demo-host -DCMAKE_BUILD_TYPE=Release -DPND_SANITIZE=OFF \
         -DBUILD_TESTING=OFF >/dev/null || fail "cmake failed"
-    cmake --build build/demo-host -j2 --target pnd_program >/dev/null || fail "build failed"
+    cmake --build build/demo-host -j2 --target pnd_program $JAVA_TARGETS >/dev/null ||
+        fail "build failed"
     LAUNCHER="$ROOT/build/demo-host/programs/pndlaunch"
 
     DEMO="$ROOT/build/demo"
@@ -125,7 +120,7 @@ if [ "$MODE" = host ]; then
     JVM_HOME="$DEMO/jvm"
     rm -rf "$DEMO"
     mkdir -p "$DEMO"
-    lay_set "$SET"
+    lay_set "$SET" "$ROOT/build/demo-host"
     # An empty jinstall.log switches the run's trace on.
     : >"$SET/jinstall.log"
 
@@ -204,15 +199,15 @@ say "building the Windows launcher and stand-ins (build/demo-windows)"
 BUILD="$ROOT/build/demo-windows"
 cmake -S . -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=Release >/dev/null || fail "cmake failed"
-cmake --build "$BUILD" -j2 --target pnd_program standin_fakejvm standin_fakecleanup >/dev/null \
-    || fail "build failed"
+cmake --build "$BUILD" -j2 --target pnd_program standin_fakejvm standin_fakecleanup $JAVA_TARGETS \
+    >/dev/null || fail "build failed"
 
 DEMO="$BUILD/run"
 SET="$DEMO/set"
 JVM_HOME="$DEMO/jdk-17.0.2"
 rm -rf "$DEMO"
 mkdir -p "$DEMO" "$JVM_HOME/bin" "$(dirname "$SCREENSHOT")"
-lay_set "$SET"
+lay_set "$SET" "$BUILD"
 : >"$SET/jinstall.log"
 cp "$BUILD/standins/fakecleanup.exe" "$SET/cleanup.exe"
 for name in java.exe javaw.exe jre.exe jrew.exe; do

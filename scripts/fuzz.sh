@@ -1,7 +1,7 @@
 #!/bin/bash
-# The fuzz command: builds the libFuzzer harnesses of fuzz/ with clang 14 and
-# runs each for SECONDS (default 60), one after the other, then prints per
-# harness the executions and the crashes found. Findings land in
+# The fuzz command: builds the libFuzzer harnesses of fuzz/ (the fuzz preset:
+# clang 14, build/fuzz) and runs each for SECONDS (default 60), one after the
+# other, then prints per harness the executions and the crashes found. Findings land in
 # build/fuzz/artifacts/<harness>/; the corpus grows in build/fuzz/corpus/,
 # seeded from fuzz/corpus/ (the committed seeds stay as they are).
 #
@@ -17,8 +17,8 @@ shift $(( $# > 0 ? 1 : 0 ))
 # Absolute paths: the harnesses work in a scratch directory of their own.
 BUILD=$PWD/build/fuzz
 
-CC=clang-14 CXX=clang++-14 cmake -S fuzz -B "$BUILD" -DPND_FUZZ=ON >/dev/null || exit 1
-cmake --build "$BUILD" -j 2 >/dev/null || { cmake --build "$BUILD" -j 1; exit 1; }
+cmake --preset fuzz >/dev/null || exit 1
+cmake --build --preset fuzz -j 2 >/dev/null || { cmake --build --preset fuzz -j 1; exit 1; }
 
 harnesses=${*:-$(tr ';' ' ' <"$BUILD/harnesses.txt")}
 report=""

@@ -1,21 +1,21 @@
 #!/bin/bash
 # The test command: installs what the builds and tests need (Debian packages),
-# builds the three presets, runs the host suites, checks the shipped 32-bit
-# launcher's imports, and runs the Windows suites under Wine.
+# builds the four presets, runs the host suites, the main job and the fuzz
+# corpora, checks the shipped 32-bit launcher's imports, and runs the Windows
+# suites under Wine.
 #
 #   bash scripts/test.sh
 #
 # Exits non-zero when a build or any suite fails.
 set -u
 cd "$(dirname "$0")/.."
-ROOT=$PWD
 
 say() { printf '\n=== %s\n' "$*"; }
 
 # ------------------------------------------------------------ packages
 # Never wine32: these machines cannot run 32-bit code, and with it present
 # `wine` tries it first.
-PACKAGES="cmake g++ googletest mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686
+PACKAGES="cmake g++ googletest libgtest-dev mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686
   wine wine64 xvfb xauth x11-utils imagemagick default-jdk-headless clang-14 libclang-rt-14-dev"
 
 installed() {
@@ -41,7 +41,7 @@ if [ -n "$missing" ]; then
 fi
 
 # ------------------------------------------------------------ builds
-for preset in host windows-x64 windows-x86; do
+for preset in host windows-x64 windows-x86 fuzz; do
     say "build $preset"
     cmake --preset "$preset" >/dev/null || exit 1
     cmake --build --preset "$preset" -j 2 || exit 1
@@ -80,15 +80,11 @@ else
 fi
 
 # ------------------------------------------------------------ fuzz corpora replay
-# The committed fuzz corpora run once through their harnesses (clang build,
-# separate from the g++ host preset), so that a regression fails here.
+# The committed fuzz corpora run once through their harnesses (the fuzz
+# preset: clang, apart from the g++ host preset), so that a regression fails
+# here.
 say "fuzz corpora replay"
-if CC=clang-14 CXX=clang++-14 cmake -S fuzz -B build/fuzz -DPND_FUZZ=ON >/dev/null &&
-    cmake --build build/fuzz -j 2; then
-    ctest --test-dir build/fuzz -j2 --output-on-failure || failed="$failed fuzz-replay"
-else
-    failed="$failed fuzz-build"
-fi
+ctest --preset fuzz -j2 || failed="$failed fuzz-replay"
 
 # ------------------------------------------------------------ shipped imports
 # The shipped launcher must run on a bare Windows: static runtimes, no DLL
@@ -117,36 +113,13 @@ else
 fi
 
 # ------------------------------------------------------------ Windows suites under Wine
-# One private prefix per run, one persistent wineserver, all inside one X
-# display that ends with the run. The server is made persistent before the
-# first Wine program, so that the services wineboot starts keep /dev/null as
-# their output; wineserver -k stops every Wine process at the end, so that
-# nothing keeps this command's output open.
+# The tests make their prefix, wineserver and X display themselves
+# (tests/wine/run-under-wine.sh) and stop them at the end. A test that fails
+# is run once more before it counts: under Wine on a loaded machine a program
+# start now and then fails for Wine reasons (EINVAL from _spawnv). A fault of
+# the launcher fails both times.
 say "windows-x64 tests under Wine"
-export WINEPREFIX="$ROOT/build/wineprefix"
-export WINEDEBUG=-all
-export WINEARCH=win64
-rm -rf "$WINEPREFIX"
-mkdir -p "$WINEPREFIX"
-xvfb-run -a -s '-screen 0 1024x768x24' bash -c '
-    wineserver -p >/dev/null 2>&1 </dev/null
-    # Without Mono and Gecko wineboot asks no questions and takes seconds.
-    WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 </dev/null
-    # A crashing program ends at once instead of waiting in the debugger or
-    # for a click on the crash dialog.
-    wine reg add "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug" \
-        /v Debugger /t REG_SZ /d false /f >/dev/null 2>&1 </dev/null
-    wine reg add "HKCU\\Software\\Wine\\WineDbg" /v ShowCrashDialog /t REG_DWORD /d 0 /f \
-        >/dev/null 2>&1 </dev/null
-    # A test that fails is run once more before it counts: under Wine on a
-    # loaded machine a program start now and then fails for Wine reasons
-    # (EINVAL from _spawnv). A fault of the launcher fails both times.
-    ctest --preset windows-x64 -j2 --repeat until-pass:2
-    status=$?
-    wineserver -k >/dev/null 2>&1
-    wineserver -w >/dev/null 2>&1
-    exit $status
-' </dev/null || failed="$failed windows-x64"
+ctest --preset windows-x64 -j2 --repeat until-pass:2 </dev/null || failed="$failed windows-x64"
 
 if [ -n "$failed" ]; then
     say "FAILED:$failed"
