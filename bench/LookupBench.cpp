@@ -8,7 +8,7 @@
 
 #include "BenchSupport.h"
 #include "jvm/JvmRegistryLookup.h"
-#include "util/Text.h"
+#include "base/Text.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/Component.h"
-#include "util/Text.h"
+#include "base/Text.h"
 
 namespace pnd {
 

@@ -6,7 +6,7 @@
 #include "core/Timestamp.h"
 #include "language/Language.h"
 #include "platform/platform.h"
-#include "util/Buffer.h"
+#include "base/Buffer.h"
 #include "util/FileHelpers.h"
 
 namespace pnd {

@@ -2,7 +2,7 @@
 // is built, and the operations that write the launcher's logs and boxes.
 #pragma once
 
-#include "util/Text.h"
+#include "base/Text.h"
 
 namespace pnd {
 

@@ -1,6 +1,6 @@
 #include "core/Timestamp.h"
 
-#include "util/Text.h"
+#include "base/Text.h"
 
 namespace pnd {
 

@@ -6,7 +6,7 @@
 // start always fails as for a missing program and nothing outside runs.
 #include "FuzzSupport.h"
 #include "launch/InstallerLaunch.h"
-#include "util/Buffer.h"
+#include "base/Buffer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pnd::fuzzing::scratch();

@@ -9,7 +9,7 @@
 #include <cstddef>
 
 #include "core/Component.h"
-#include "util/Text.h"
+#include "base/Text.h"
 
 namespace pnd {
 

@@ -9,7 +9,7 @@
 #include "jvm/JvmProbe.h"
 #include "launch/CommandRunner.h"
 #include "platform/platform.h"
-#include "util/Buffer.h"
+#include "base/Buffer.h"
 #include "util/FileHelpers.h"
 
 namespace pnd {

@@ -4,7 +4,7 @@
 
 #include "core/Component.h"
 #include "platform/platform.h"
-#include "util/Text.h"
+#include "base/Text.h"
 
 namespace pnd {
 

@@ -2,7 +2,7 @@
 // server is a build setting (PND_PLUGIN_DOWNLOAD_SERVER), empty by default.
 #pragma once
 
-#include "util/Text.h"
+#include "base/Text.h"
 
 namespace pnd {
 

@@ -6,7 +6,7 @@
 #include "core/Timestamp.h"
 #include "platform/platform.h"
 #include "util/FileHelpers.h"
-#include "util/Text.h"
+#include "base/Text.h"
 
 namespace pnd {
 

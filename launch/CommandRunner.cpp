@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "util/Text.h"
+#include "base/Text.h"
 
 namespace pnd {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/Component.h"
-#include "util/Buffer.h"
+#include "base/Buffer.h"
 
 namespace pnd {
 

@@ -6,7 +6,7 @@
 #include "platform/platform.h"
 #include "run/Installation.h"
 #include "shell/LauncherState.h"
-#include "util/Text.h"
+#include "base/Text.h"
 
 namespace pnd {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "core/Component.h"
-#include "util/Buffer.h"
+#include "base/Buffer.h"
 
 namespace pnd {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/Component.h"
-#include "util/Text.h"
+#include "base/Text.h"
 
 namespace pnd {
 

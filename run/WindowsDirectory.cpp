@@ -2,7 +2,7 @@
 
 #include "platform/platform.h"
 #include "run/Installation.h"
-#include "util/Buffer.h"
+#include "base/Buffer.h"
 #include "util/FileHelpers.h"
 
 namespace pnd {

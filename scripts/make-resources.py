@@ -10,7 +10,7 @@ import os
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "..", "platform", "win32", "gui")
+OUT = os.path.join(HERE, "..", "programs", "win32")
 
 # The sixteen colours every 16-colour display has, as (red, green, blue).
 PALETTE = [

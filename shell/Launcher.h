@@ -7,7 +7,7 @@
 
 #include "platform/platform.h"
 #include "util/StartDirectory.h"
-#include "util/Text.h"
+#include "base/Text.h"
 
 namespace pnd {
 

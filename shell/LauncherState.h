@@ -1,7 +1,7 @@
 // The process-wide record shared by the user-interface thread and the worker.
 #pragma once
 
-#include "util/Text.h"
+#include "base/Text.h"
 
 namespace pnd {
 

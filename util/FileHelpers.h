@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "util/Text.h"
+#include "base/Text.h"
 
 namespace pnd {
 

@@ -5,7 +5,7 @@
 // the other way round.
 #pragma once
 
-#include "util/Text.h"
+#include "base/Text.h"
 
 namespace pnd {
 

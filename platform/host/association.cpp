@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "platform/platform.h"
-#include "util/Text.h"
+#include "base/Text.h"
 
 namespace pnd {
 namespace platform {

@@ -14,7 +14,7 @@
 
 #include "platform/host/hostpath.h"
 #include "platform/platform.h"
-#include "util/Text.h"
+#include "base/Text.h"
 
 namespace pnd {
 namespace platform {

@@ -27,8 +27,8 @@
 #include <cstdio>
 
 #include "platform/platform.h"
-#include "util/Buffer.h"
-#include "util/Text.h"
+#include "base/Buffer.h"
+#include "base/Text.h"
 
 namespace pnd {
 namespace platform {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
-#include "util/Text.h"
+#include "base/Text.h"
 
 namespace pnd {
 namespace platform {

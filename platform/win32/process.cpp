@@ -10,7 +10,7 @@
 #include <process.h>
 
 #include "platform/platform.h"
-#include "util/Text.h"
+#include "base/Text.h"
 
 namespace pnd {
 namespace platform {

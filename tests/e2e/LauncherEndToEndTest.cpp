@@ -13,7 +13,7 @@
 #include "language/Language.h"
 #include "shell/Launcher.h"
 #include "support/Scratch.h"
-#include "util/Text.h"
+#include "base/Text.h"
 
 using namespace pnd::e2e;
 using pnd::testing::fileExistsOnDisk;

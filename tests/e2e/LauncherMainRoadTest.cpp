@@ -17,7 +17,7 @@
 #include "support/FakeJvm.h"
 #include "support/Scratch.h"
 #include "support/TestRegistry.h"
-#include "util/Text.h"
+#include "base/Text.h"
 
 using namespace pnd::e2e;
 using pnd::testing::fileExistsOnDisk;

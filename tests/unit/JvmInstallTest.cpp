@@ -23,7 +23,7 @@
 #include "support/Scratch.h"
 #include "support/TestRegistry.h"
 #include "util/FileHelpers.h"
-#include "util/Text.h"
+#include "base/Text.h"
 
 namespace fs = std::filesystem;
 using pnd::testing::BoxRecorder;

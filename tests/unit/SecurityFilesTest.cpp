@@ -8,7 +8,7 @@
 #include "security/SecurityFiles.h"
 #include "support/DiskPaths.h"
 #include "support/Scratch.h"
-#include "util/Text.h"
+#include "base/Text.h"
 
 namespace fs = std::filesystem;
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "util/Buffer.h"
-#include "util/Text.h"
+#include "base/Buffer.h"
+#include "base/Text.h"
 
 namespace {
 

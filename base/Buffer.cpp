@@ -1,4 +1,4 @@
-#include "util/Buffer.h"
+#include "base/Buffer.h"
 
 #include <cstdlib>
 #include <cstring>

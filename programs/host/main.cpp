@@ -4,8 +4,8 @@
 // 100 ms tick, so the exit code is 1 like the Windows program's usual one.
 #include "platform/platform.h"
 #include "shell/Launcher.h"
-#include "util/Buffer.h"
-#include "util/Text.h"
+#include "base/Buffer.h"
+#include "base/Text.h"
 
 // The benchmarks build a copy with a shorter tick, to tell the launcher's own
 // cost apart from the waits' ticks.

@@ -6,7 +6,7 @@
 #include "platform/win32/setlock.h"
 #include "shell/Launcher.h"
 #include "shell/LauncherState.h"
-#include "util/Text.h"
+#include "base/Text.h"
 
 namespace {
 
