@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "base/Text.h"
+
 namespace pnd {
 namespace platform {
 
@@ -182,6 +184,101 @@ void writeStandardOutput(const char* text);
 // page on Windows, Windows-1252 on the host), without a terminator; false
 // when the text cannot be converted or does not fit `capacity` units.
 bool ansiToUnicode(const char* text, wchar_t* out, size_t capacity, size_t* length);
+
+// ---------------------------------------------------------------- owners and texts
+
+// Each owner closes what it holds when it goes out of scope, on every path
+// out of a function. It converts to what it holds, so the calls above take it.
+template <typename Handle, void (*Close)(Handle*)>
+class Owner {
+public:
+    explicit Owner(Handle* handle = nullptr) : handle_(handle) {}
+    ~Owner() { reset(nullptr); }
+    Owner(const Owner&) = delete;
+    Owner& operator=(const Owner&) = delete;
+    operator Handle*() const { return handle_; }
+    void reset(Handle* handle) {
+        if (handle_) Close(handle_);
+        handle_ = handle;
+    }
+
+private:
+    Handle* handle_;
+};
+typedef Owner<RegistryKey, closeRegistryKey> Key;
+typedef Owner<DirectoryScan, closeDirectoryScan> Scan;
+
+// A file opened with openTextFile or openBinaryFile. close() says whether
+// everything written reached the file; the destructor closes a file that
+// was only read.
+class File {
+public:
+    explicit File(FILE* file = nullptr) : file_(file) {}
+    ~File() { close(); }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    operator FILE*() const { return file_; }
+    bool close() {
+        FILE* file = file_;
+        file_ = nullptr;
+        return file && fclose(file) == 0;
+    }
+
+private:
+    FILE* file_;
+};
+
+// The calls that fill a text, for the launcher's fixed-capacity texts.
+template <size_t N>
+bool currentDirectory(Text<N>& out) {
+    bool ok = currentDirectory(out.buffer(), N);
+    out.sync();
+    return ok;
+}
+template <size_t N>
+FILE* createFileBeside(const char* beside, Text<N>& path) {
+    FILE* file = createFileBeside(beside, path.buffer(), N);
+    path.sync();
+    return file;
+}
+template <size_t N>
+bool nextDirectoryEntry(DirectoryScan* scan, Text<N>& name) {
+    bool ok = nextDirectoryEntry(scan, name.buffer(), N);
+    name.sync();
+    return ok;
+}
+template <size_t N>
+bool shortPathName(const char* longPath, Text<N>& out) {
+    bool ok = shortPathName(longPath, out.buffer(), N);
+    out.sync();
+    return ok;
+}
+template <size_t N>
+bool fullPathName(const char* path, Text<N>& out) {
+    bool ok = fullPathName(path, out.buffer(), N);
+    out.sync();
+    return ok;
+}
+template <size_t N>
+bool findExecutable(const char* document, const char* directory, Text<N>& out) {
+    bool ok = findExecutable(document, directory, out.buffer(), N);
+    out.sync();
+    return ok;
+}
+// On failure the text is empty, whatever the system left in it.
+template <size_t N>
+bool queryRegistryText(RegistryKey* key, const char* name, Text<N>& out) {
+    bool ok = queryRegistryText(key, name, out.buffer(), N);
+    if (ok) out.sync();
+    else out.clear();
+    return ok;
+}
+template <size_t N>
+SubkeyResult registrySubkeyName(RegistryKey* key, unsigned long index, Text<N>& out) {
+    SubkeyResult result = registrySubkeyName(key, index, out.buffer(), N);
+    out.sync();
+    return result;
+}
 
 }  // namespace platform
 }  // namespace pnd

@@ -101,29 +101,25 @@ bool copyFile(const char* source, const char* destination) {
     // Opening a file for writing empties it: a copy onto itself, under
     // another spelling of its name, would destroy it.
     if (platform::sameFile(source, destination)) return false;
-    FILE* in = platform::openBinaryFile(source, "rb");
+    platform::File in(platform::openBinaryFile(source, "rb"));
     if (!in) return false;
     long size = measuredSize(in);
-    if (size < 0) {
-        fclose(in);
-        return false;
-    }
+    if (size < 0) return false;
 
     // An existing destination is replaced only by a complete copy, written
     // beside it under a name of its own.
     bool replacing = platform::fileExists(destination);
     PathText temporary;
-    FILE* out = replacing ? platform::createFileBeside(destination, temporary.buffer(),
-                                                       temporary.capacity())
-                          : platform::openBinaryFile(destination, "wb");
-    temporary.sync();
+    platform::File out(replacing ? platform::createFileBeside(destination, temporary)
+                                 : platform::openBinaryFile(destination, "wb"));
     const char* written = replacing ? temporary.c_str() : destination;
-    bool result = out && copyChunks(in, out, size);
+    bool opened = out;
+    bool result = opened && copyChunks(in, out, size);
     // The last buffered bytes reach the disk only at the close.
-    if (out && fclose(out) != 0) result = false;
-    fclose(in);
+    if (opened && !out.close()) result = false;
+    in.close();
     if (result && replacing) result = platform::replaceFile(written, destination);
-    if (!result && out) platform::deleteFile(written);
+    if (!result && opened) platform::deleteFile(written);
     return result;
 }
 

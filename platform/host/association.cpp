@@ -12,12 +12,8 @@ namespace pnd {
 namespace platform {
 
 static bool defaultValue(const char* subkey, LongText& out) {
-    RegistryKey* key = openRegistryKey(ClassesRoot, subkey);
-    if (!key) return false;
-    bool ok = queryRegistryText(key, "", out.buffer(), out.capacity());
-    out.sync();
-    closeRegistryKey(key);
-    return ok && !out.empty();
+    Key key(openRegistryKey(ClassesRoot, subkey));
+    return key && queryRegistryText(key, "", out) && !out.empty();
 }
 
 bool findExecutable(const char* document, const char* directory, char* out, size_t capacity) {
