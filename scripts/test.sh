@@ -16,7 +16,7 @@ say() { printf '\n=== %s\n' "$*"; }
 # Never wine32: these machines cannot run 32-bit code, and with it present
 # `wine` tries it first.
 PACKAGES="cmake g++ googletest libgtest-dev mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686
-  wine wine64 xvfb xauth x11-utils imagemagick default-jdk-headless clang-14 libclang-rt-14-dev"
+  wine wine64 xvfb xauth x11-utils imagemagick default-jdk-headless clang-14 libclang-rt-14-dev python3"
 
 installed() {
     dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
