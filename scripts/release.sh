@@ -54,6 +54,19 @@ WORK=$(mktemp -d) || die "no temporary directory"
 chmod 700 "$WORK"
 trap 'rm -rf "$WORK"' EXIT
 
+# osslsigncode takes the password from a file (-readpass), never from its
+# command line, which every user of the machine can see. A password given in
+# the environment goes into a private file at once and out of the
+# environment, so that no program of the build sees it.
+PASS_ARGS=()
+if [ -n "${PND_SIGN_PASS_FILE:-}" ]; then
+    PASS_ARGS=(-readpass "$PND_SIGN_PASS_FILE")
+elif [ -n "${PND_SIGN_PASS:-}" ]; then
+    (umask 077 && printf '%s' "$PND_SIGN_PASS" >"$WORK/pass") || die "cannot keep the password"
+    PASS_ARGS=(-readpass "$WORK/pass")
+fi
+unset PND_SIGN_PASS
+
 # ------------------------------------------------------------ build
 # The commit's time for whatever tool reads it; the launcher itself carries
 # no time (cmake/Reproducible.cmake).
@@ -101,22 +114,13 @@ else
     CA=$CERT
 fi
 
-# osslsigncode takes the password from a file (-readpass), never from its
-# command line, which every user of the machine can see.
-PASS_ARGS=()
-if [ -n "${PND_SIGN_PASS_FILE:-}" ]; then
-    PASS_ARGS=(-readpass "$PND_SIGN_PASS_FILE")
-elif [ -n "${PND_SIGN_PASS:-}" ]; then
-    (umask 077 && printf '%s' "$PND_SIGN_PASS" >"$WORK/pass")
-    PASS_ARGS=(-readpass "$WORK/pass")
-fi
 TIMESTAMP_ARGS=()
 [ -n "${PND_TIMESTAMP_URL:-}" ] && TIMESTAMP_ARGS=(-ts "$PND_TIMESTAMP_URL")
 
 osslsigncode sign -certs "$CERT" -key "$KEY" "${PASS_ARGS[@]}" -h sha256 \
     -n "Pindora Installer" "${TIMESTAMP_ARGS[@]}" \
-    -in "$UNSIGNED" -out "$OUT_DIR/pndlaunch.exe" >"$WORK/sign.log" 2>&1 ||
-    { cat "$WORK/sign.log"; die "signing failed"; }
+    -in "$UNSIGNED" -out "$OUT_DIR/pndlaunch.exe" >"$WORK/sign.log" 2>&1 </dev/null ||
+    { cat "$WORK/sign.log"; rm -f "$OUT_DIR/pndlaunch.exe"; die "signing failed"; }
 rm -f "$WORK/pass" "$WORK/test-key.pem"
 
 # ------------------------------------------------------------ verify
