@@ -23,7 +23,7 @@
 # PND_RELEASE_BUILD_DIR names the build directory (default:
 # build/release-build).
 set -u -o pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 SOURCE_DIR=$PWD
 
 die() { echo "release: $*" >&2; exit 1; }
@@ -90,8 +90,8 @@ VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD_DIR/CMakeCache.tx
 # ------------------------------------------------------------ sign
 # What an earlier release left in OUT_DIR goes first, so that nothing stale
 # is shipped or summed.
-rm -rf "$OUT_DIR/pndlaunch.exe" "$OUT_DIR/$TEMPLATE_NAME" "$OUT_DIR/SHA256SUMS" \
-    "$OUT_DIR/TEST-SIGNED-ONLY.txt" "$OUT_DIR/test-signing-certificate.pem"
+rm -rf "${OUT_DIR:?}/pndlaunch.exe" "${OUT_DIR:?}/$TEMPLATE_NAME" "${OUT_DIR:?}/SHA256SUMS" \
+    "${OUT_DIR:?}/TEST-SIGNED-ONLY.txt" "${OUT_DIR:?}/test-signing-certificate.pem"
 
 TESTING_ONLY=""
 if [ -n "${PND_SIGN_CERT:-}" ]; then
@@ -161,8 +161,9 @@ echo "set checker: none yet, the template is not checked"
 # ------------------------------------------------------------ checksums
 (
     cd "$OUT_DIR" &&
-        find . -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort |
-        while IFS= read -r file; do sha256sum -- "$file"; done >SHA256SUMS
+        find . -type f -printf '%P\n' | LC_ALL=C sort |
+        while IFS= read -r file; do sha256sum -- "$file"; done >"$WORK/SHA256SUMS" &&
+        mv "$WORK/SHA256SUMS" SHA256SUMS
 ) || die "cannot write SHA256SUMS"
 
 # ------------------------------------------------------------ what it made

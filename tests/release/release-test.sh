@@ -10,7 +10,7 @@
 #
 # Works in build/release-test/. Exits non-zero when a check fails.
 set -u -o pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 SOURCE_DIR=$PWD
 T=$SOURCE_DIR/build/release-test
 mkdir -p "$T"
