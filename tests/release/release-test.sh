@@ -138,8 +138,11 @@ echo "=== a second build elsewhere"
 COPY=$T/elsewhere/a/longer/path/pindora-sources
 rm -rf "$T/elsewhere"
 mkdir -p "$COPY"
-git ls-files -co --exclude-standard -z | tar -c --null -T - | tar -x -C "$COPY" ||
-    fail "cannot copy the sources"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -co --exclude-standard -z | tar -c --null -T - | tar -x -C "$COPY"
+else
+    tar -c --exclude=./build . | tar -x -C "$COPY"
+fi || fail "cannot copy the sources"
 BUILD_B=$T/elsewhere/b
 if (cd "$COPY" && cmake --preset windows-x86 -B "$BUILD_B" >"$T/build-b.log" 2>&1 &&
     CCACHE_DISABLE=1 cmake --build "$BUILD_B" -j 2 --target pnd_program >>"$T/build-b.log" 2>&1); then
