@@ -1,8 +1,8 @@
 #!/bin/bash
 # The test command: installs what the builds and tests need (Debian packages),
 # builds the four presets, runs the host suites, the main job and the fuzz
-# corpora, checks the shipped 32-bit launcher's imports, and runs the Windows
-# suites under Wine.
+# corpora, checks the shipped 32-bit launcher's imports, tests the release
+# command, and runs the Windows suites under Wine.
 #
 #   bash scripts/test.sh
 #
@@ -16,7 +16,8 @@ say() { printf '\n=== %s\n' "$*"; }
 # Never wine32: these machines cannot run 32-bit code, and with it present
 # `wine` tries it first.
 PACKAGES="cmake g++ googletest libgtest-dev mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686
-  wine wine64 xvfb xauth x11-utils imagemagick default-jdk-headless clang-14 libclang-rt-14-dev python3"
+  wine wine64 xvfb xauth x11-utils imagemagick default-jdk-headless clang-14 libclang-rt-14-dev
+  osslsigncode openssl python3"
 
 installed() {
     dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
@@ -111,6 +112,15 @@ else
         echo "$artefact: only Windows DLLs"
     done
 fi
+
+# ------------------------------------------------------------ release
+# scripts/release.sh with a throw-away test certificate and a vendor-like one:
+# the signature verifies, the version resource reads back, the checksums
+# hold, the set template is whole, and a second build from a copy of the
+# sources elsewhere gives the same bytes. The template's run under Wine is an
+# end-to-end case of the Windows suites (LauncherTemplateSet).
+say "release (tests/release/release-test.sh)"
+bash tests/release/release-test.sh || failed="$failed release"
 
 # ------------------------------------------------------------ Windows suites under Wine
 # The tests make their prefix, wineserver and X display themselves

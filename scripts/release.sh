@@ -1,0 +1,179 @@
+#!/bin/bash
+# The release: builds the shipped 32-bit launcher with the windows-x86
+# preset's settings, signs it with Authenticode, verifies the signature, lays
+# out the set template and writes SHA256SUMS.
+#
+#   bash scripts/release.sh [OUT_DIR]          (default: build/release)
+#
+# Signing, from the environment:
+#   PND_SIGN_CERT       the vendor's code-signing certificate, PEM (may hold
+#                       the chain) or DER
+#   PND_SIGN_KEY        its private key, PEM or DER
+#   PND_SIGN_PASS_FILE  a file whose content is the key's password (optional)
+#   PND_SIGN_PASS       the key's password itself (optional; the file is
+#                       better: the environment of a process can be read by
+#                       others of the same user)
+#   PND_SIGN_CA         the CA certificates the signature is verified against
+#                       (default: the system's)
+#   PND_TIMESTAMP_URL   an RFC 3161 time-stamp server (default: none)
+# Without PND_SIGN_CERT and PND_SIGN_KEY a throw-away self-signed certificate
+# signs, and the result is for testing only. The password is never printed,
+# logged or put on a command line.
+#
+# PND_RELEASE_BUILD_DIR names the build directory (default:
+# build/release-build).
+set -u -o pipefail
+cd "$(dirname "$0")/.." || exit 1
+SOURCE_DIR=$PWD
+
+die() { echo "release: $*" >&2; exit 1; }
+say() { printf '\n=== %s\n' "$*"; }
+
+OUT_DIR=${1:-build/release}
+BUILD_DIR=${PND_RELEASE_BUILD_DIR:-build/release-build}
+mkdir -p "$OUT_DIR" "$BUILD_DIR" || die "cannot make $OUT_DIR or $BUILD_DIR"
+OUT_DIR=$(cd "$OUT_DIR" && pwd)
+BUILD_DIR=$(cd "$BUILD_DIR" && pwd)
+TEMPLATE_NAME=pindora-set-template
+
+for tool in cmake i686-w64-mingw32-g++ osslsigncode openssl sha256sum javac; do
+    command -v "$tool" >/dev/null 2>&1 || die "$tool is missing (bash scripts/test.sh installs what is needed)"
+done
+if [ -n "${PND_SIGN_CERT:-}${PND_SIGN_KEY:-}" ]; then
+    [ -n "${PND_SIGN_CERT:-}" ] && [ -n "${PND_SIGN_KEY:-}" ] ||
+        die "PND_SIGN_CERT and PND_SIGN_KEY go together"
+    [ -r "$PND_SIGN_CERT" ] || die "PND_SIGN_CERT: cannot read $PND_SIGN_CERT"
+    [ -r "$PND_SIGN_KEY" ] || die "PND_SIGN_KEY: cannot read $PND_SIGN_KEY"
+fi
+if [ -n "${PND_SIGN_PASS_FILE:-}" ]; then
+    [ -r "$PND_SIGN_PASS_FILE" ] || die "PND_SIGN_PASS_FILE: cannot read $PND_SIGN_PASS_FILE"
+fi
+
+# Private scratch space: the test key and the password file live here only.
+WORK=$(mktemp -d) || die "no temporary directory"
+chmod 700 "$WORK"
+trap 'rm -rf "$WORK"' EXIT
+
+# osslsigncode takes the password from a file (-readpass), never from its
+# command line, which every user of the machine can see. A password given in
+# the environment goes into a private file at once and out of the
+# environment, so that no program of the build sees it.
+PASS_ARGS=()
+if [ -n "${PND_SIGN_PASS_FILE:-}" ]; then
+    PASS_ARGS=(-readpass "$PND_SIGN_PASS_FILE")
+elif [ -n "${PND_SIGN_PASS:-}" ]; then
+    (umask 077 && printf '%s' "$PND_SIGN_PASS" >"$WORK/pass") || die "cannot keep the password"
+    PASS_ARGS=(-readpass "$WORK/pass")
+fi
+unset PND_SIGN_PASS
+
+# ------------------------------------------------------------ build
+# The commit's time for whatever tool reads it; the launcher itself carries
+# no time (cmake/Reproducible.cmake).
+if [ -z "${SOURCE_DATE_EPOCH:-}" ] && git -C "$SOURCE_DIR" rev-parse HEAD >/dev/null 2>&1; then
+    SOURCE_DATE_EPOCH=$(git -C "$SOURCE_DIR" log -1 --format=%ct)
+    export SOURCE_DATE_EPOCH
+fi
+say "build the shipped launcher in $BUILD_DIR"
+cmake --preset windows-x86 -B "$BUILD_DIR" >"$WORK/configure.log" 2>&1 ||
+    { cat "$WORK/configure.log"; die "configuring failed"; }
+# The set checker, once there is one, is built here beside the launcher.
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target pnd_program pnd_testjvm ||
+    die "the build failed"
+UNSIGNED=$BUILD_DIR/programs/pndlaunch.exe
+TEST_CLASS=$BUILD_DIR/fixtures/TestJvm.class
+[ -f "$UNSIGNED" ] || die "no launcher at $UNSIGNED"
+[ -f "$TEST_CLASS" ] || die "no test class at $TEST_CLASS"
+VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD_DIR/CMakeCache.txt")
+[ -n "$VERSION" ] || die "the build names no project version"
+
+# ------------------------------------------------------------ sign
+# What an earlier release left in OUT_DIR goes first, so that nothing stale
+# is shipped or summed.
+rm -rf "${OUT_DIR:?}/pndlaunch.exe" "${OUT_DIR:?}/$TEMPLATE_NAME" "${OUT_DIR:?}/SHA256SUMS" \
+    "${OUT_DIR:?}/TEST-SIGNED-ONLY.txt" "${OUT_DIR:?}/test-signing-certificate.pem"
+
+TESTING_ONLY=""
+if [ -n "${PND_SIGN_CERT:-}" ]; then
+    CERT=$PND_SIGN_CERT
+    KEY=$PND_SIGN_KEY
+    CA=${PND_SIGN_CA:-}
+    say "sign with the certificate of PND_SIGN_CERT"
+else
+    TESTING_ONLY=yes
+    say "sign with a throw-away self-signed certificate: FOR TESTING ONLY"
+    CERT=$WORK/test-cert.pem
+    KEY=$WORK/test-key.pem
+    openssl req -x509 -newkey rsa:3072 -nodes -sha256 -days 30 \
+        -subj "/CN=Pindora Installer TEST SIGNING ONLY - NOT FOR RELEASE" \
+        -addext "basicConstraints=critical,CA:TRUE" \
+        -addext "keyUsage=critical,digitalSignature,keyCertSign" \
+        -addext "extendedKeyUsage=codeSigning" \
+        -keyout "$KEY" -out "$CERT" >"$WORK/openssl.log" 2>&1 ||
+        { cat "$WORK/openssl.log"; die "cannot make the test certificate"; }
+    CA=$CERT
+fi
+
+TIMESTAMP_ARGS=()
+[ -n "${PND_TIMESTAMP_URL:-}" ] && TIMESTAMP_ARGS=(-ts "$PND_TIMESTAMP_URL")
+
+osslsigncode sign -certs "$CERT" -key "$KEY" "${PASS_ARGS[@]}" -h sha256 \
+    -n "Pindora Installer" "${TIMESTAMP_ARGS[@]}" \
+    -in "$UNSIGNED" -out "$OUT_DIR/pndlaunch.exe" >"$WORK/sign.log" 2>&1 </dev/null ||
+    { cat "$WORK/sign.log"; rm -f "$OUT_DIR/pndlaunch.exe"; die "signing failed"; }
+rm -f "$WORK/pass" "$WORK/test-key.pem"
+
+# ------------------------------------------------------------ verify
+say "verify the signature"
+VERIFY_ARGS=()
+[ -n "$CA" ] && VERIFY_ARGS=(-CAfile "$CA")
+if ! osslsigncode verify "${VERIFY_ARGS[@]}" -in "$OUT_DIR/pndlaunch.exe" >"$WORK/verify.log" 2>&1; then
+    cat "$WORK/verify.log"
+    rm -f "$OUT_DIR/pndlaunch.exe"
+    die "the signature does not verify"
+fi
+grep -E 'Subject:|Timestamp is|Signature verification:' "$WORK/verify.log" | sed 's/^[[:space:]]*/  /' | awk '!seen[$0]++'
+
+if [ -n "$TESTING_ONLY" ]; then
+    cp "$CERT" "$OUT_DIR/test-signing-certificate.pem"
+    cat >"$OUT_DIR/TEST-SIGNED-ONLY.txt" <<EOF
+This release is signed with a throw-away self-signed certificate
+(test-signing-certificate.pem) and is for testing only: Windows does not
+trust it. Ship only a release made with PND_SIGN_CERT and PND_SIGN_KEY set
+to the vendor's code-signing certificate and key (see the README, Shipping).
+EOF
+fi
+
+# ------------------------------------------------------------ the set template
+say "lay out $TEMPLATE_NAME"
+TEMPLATE=$OUT_DIR/$TEMPLATE_NAME
+cp -R "$SOURCE_DIR/template/$TEMPLATE_NAME" "$TEMPLATE" || die "cannot copy the template"
+cp "$OUT_DIR/pndlaunch.exe" "$TEMPLATE/pndlaunch.exe" &&
+    cp "$TEST_CLASS" "$TEMPLATE/TestJvm.class" &&
+    cp "$SOURCE_DIR/sample/java/TestJvm.java" "$TEMPLATE/TestJvm.java" ||
+    die "cannot fill the template"
+
+# The set checker's place: once the project has one, it ships beside the
+# launcher (signed the same way) and checks the template here, which must
+# pass before anything is summed.
+echo "set checker: none yet, the template is not checked"
+
+# ------------------------------------------------------------ checksums
+(
+    cd "$OUT_DIR" &&
+        find . -type f -printf '%P\n' | LC_ALL=C sort |
+        while IFS= read -r file; do sha256sum -- "$file"; done >"$WORK/SHA256SUMS" &&
+        mv "$WORK/SHA256SUMS" SHA256SUMS
+) || die "cannot write SHA256SUMS"
+
+# ------------------------------------------------------------ what it made
+say "release $VERSION in $OUT_DIR"
+(cd "$OUT_DIR" && find . -type f -printf '%P\n' | LC_ALL=C sort | while IFS= read -r file; do
+    printf '  %-45s %8s bytes\n' "$file" "$(stat -c %s "$file")"
+done)
+echo "  unsigned launcher (the reproducible build): $UNSIGNED"
+if [ -n "$TESTING_ONLY" ]; then
+    echo
+    echo "FOR TESTING ONLY: signed with a throw-away self-signed certificate."
+    echo "Set PND_SIGN_CERT and PND_SIGN_KEY to the vendor's certificate and key to make a release."
+fi
