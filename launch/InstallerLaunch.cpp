@@ -3,17 +3,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/platform.h"
-#include "run/Installation.h"
-#include "shell/LauncherState.h"
 #include "base/Text.h"
+#include "core/LogNames.h"
+#include "platform/platform.h"
 
 namespace pnd {
 
 namespace {
 
-const char* const TraceLog = "jinstall.log";
-const char* const ErrorLog = "errors.log";
+const char* const TraceLog = logs::Install;
+const char* const ErrorLog = logs::Errors;
 const char* const SwingArchive = "swingall.jar";
 
 bool hasBlank(const char* text) { return strchr(text, ' ') != nullptr; }
@@ -88,9 +87,6 @@ void ArgumentVector::addWords(const char* text) {
 const char* const* ArgumentVector::elements() const { return items_; }
 
 // ------------------------------------------------------------ InstallerLaunch
-
-// startFailureReason, the start-failure table, is the JVM probe's
-// (jvm/JvmProbe.cpp): the test run and the installer launch share it.
 
 bool InstallerLaunch::buildClassPath(const char* loaderClasspath, const char* swingFile,
                                      bool oldCommand, Buffer& classPath) {
@@ -194,8 +190,7 @@ bool InstallerLaunch::startInstaller(const char* program, const char* const* arg
 
     // The installer must see only the class path of its command line.
     platform::putEnvironment("CLASSPATH=");
-    if (!launcherState.showSemaphorePath.empty())
-        platform::deleteFile(launcherState.showSemaphorePath.c_str());
+    if (showSemaphorePath_[0]) platform::deleteFile(showSemaphorePath_);
     platform::passedStep("display-ended");
 
     int errorNumber = 0;
@@ -210,34 +205,29 @@ bool InstallerLaunch::startInstaller(const char* program, const char* const* arg
     return true;
 }
 
-// ------------------------------------------------------------ Installation
-
-bool Installation::launchInstaller(const char* jvmProgram, const char* extraParameters,
-                                   const char* classpathSwitch, const char* classpath,
-                                   const char* javaCommand, const char*, const char*,
-                                   const char* destination, bool quiet) {
+bool InstallerLaunch::launch(const InstallerCommand& command) {
     // The set's own swing archive wins over the one of the JVM. The JVM's
     // home holds 260 characters, so its swing path always fits here.
     LongText swingFile;
     if (platform::fileExists(SwingArchive))
         swingFile.set(SwingArchive);
     else
-        swingFile.format("%s%s%s%s%s", jvmHome.c_str(), "\\", "lib", "\\", SwingArchive);
-    logValue(TraceLog, "Swing filename", swingFile.c_str());
+        swingFile.format("%s%s%s%s%s", command.jvmHome, "\\", "lib", "\\", SwingArchive);
+    logger_.logValue(TraceLog, "Swing filename", swingFile.c_str());
 
-    const char* backslash = strrchr(jvmProgram, '\\');
-    bool oldCommand = strstr(backslash ? backslash : jvmProgram, "java") == nullptr;
-    logFlag(TraceLog, "using old JVM command ", oldCommand);
+    const char* backslash = strrchr(command.jvmProgram, '\\');
+    bool oldCommand = strstr(backslash ? backslash : command.jvmProgram, "java") == nullptr;
+    logger_.logFlag(TraceLog, "using old JVM command ", oldCommand);
 
-    InstallerLaunch launch(*this);
     Buffer classPath;
-    bool ok = launch.buildClassPath(classpath, swingFile.c_str(), oldCommand, classPath) &&
-              launch.buildInstallerArguments(jvmProgram, extraParameters, classpathSwitch,
-                                             classPath.c_str(), javaCommand,
-                                             destination ? destination : "", quiet);
+    bool ok =
+        buildClassPath(command.loaderClasspath, swingFile.c_str(), oldCommand, classPath) &&
+        buildInstallerArguments(command.jvmProgram, command.extraParameters,
+                                command.classpathSwitch, classPath.c_str(), command.javaCommand,
+                                command.destination ? command.destination : "", command.quiet);
     if (!ok) {
-        logError(ErrorLog, TraceLog, "Unable to start installer");
-        showError("Unable to start installer.");
+        logger_.logError(ErrorLog, TraceLog, "Unable to start installer");
+        logger_.showError("Unable to start installer.");
     }
     return ok;
 }

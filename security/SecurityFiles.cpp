@@ -3,16 +3,17 @@
 #include <cstring>
 #include <new>
 
+#include "core/LogNames.h"
 #include "language/Language.h"
 #include "platform/platform.h"
-#include "run/OsVersion.h"
+#include "security/OsVersion.h"
 #include "util/FileHelpers.h"
 
 namespace pnd {
 
 namespace {
 
-const char* const TraceLog = "jinstall.log";
+const char* const TraceLog = logs::Install;
 const char* const JavaHomeReference = "${java.home}";
 const char* const UserHomeReference = "${user.home}";
 const char* const IdentityDatabaseKey = "identity.database=";

@@ -1,23 +1,25 @@
 // Installation of the set's JVM: the choice of its directory and the run of
 // the self-extractor there. Configuration and registration live in
-// JvmInstaller.cpp.
+// RuntimeRegistration.cpp.
+#include "jvm/JvmInstallation.h"
+
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "jvm/JvmInstaller.h"
+#include "core/LogNames.h"
+#include "jvm/JvmHome.h"
 #include "jvm/JvmProbe.h"
+#include "jvm/NativeProperties.h"
+#include "language/Language.h"
 #include "launch/CommandRunner.h"
 #include "platform/platform.h"
-#include "base/Buffer.h"
 #include "util/FileHelpers.h"
 
 namespace pnd {
 
 namespace {
 
-const char* const ErrorFile = "errors.log";
-const char* const LogFile = "jinstall.log";
 const char* const ExtractionMarker = "__pndjvm.sem";
 
 // Composes a path; a path that does not fit fails, it is never cut.
@@ -34,16 +36,65 @@ bool isAbsolute(const char* path) {
 
 // A change of the current directory that fails is logged and shown: the
 // steps that follow would work in the wrong directory.
-bool changeDirectoryOrReport(JvmInstaller& installer, const char* directory) {
+bool changeDirectoryOrReport(JvmInstallation& installer, const char* directory) {
     if (platform::changeDirectory(directory)) return true;
-    installer.logErrorValue(ErrorFile, LogFile, "Unable to change directory to", directory);
+    installer.logErrorValue(logs::Errors, logs::Install, "Unable to change directory to",
+                            directory);
     installer.showError("Unable to install JVM.");
     return false;
 }
 
+// Windows-1252 bytes, as changes.txt is read on the user's system.
+const char* installedInPhrase(const char* language) {
+    static const struct {
+        const char* language;
+        const char* phrase;
+    } phrases[] = {
+        {"english", "installed in"},
+        {"french", "install\xE9" " dans"},
+        {"german", "Installiert in"},
+        {"spanish", "instalado en"},
+        {"polish", "zainstalowano w"},
+        {"italian", "installato in"},
+        {"portuguese", "instalado em"},
+        {"japanese", "installed in"},
+        {"dutch", "ge\xEF" "nstalleerd in"},
+    };
+    for (const auto& row : phrases)
+        if (strcmp(row.language, language) == 0) return row.phrase;
+    return "installed in";
+}
+
 }  // namespace
 
-void JvmInstaller::markExtraction(const char* installDirectory) {
+bool installSetJvm(const VersionRange& range, const char* version, const char* name,
+                   const char* selfExtractor, const char* homeDir, const char* windowsDirectory,
+                   JvmChoice& choice) {
+    JvmInstallation* installer = new (std::nothrow) JvmInstallation;
+    if (!installer) return false;
+    bool ok = installer->install(range, version, name, choice.commandName, selfExtractor, homeDir,
+                                 choice.program, windowsDirectory);
+    if (ok) deriveJvmHome(*installer, choice.program.c_str(), choice.home);
+    if (ok && installer->isInstalled()) {
+        LongText detected;
+        detectLanguage(detected.buffer());
+        detected.sync();
+        LongText note;
+        note.format("%s %s %s %s", name, version, installedInPhrase(detected.c_str()),
+                    choice.home.c_str());
+        noteChange(note.c_str());
+        // The note is the label: the line ends with the blank before the
+        // empty value.
+        installer->logValue(logs::Install, note.c_str(), "");
+    }
+    if (ok) writeNativeProperties(installer->isInstalled(), choice.home.c_str());
+    delete installer;
+    return ok;
+}
+
+JvmInstallation::JvmInstallation() : installed(false), foundExisting(false) {}
+
+void JvmInstallation::markExtraction(const char* installDirectory) {
     PathText marker;
     if (!workingFilePath(ExtractionMarker, marker)) return;
     FILE* file = platform::openTextFile(marker.c_str(), "w");
@@ -52,7 +103,7 @@ void JvmInstaller::markExtraction(const char* installDirectory) {
     fclose(file);
 }
 
-bool JvmInstaller::interruptedExtraction(PathText& installDirectory) {
+bool JvmInstallation::interruptedExtraction(PathText& installDirectory) {
     PathText marker;
     if (!workingFilePath(ExtractionMarker, marker) || !platform::fileExists(marker.c_str()))
         return false;
@@ -69,17 +120,17 @@ bool JvmInstaller::interruptedExtraction(PathText& installDirectory) {
         installDirectory.clear();
         return false;
     }
-    logValue(LogFile, "extracting again into the directory of an interrupted installation:",
-             line);
+    logValue(logs::Install,
+             "extracting again into the directory of an interrupted installation:", line);
     return true;
 }
 
-void JvmInstaller::forgetExtraction() {
+void JvmInstallation::forgetExtraction() {
     PathText marker;
     if (workingFilePath(ExtractionMarker, marker)) platform::deleteFile(marker.c_str());
 }
 
-bool JvmInstaller::makeSubdirectory(PathText& directory, const char* name) {
+bool JvmInstallation::makeSubdirectory(PathText& directory, const char* name) {
     PathText path;
     bool fits;
     if (directory.empty())
@@ -97,11 +148,10 @@ bool JvmInstaller::makeSubdirectory(PathText& directory, const char* name) {
     return true;
 }
 
-bool JvmInstaller::tryBaseDirectory(const char* requiredVersion, const char* minVersion,
-                                    const char* maxVersion, const char* version,
-                                    const char* name, PathText& commandName,
-                                    PathText& installDirectory, PathText& found,
-                                    bool& existing) {
+bool JvmInstallation::tryBaseDirectory(const VersionRange& range, const char* version,
+                                       const char* name, PathText& commandName,
+                                       PathText& installDirectory, PathText& found,
+                                       bool& existing) {
     VersionText family, micro;
     splitVersion(version, family, micro);
     PathText kind(name);
@@ -126,8 +176,7 @@ bool JvmInstaller::tryBaseDirectory(const char* requiredVersion, const char* min
     JvmProbe* probe = new (std::nothrow) JvmProbe;
     if (!probe) return false;
     bool result = false;
-    if (probe->locateJvmCommand(requiredVersion, minVersion, maxVersion, candidate.c_str(),
-                                commandName, found)) {
+    if (probe->locateJvmCommand(range, candidate.c_str(), commandName, found)) {
         existing = true;
         installDirectory.set(candidate.c_str());
         result = true;
@@ -144,8 +193,7 @@ bool JvmInstaller::tryBaseDirectory(const char* requiredVersion, const char* min
                 if (result) installDirectory.set(made.c_str());
             } else {
                 installDirectory.set(second.c_str());
-                result = probe->locateJvmCommand(requiredVersion, minVersion, maxVersion,
-                                                 second.c_str(), commandName, found);
+                result = probe->locateJvmCommand(range, second.c_str(), commandName, found);
                 existing = result;
             }
         }
@@ -154,18 +202,16 @@ bool JvmInstaller::tryBaseDirectory(const char* requiredVersion, const char* min
     return result;
 }
 
-bool JvmInstaller::tryProgramFiles(const char* requiredVersion, const char* minVersion,
-                                   const char* maxVersion, const char* version,
-                                   const char* name, PathText& commandName,
-                                   PathText& installDirectory, PathText& found,
-                                   bool& existing) {
+bool JvmInstallation::tryProgramFiles(const VersionRange& range, const char* version,
+                                      const char* name, PathText& commandName,
+                                      PathText& installDirectory, PathText& found, bool& existing) {
     VersionText family, micro;
     splitVersion(version, family, micro);
 
     PathText programFiles;
     bool usable = false;
-    platform::RegistryKey* key =
-        platform::openRegistryKey(platform::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion");
+    platform::RegistryKey* key = platform::openRegistryKey(
+        platform::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion");
     if (!key)
         key = platform::openRegistryKey(platform::LocalMachine,
                                         "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
@@ -189,14 +235,15 @@ bool JvmInstaller::tryProgramFiles(const char* requiredVersion, const char* minV
             drive.cut((size_t)colon + 1);
         }
     } else {
-        log(LogFile, "Unable to find Program Files directory in registry");
+        log(logs::Install, "Unable to find Program Files directory in registry");
     }
 
     bool ok = false;
     if (usable) {
         PathText directory(programFiles.c_str());
         bool made;
-        if (startsWith(name, "JRE") || startsWith(name, "JDK") || startsWith(name, "Java Plug-in")) {
+        if (startsWith(name, "JRE") || startsWith(name, "JDK") ||
+            startsWith(name, "Java Plug-in")) {
             PathText kindName;
             made = makeSubdirectory(directory, "JavaSoft") &&
                    compose(kindName, name, family.c_str()) &&
@@ -205,7 +252,7 @@ bool JvmInstaller::tryProgramFiles(const char* requiredVersion, const char* minV
             made = makeSubdirectory(directory, "JVM");
         }
         if (!made) {
-            log(LogFile, "Unable to create JavaSoft's ");
+            log(logs::Install, "Unable to create JavaSoft's ");
             made = makeSubdirectory(directory, "Java");
         }
         if (made) {
@@ -231,78 +278,58 @@ bool JvmInstaller::tryProgramFiles(const char* requiredVersion, const char* minV
 
     if (!ok) {
         installDirectory.set(drive.c_str());
-        ok = tryBaseDirectory(requiredVersion, minVersion, maxVersion, version, name, commandName,
-                              installDirectory, found, existing);
+        ok = tryBaseDirectory(range, version, name, commandName, installDirectory, found, existing);
     }
     if (!ok) {
         installDirectory.set(windowsDirectory.c_str());
-        ok = tryBaseDirectory(requiredVersion, minVersion, maxVersion, version, name, commandName,
-                              installDirectory, found, existing);
+        ok = tryBaseDirectory(range, version, name, commandName, installDirectory, found, existing);
     }
     return ok;
 }
 
-bool JvmInstaller::chooseInstallDirectory(const char* requiredVersion, const char* minVersion,
-                                          const char* maxVersion, const char* version,
-                                          const char* name, PathText& commandName,
-                                          PathText& installDirectory, PathText& found,
-                                          bool& existing) {
+bool JvmInstallation::chooseInstallDirectory(const VersionRange& range, const char* version,
+                                             const char* name, PathText& commandName,
+                                             PathText& installDirectory, PathText& found,
+                                             bool& existing) {
     existing = false;
     if (interruptedExtraction(installDirectory)) return true;
-    if (tryProgramFiles(requiredVersion, minVersion, maxVersion, version, name, commandName,
-                        installDirectory, found, existing))
+    if (tryProgramFiles(range, version, name, commandName, installDirectory, found, existing))
         return true;
 
-    // PATH has no bound; it is taken whole and cut into its elements, each
-    // of which must fit a path of its own.
+    // Each element of PATH must fit a path of its own.
     const char* path = pathVariable();
-    if (path) {
-        Buffer elements;
-        if (elements.set(path) && !elements.empty()) {
-            char* start = elements.buffer();
-            while (true) {
-                char* separator = start;
-                while (*separator && *separator != ';') ++separator;
-                bool last = *separator == '\0';
-                // The text after the last ";" is an element when it is not empty.
-                if (last && *start == '\0') break;
-                *separator = '\0';
-                if (installDirectory.set(start) &&
-                    tryBaseDirectory(requiredVersion, minVersion, maxVersion, version, name,
-                                     commandName, installDirectory, found, existing))
-                    return true;
-                if (last) break;
-                start = separator + 1;
-            }
-        }
-    }
+    if (forEachPathElement(path, [&](char* element) {
+            return installDirectory.set(element) &&
+                   tryBaseDirectory(range, version, name, commandName, installDirectory, found,
+                                    existing);
+        }))
+        return true;
 
     PathText working;
     currentDirectory(working);
     installDirectory.set(working.c_str());
-    if (tryBaseDirectory(requiredVersion, minVersion, maxVersion, version, name, commandName,
-                         installDirectory, found, existing))
+    if (tryBaseDirectory(range, version, name, commandName, installDirectory, found, existing))
         return true;
 
     installDirectory.clear();
     if (path)
-        logErrorValue(ErrorFile, LogFile, "unable to create directory to install jvm", path);
+        logErrorValue(logs::Errors, logs::Install, "unable to create directory to install jvm",
+                      path);
     else
-        logError(ErrorFile, LogFile, "unable to create directory to install jvm (path==NULL)");
+        logError(logs::Errors, logs::Install,
+                 "unable to create directory to install jvm (path==NULL)");
     showError("Unable to create a new directory to install JVM.");
     return false;
 }
 
-bool JvmInstaller::install(const char* requiredVersion, const char* minVersion,
-                           const char* maxVersion, const char* version, const char* name,
-                           PathText& commandName, const char* selfExtractor,
-                           const char* homeDir, PathText& found,
-                           const char* windowsDirectoryArgument) {
+bool JvmInstallation::install(const VersionRange& range, const char* version, const char* name,
+                              PathText& commandName, const char* selfExtractor, const char* homeDir,
+                              PathText& found, const char* windowsDirectoryArgument) {
     windowsDirectory.set(windowsDirectoryArgument);
     PathText installDirectory;
-    bool ok = chooseInstallDirectory(requiredVersion, minVersion, maxVersion, version, name,
-                                     commandName, installDirectory, found, foundExisting);
-    logFlag(LogFile, "found existing jvm directory", foundExisting);
+    bool ok = chooseInstallDirectory(range, version, name, commandName, installDirectory, found,
+                                     foundExisting);
+    logFlag(logs::Install, "found existing jvm directory", foundExisting);
     // An empty or relative base gives a directory relative to the working
     // directory; the registry must name the JVM's home in full, so one that
     // cannot be made full is not used.
@@ -314,7 +341,8 @@ bool JvmInstaller::install(const char* requiredVersion, const char* minVersion,
         if (ok) {
             installDirectory.set(full.c_str());
         } else {
-            logErrorValue(ErrorFile, LogFile, "Unable to install JVM in", installDirectory.c_str());
+            logErrorValue(logs::Errors, logs::Install, "Unable to install JVM in",
+                          installDirectory.c_str());
             showError("Unable to install JVM.");
         }
     }
@@ -328,11 +356,11 @@ bool JvmInstaller::install(const char* requiredVersion, const char* minVersion,
         // form of a drive root, "C:", would mean drive C's current directory,
         // which is the installation directory by then.
         PathText startDirectory;
-        bool captured = platform::currentDirectory(startDirectory.buffer(),
-                                                   startDirectory.capacity());
+        bool captured =
+            platform::currentDirectory(startDirectory.buffer(), startDirectory.capacity());
         startDirectory.sync();
         if (!captured) {
-            logError(ErrorFile, LogFile, "Unable to read the current directory");
+            logError(logs::Errors, logs::Install, "Unable to read the current directory");
             showError("Unable to install JVM.");
             delete runner;
             return false;
@@ -343,7 +371,7 @@ bool JvmInstaller::install(const char* requiredVersion, const char* minVersion,
             return false;
         }
         markExtraction(installDirectory.c_str());
-        logValue(LogFile, "installing jvm in", installDirectory.c_str());
+        logValue(logs::Install, "installing jvm in", installDirectory.c_str());
 
         // The file the run found before it came here: the control file's
         // path as written, from the working directory unless it is absolute.
@@ -357,13 +385,13 @@ bool JvmInstaller::install(const char* requiredVersion, const char* minVersion,
         if (fits) {
             ok = runner->run(extractor.c_str(), nullptr);
         } else {
-            logErrorValue(ErrorFile, LogFile, "Unable to execute command", selfExtractor);
+            logErrorValue(logs::Errors, logs::Install, "Unable to execute command", selfExtractor);
             ok = false;
         }
 
         // The extractor's leftover lies in the current directory, which is
         // still the installation directory.
-        platform::deleteFile("__temp.log");
+        platform::deleteFile(logs::JvmExtraction);
         if (!changeDirectoryOrReport(*this, startDirectory.c_str())) ok = false;
         delete runner;
         platform::passedStep("jvm-extracted");
@@ -375,7 +403,7 @@ bool JvmInstaller::install(const char* requiredVersion, const char* minVersion,
             ok = compose(home, installDirectory.c_str(), homeDir + 1);
         else
             ok = home.set(homeDir);
-        if (!ok) logErrorValue(ErrorFile, LogFile, "Unable to install JVM in", homeDir);
+        if (!ok) logErrorValue(logs::Errors, logs::Install, "Unable to install JVM in", homeDir);
     }
     if (ok) {
         for (char* p = home.buffer(); *p; ++p)
@@ -383,7 +411,7 @@ bool JvmInstaller::install(const char* requiredVersion, const char* minVersion,
         PathText program;
         ok = findProgram(home.c_str(), commandName, program);
         if (!ok) {
-            logErrorValue(ErrorFile, LogFile, "Unable to install JVM in", home.c_str());
+            logErrorValue(logs::Errors, logs::Install, "Unable to install JVM in", home.c_str());
             showError("Unable to install JVM.");
         }
     }
@@ -392,11 +420,10 @@ bool JvmInstaller::install(const char* requiredVersion, const char* minVersion,
         // must not become the machine's current one, nor leave its programs
         // in the Windows directory.
         JvmProbe* probe = new (std::nothrow) JvmProbe;
-        ok = probe && probe->locateJvmCommand(requiredVersion, minVersion, maxVersion,
-                                              home.c_str(), commandName, found);
+        ok = probe && probe->locateJvmCommand(range, home.c_str(), commandName, found);
         if (!ok) {
             found.clear();
-            logErrorValue(ErrorFile, LogFile, "Unable to install jvm", home.c_str());
+            logErrorValue(logs::Errors, logs::Install, "Unable to install jvm", home.c_str());
             showError("Unable to install JVM.");
         }
         delete probe;
