@@ -7,24 +7,23 @@
 
 namespace pnd {
 
-bool searchInstalledJvm(Component& logger, const char* searchSwitch, const VersionRange& range,
-                        const char* name, const char* windowsDirectory, JvmChoice& choice) {
-    if (searchSwitch[0] != '\0' &&
-        (equalsIgnoreCase(searchSwitch, "no") || equalsIgnoreCase(searchSwitch, "none"))) {
-        logger.logValue(logs::Install, "Search for JVM:", searchSwitch);
-        return false;
-    }
+bool searchTurnedOff(const char* searchSwitch) {
+    return equalsIgnoreCase(searchSwitch, "no") || equalsIgnoreCase(searchSwitch, "none");
+}
+
+bool InstalledJvmSearch::run(const VersionRange& range, const char* name,
+                             const char* windowsDirectory, JvmChoice& choice) {
     bool result;
     {
         JvmRegistryLookup lookup;
         result = lookup.search(windowsDirectory, range, name, choice.commandName, choice.program);
     }
     if (result) {
-        logger.logValue(logs::Install, "Found correct version of JVM:", choice.program.c_str());
-        deriveJvmHome(logger, choice.program.c_str(), choice.home);
+        logValue(logs::Install, "Found correct version of JVM:", choice.program.c_str());
+        deriveJvmHome(*this, choice.program.c_str(), choice.home);
         writeNativeProperties(false, choice.home.c_str());
     } else {
-        logger.log(logs::Install, "Correct version of JVM was not found in common locations");
+        log(logs::Install, "Correct version of JVM was not found in common locations");
     }
     return result;
 }

@@ -8,10 +8,16 @@
 
 namespace pnd {
 
-// True when a JVM of the range was found; `choice` then names it. The search
-// switch "no" or "none" (any case) skips the search. `choice.commandName`
-// keeps its entry value when nothing was found.
-bool searchInstalledJvm(Component& logger, const char* searchSwitch, const VersionRange& range,
-                        const char* name, const char* windowsDirectory, JvmChoice& choice);
+// True when the control file's search switch ("no" or "none", any case)
+// turns the search off.
+bool searchTurnedOff(const char* searchSwitch);
+
+class InstalledJvmSearch : public Component {
+public:
+    // True when a JVM of the range was found; `choice` then names it.
+    // `choice.commandName` keeps its entry value when nothing was found.
+    bool run(const VersionRange& range, const char* name, const char* windowsDirectory,
+             JvmChoice& choice);
+};
 
 }  // namespace pnd

@@ -11,8 +11,6 @@ namespace pnd {
 
 namespace {
 
-const char* const TraceLog = logs::Install;
-const char* const ErrorLog = logs::Errors;
 const char* const SwingArchive = "swingall.jar";
 
 bool hasBlank(const char* text) { return strchr(text, ' ') != nullptr; }
@@ -127,10 +125,10 @@ bool InstallerLaunch::appendClassPathEntry(Buffer& classPath, const char* entry,
         if (!(hasBlank(swingFile) ? appendQuoted(classPath, swingFile)
                                   : classPath.append(swingFile)))
             return false;
-        logger_.log(TraceLog, "added swing to classpath");
+        logger_.log(logs::Install, "added swing to classpath");
         return true;
     }
-    if (oldCommand) logger_.logValue(TraceLog, "swing file does not exist", swingFile);
+    if (oldCommand) logger_.logValue(logs::Install, "swing file does not exist", swingFile);
     return true;
 }
 
@@ -186,7 +184,7 @@ bool InstallerLaunch::startInstaller(const char* program, const char* const* arg
     appendQuoted(command, program);
     command.append(' ');
     command.append(joined.c_str());
-    logger_.logValue(TraceLog, "java installer launch command:", command.c_str());
+    logger_.logValue(logs::Install, "java installer launch command:", command.c_str());
 
     // The installer must see only the class path of its command line.
     platform::putEnvironment("CLASSPATH=");
@@ -197,11 +195,11 @@ bool InstallerLaunch::startInstaller(const char* program, const char* const* arg
     if (platform::spawnProgram(platform::SpawnWait, program, arguments, &errorNumber) == -1) {
         LongText reason;
         reason.format("Error running JVM: %s", startFailureReason(errorNumber));
-        logger_.logErrorFlag(ErrorLog, TraceLog, reason.c_str(), false);
-        logger_.logErrorValue(ErrorLog, TraceLog, "Unable to start ", command.c_str());
+        logger_.logErrorFlag(logs::Errors, logs::Install, reason.c_str(), false);
+        logger_.logErrorValue(logs::Errors, logs::Install, "Unable to start ", command.c_str());
         return false;
     }
-    logger_.logFlag(TraceLog, "java installer finished", true);
+    logger_.logFlag(logs::Install, "java installer finished", true);
     return true;
 }
 
@@ -213,11 +211,11 @@ bool InstallerLaunch::launch(const InstallerCommand& command) {
         swingFile.set(SwingArchive);
     else
         swingFile.format("%s%s%s%s%s", command.jvmHome, "\\", "lib", "\\", SwingArchive);
-    logger_.logValue(TraceLog, "Swing filename", swingFile.c_str());
+    logger_.logValue(logs::Install, "Swing filename", swingFile.c_str());
 
     const char* backslash = strrchr(command.jvmProgram, '\\');
     bool oldCommand = strstr(backslash ? backslash : command.jvmProgram, "java") == nullptr;
-    logger_.logFlag(TraceLog, "using old JVM command ", oldCommand);
+    logger_.logFlag(logs::Install, "using old JVM command ", oldCommand);
 
     Buffer classPath;
     bool ok =
@@ -226,7 +224,7 @@ bool InstallerLaunch::launch(const InstallerCommand& command) {
                                 command.classpathSwitch, classPath.c_str(), command.javaCommand,
                                 command.destination ? command.destination : "", command.quiet);
     if (!ok) {
-        logger_.logError(ErrorLog, TraceLog, "Unable to start installer");
+        logger_.logError(logs::Errors, logs::Install, "Unable to start installer");
         logger_.showError("Unable to start installer.");
     }
     return ok;

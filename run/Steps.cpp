@@ -2,6 +2,7 @@
 // back into the run's state.
 #include <new>
 
+#include "core/LogNames.h"
 #include "jvm/InstalledJvmSearch.h"
 #include "jvm/JvmInstallation.h"
 #include "launch/AppletLaunch.h"
@@ -25,9 +26,16 @@ JvmChoice choiceFrom(const PathText& commandName, const PathText& found) {
 
 bool Installation::searchJvm(const VersionRange& range, const char* name, PathText& commandName,
                              PathText& found, const char* searchSwitch) {
+    if (searchTurnedOff(searchSwitch)) {
+        logValue(logs::Install, "Search for JVM:", searchSwitch);
+        return false;
+    }
     JvmChoice choice = choiceFrom(commandName, found);
-    bool ok =
-        searchInstalledJvm(*this, searchSwitch, range, name, windowsDirectory.c_str(), choice);
+    bool ok;
+    {
+        InstalledJvmSearch search;
+        ok = search.run(range, name, windowsDirectory.c_str(), choice);
+    }
     commandName.set(choice.commandName.c_str());
     found.set(choice.program.c_str());
     if (ok) jvmHome.set(choice.home.c_str());
