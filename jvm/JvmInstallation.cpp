@@ -322,6 +322,93 @@ bool JvmInstallation::chooseInstallDirectory(const VersionRange& range, const ch
     return false;
 }
 
+bool JvmInstallation::makeAbsolute(PathText& installDirectory) {
+    if (isAbsolute(installDirectory.c_str())) return true;
+    PathText working, full;
+    currentDirectory(working);
+    if (compose(full, working.c_str(), "\\", installDirectory.c_str()) &&
+        isAbsolute(full.c_str())) {
+        installDirectory.set(full.c_str());
+        return true;
+    }
+    logErrorValue(logs::Errors, logs::Install, "Unable to install JVM in", installDirectory.c_str());
+    showError("Unable to install JVM.");
+    return false;
+}
+
+JvmInstallation::Extraction JvmInstallation::runSelfExtractor(const char* installDirectory,
+                                                              const char* selfExtractor) {
+    CommandRunner* runner = new (std::nothrow) CommandRunner;
+    if (!runner) return ExtractionAbandoned;
+    PathText working;
+    currentDirectory(working);
+    // The way back is the directory as the system reports it: the joined
+    // form of a drive root, "C:", would mean drive C's current directory,
+    // which is the installation directory by then.
+    PathText startDirectory;
+    bool captured = platform::currentDirectory(startDirectory.buffer(), startDirectory.capacity());
+    startDirectory.sync();
+    if (!captured) {
+        logError(logs::Errors, logs::Install, "Unable to read the current directory");
+        showError("Unable to install JVM.");
+        delete runner;
+        return ExtractionAbandoned;
+    }
+    // The self-extractor unpacks into its current directory.
+    if (!changeDirectoryOrReport(*this, installDirectory)) {
+        delete runner;
+        return ExtractionAbandoned;
+    }
+    markExtraction(installDirectory);
+    logValue(logs::Install, "installing jvm in", installDirectory);
+
+    // The file the run found before it came here: the control file's
+    // path as written, from the working directory unless it is absolute.
+    bool ok;
+    PathText named, extractor;
+    bool fits = named.set(selfExtractor);
+    for (char* p = named.buffer(); *p; ++p)
+        if (*p == '/') *p = '\\';
+    fits = fits && (isAbsolute(selfExtractor)
+                        ? extractor.set(named.c_str())
+                        : compose(extractor, working.c_str(), "\\", named.c_str()));
+    if (fits) {
+        ok = runner->run(extractor.c_str(), nullptr);
+    } else {
+        logErrorValue(logs::Errors, logs::Install, "Unable to execute command", selfExtractor);
+        ok = false;
+    }
+
+    // The extractor's leftover lies in the current directory, which is
+    // still the installation directory.
+    platform::deleteFile(logs::JvmExtraction);
+    if (!changeDirectoryOrReport(*this, startDirectory.c_str())) ok = false;
+    delete runner;
+    platform::passedStep("jvm-extracted");
+    return ok ? Extracted : ExtractionFailed;
+}
+
+bool JvmInstallation::findInstalledHome(const char* installDirectory, const char* homeDir,
+                                        const PathText& commandName, PathText& home) {
+    home.set(installDirectory);
+    if (homeDir[0]) {
+        bool fits = homeDir[0] == '.' && homeDir[1] == '/'
+                        ? compose(home, installDirectory, homeDir + 1)
+                        : home.set(homeDir);
+        if (!fits) {
+            logErrorValue(logs::Errors, logs::Install, "Unable to install JVM in", homeDir);
+            return false;
+        }
+    }
+    for (char* p = home.buffer(); *p; ++p)
+        if (*p == '/') *p = '\\';
+    PathText program;
+    if (findProgram(home.c_str(), commandName, program)) return true;
+    logErrorValue(logs::Errors, logs::Install, "Unable to install JVM in", home.c_str());
+    showError("Unable to install JVM.");
+    return false;
+}
+
 bool JvmInstallation::install(const VersionRange& range, const char* version, const char* name,
                               PathText& commandName, const char* selfExtractor, const char* homeDir,
                               PathText& found, const char* windowsDirectoryArgument) {
@@ -333,88 +420,17 @@ bool JvmInstallation::install(const VersionRange& range, const char* version, co
     // An empty or relative base gives a directory relative to the working
     // directory; the registry must name the JVM's home in full, so one that
     // cannot be made full is not used.
-    if (ok && !isAbsolute(installDirectory.c_str())) {
-        PathText working, full;
-        currentDirectory(working);
-        ok = compose(full, working.c_str(), "\\", installDirectory.c_str()) &&
-             isAbsolute(full.c_str());
-        if (ok) {
-            installDirectory.set(full.c_str());
-        } else {
-            logErrorValue(logs::Errors, logs::Install, "Unable to install JVM in",
-                          installDirectory.c_str());
-            showError("Unable to install JVM.");
-        }
-    }
+    if (ok) ok = makeAbsolute(installDirectory);
 
     if (ok && !foundExisting) {
-        CommandRunner* runner = new (std::nothrow) CommandRunner;
-        if (!runner) return false;
-        PathText working;
-        currentDirectory(working);
-        // The way back is the directory as the system reports it: the joined
-        // form of a drive root, "C:", would mean drive C's current directory,
-        // which is the installation directory by then.
-        PathText startDirectory;
-        bool captured =
-            platform::currentDirectory(startDirectory.buffer(), startDirectory.capacity());
-        startDirectory.sync();
-        if (!captured) {
-            logError(logs::Errors, logs::Install, "Unable to read the current directory");
-            showError("Unable to install JVM.");
-            delete runner;
-            return false;
-        }
-        // The self-extractor unpacks into its current directory.
-        if (!changeDirectoryOrReport(*this, installDirectory.c_str())) {
-            delete runner;
-            return false;
-        }
-        markExtraction(installDirectory.c_str());
-        logValue(logs::Install, "installing jvm in", installDirectory.c_str());
-
-        // The file the run found before it came here: the control file's
-        // path as written, from the working directory unless it is absolute.
-        PathText named, extractor;
-        bool fits = named.set(selfExtractor);
-        for (char* p = named.buffer(); *p; ++p)
-            if (*p == '/') *p = '\\';
-        fits = fits && (isAbsolute(selfExtractor)
-                            ? extractor.set(named.c_str())
-                            : compose(extractor, working.c_str(), "\\", named.c_str()));
-        if (fits) {
-            ok = runner->run(extractor.c_str(), nullptr);
-        } else {
-            logErrorValue(logs::Errors, logs::Install, "Unable to execute command", selfExtractor);
-            ok = false;
-        }
-
-        // The extractor's leftover lies in the current directory, which is
-        // still the installation directory.
-        platform::deleteFile(logs::JvmExtraction);
-        if (!changeDirectoryOrReport(*this, startDirectory.c_str())) ok = false;
-        delete runner;
-        platform::passedStep("jvm-extracted");
+        Extraction extraction = runSelfExtractor(installDirectory.c_str(), selfExtractor);
+        // Nothing was extracted, nor marked: an earlier run's mark stays.
+        if (extraction == ExtractionAbandoned) return false;
+        ok = extraction == Extracted;
     }
 
-    PathText home(installDirectory.c_str());
-    if (ok && homeDir[0]) {
-        if (homeDir[0] == '.' && homeDir[1] == '/')
-            ok = compose(home, installDirectory.c_str(), homeDir + 1);
-        else
-            ok = home.set(homeDir);
-        if (!ok) logErrorValue(logs::Errors, logs::Install, "Unable to install JVM in", homeDir);
-    }
-    if (ok) {
-        for (char* p = home.buffer(); *p; ++p)
-            if (*p == '/') *p = '\\';
-        PathText program;
-        ok = findProgram(home.c_str(), commandName, program);
-        if (!ok) {
-            logErrorValue(logs::Errors, logs::Install, "Unable to install JVM in", home.c_str());
-            showError("Unable to install JVM.");
-        }
-    }
+    PathText home;
+    if (ok) ok = findInstalledHome(installDirectory.c_str(), homeDir, commandName, home);
     if (ok) {
         // Proven before it is registered: a runtime that fails the test class
         // must not become the machine's current one, nor leave its programs

@@ -35,6 +35,19 @@ public:
                           PathText& commandName, PathText& installDirectory, PathText& found,
                           bool& existing);
     bool makeSubdirectory(PathText& directory, const char* name);
+    // A relative installation directory made full from the current one;
+    // false, with the log line and the box, when it cannot be.
+    bool makeAbsolute(PathText& installDirectory);
+
+    // Runs the self-extractor in the installation directory and comes back.
+    // Abandoned: the directory could not be read or entered, and the
+    // extraction was not marked.
+    enum Extraction { Extracted, ExtractionFailed, ExtractionAbandoned };
+    Extraction runSelfExtractor(const char* installDirectory, const char* selfExtractor);
+    // The JVM's home below the installation directory (the control file's
+    // jvmHomeDir, "./" for below it), when the program lies there.
+    bool findInstalledHome(const char* installDirectory, const char* homeDir,
+                           const PathText& commandName, PathText& home);
 
     // While the self-extractor runs, __pndjvm.sem of the working directory
     // names the directory it extracts into. A run killed before the JVM was
