@@ -44,6 +44,26 @@ bool changeDirectoryOrReport(JvmInstallation& installer, const char* directory) 
     return false;
 }
 
+// The Program Files directory as the registry names it; without the key, the
+// usual one when it exists, else the root. False when the key names none.
+bool programFilesDirectory(PathText& programFiles) {
+    platform::RegistryKey* key = platform::openRegistryKey(
+        platform::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion");
+    if (!key)
+        key = platform::openRegistryKey(platform::LocalMachine,
+                                        "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
+    if (!key) {
+        programFiles.set(platform::fileExists("C:\\Program Files") ? "C:\\Program Files" : "\\");
+        return true;
+    }
+    if (!platform::queryRegistryText(key, "ProgramFilesDir", programFiles.buffer(),
+                                     programFiles.capacity() - 1))
+        programFiles.buffer()[0] = '\0';
+    programFiles.sync();
+    platform::closeRegistryKey(key);
+    return !programFiles.empty();
+}
+
 // Windows-1252 bytes, as changes.txt is read on the user's system.
 const char* installedInPhrase(const char* language) {
     static const struct {
@@ -209,23 +229,7 @@ bool JvmInstallation::tryProgramFiles(const VersionRange& range, const char* ver
     splitVersion(version, family, micro);
 
     PathText programFiles;
-    bool usable = false;
-    platform::RegistryKey* key = platform::openRegistryKey(
-        platform::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion");
-    if (!key)
-        key = platform::openRegistryKey(platform::LocalMachine,
-                                        "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
-    if (key) {
-        if (!platform::queryRegistryText(key, "ProgramFilesDir", programFiles.buffer(),
-                                         programFiles.capacity() - 1))
-            programFiles.buffer()[0] = '\0';
-        programFiles.sync();
-        platform::closeRegistryKey(key);
-        usable = !programFiles.empty();
-    } else {
-        programFiles.set(platform::fileExists("C:\\Program Files") ? "C:\\Program Files" : "\\");
-        usable = true;
-    }
+    bool usable = programFilesDirectory(programFiles);
 
     PathText drive;
     if (usable) {
