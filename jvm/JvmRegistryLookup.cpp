@@ -2,9 +2,9 @@
 
 #include "core/LogNames.h"
 #include "jvm/CurrentRuntimeSearch.h"
+#include "jvm/JvmProbe.h"
 #include "jvm/RegistryText.h"
 #include "jvm/RuntimeRegistration.h"
-#include "jvm/JvmProbe.h"
 #include "platform/platform.h"
 #include "util/FileHelpers.h"
 
