@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "core/LogNames.h"
 #include "util/FileHelpers.h"
 
 namespace pnd {
@@ -22,52 +23,106 @@ const int LinePiece = 998;
 // although there are nineteen keys: installation sets are built for that.
 const int KeyLineLimit = 18;
 
+// One member of the configuration, whatever its capacity.
 struct KeySlot {
-    const char* key;
     char* data;
     size_t capacity;
+    void* text;
+    void (*sync)(void*);
 };
 
 template <size_t N>
-KeySlot slot(const char* key, Text<N>& text) {
-    KeySlot s = {key, text.buffer(), N};
+void syncText(void* text) {
+    static_cast<Text<N>*>(text)->sync();
+}
+
+template <size_t N>
+KeySlot slot(Text<N>& text) {
+    KeySlot s = {text.buffer(), N, &text, &syncText<N>};
     return s;
+}
+
+// The keys in the order the reader tries them, each with its member.
+const struct {
+    const char* key;
+    KeySlot (*slotOf)(Configuration&);
+} Keys[] = {
+    {"jvmRequiredVersion", [](Configuration& c) { return slot(c.range.required); }},
+    {"jvmMinVersion", [](Configuration& c) { return slot(c.range.min); }},
+    {"jvmMaxVersion", [](Configuration& c) { return slot(c.range.max); }},
+    {"jvmVersion", [](Configuration& c) { return slot(c.jvmVersion); }},
+    {"jvmName", [](Configuration& c) { return slot(c.jvmName); }},
+    {"jvmCommandName", [](Configuration& c) { return slot(c.jvmCommandName); }},
+    {"jvmSelfExtractor", [](Configuration& c) { return slot(c.jvmSelfExtractor); }},
+    {"jvmHomeDir", [](Configuration& c) { return slot(c.jvmHomeDir); }},
+    {"jvmExtraParameters", [](Configuration& c) { return slot(c.jvmExtraParameters); }},
+    {"jvmClasspathSwitch", [](Configuration& c) { return slot(c.jvmClasspathSwitch); }},
+    {"loaderClasspath", [](Configuration& c) { return slot(c.loaderClasspath); }},
+    {"loaderJavaCommand", [](Configuration& c) { return slot(c.loaderJavaCommand); }},
+    {"systemSecurityPolicyFilename",
+     [](Configuration& c) { return slot(c.systemSecurityPolicyFilename); }},
+    {"userSecurityPolicyFilename",
+     [](Configuration& c) { return slot(c.userSecurityPolicyFilename); }},
+    {"keystoreFilename", [](Configuration& c) { return slot(c.keystoreFilename); }},
+    {"appletUrl", [](Configuration& c) { return slot(c.appletUrl); }},
+    {"startGuiCommand", [](Configuration& c) { return slot(c.startGuiCommand); }},
+    {"checkGuiRunningCommand", [](Configuration& c) { return slot(c.checkGuiRunningCommand); }},
+    {"searchForJvm", [](Configuration& c) { return slot(c.searchForJvm); }},
+};
+const size_t KeyCount = sizeof Keys / sizeof Keys[0];
+
+// Reads the key lines into the members; false when the file cannot be opened.
+bool readKeyLines(const char* fileName, Configuration& configuration) {
+    KeySlot slots[KeyCount];
+    for (size_t i = 0; i < KeyCount; ++i) {
+        slots[i] = Keys[i].slotOf(configuration);
+        slots[i].data[0] = '\0';
+    }
+    FILE* file = platform::openTextFile(fileName, "r");
+    if (file) {
+        char line[1000];
+        int recognized = 0;
+        while (recognized < KeyLineLimit && fgets(line, LinePiece + 1, file)) {
+            char* end = strchr(line, '\n');
+            if (end) *end = '\0';
+            for (size_t i = 0; i < KeyCount; ++i) {
+                size_t keyLength = strlen(Keys[i].key);
+                if (strncmp(line, Keys[i].key, keyLength) != 0) continue;
+                // One separator character follows the key; a bare key has none.
+                const char* value = line[keyLength] ? line + keyLength + 1 : "";
+                copyText(slots[i].data, slots[i].capacity, value);
+                ++recognized;
+                break;
+            }
+        }
+        fclose(file);
+    }
+    for (size_t i = 0; i < KeyCount; ++i) slots[i].sync(slots[i].text);
+    return file != nullptr;
 }
 
 }  // namespace
 
-bool ControlFile::load(VersionText& jvmRequiredVersion, VersionText& jvmMinVersion,
-                       VersionText& jvmMaxVersion, VersionText& jvmVersion, VersionText& jvmName,
-                       PathText& jvmCommandName, LongText& jvmSelfExtractor,
-                       PathText& jvmHomeDir, LongText& jvmExtraParameters,
-                       LongText& jvmClasspathSwitch, LongText& loaderClasspath,
-                       LongText& loaderJavaCommand, PathText& systemSecurityPolicyFilename,
-                       PathText& userSecurityPolicyFilename, PathText& keystoreFilename,
-                       LongText& appletUrl, LongText& startGuiCommand,
-                       LongText& checkGuiRunningCommand, Text<100>& searchForJvm,
-                       PathText& controlFileName) {
-    controlFileName.set("pnd.control");
-    if (!normalizeLineEndings(controlFileName.c_str())) return false;
-    if (!parseKeys(jvmRequiredVersion, jvmMinVersion, jvmMaxVersion, jvmVersion, jvmName,
-                   jvmCommandName, jvmSelfExtractor, jvmHomeDir, jvmExtraParameters,
-                   jvmClasspathSwitch, loaderClasspath, loaderJavaCommand,
-                   systemSecurityPolicyFilename, userSecurityPolicyFilename, keystoreFilename,
-                   appletUrl, startGuiCommand, checkGuiRunningCommand, searchForJvm,
-                   controlFileName.c_str()))
-        return false;
+const char* const ControlFile::FileName = "pnd.control";
 
+bool ControlFile::load(Configuration& configuration) {
+    if (!normalizeLineEndings(FileName)) return false;
+    if (!parseKeys(configuration, FileName)) return false;
+
+    const VersionRange& range = configuration.range;
+    const char* command = configuration.jvmCommandName.c_str();
     LongText message;
-    if (!jvmRequiredVersion.empty())
-        message.format("Searching for %s %s", jvmCommandName.c_str(), jvmRequiredVersion.c_str());
+    if (!range.required.empty())
+        message.format("Searching for %s %s", command, range.required.c_str());
     else
-        message.format("Searching for %s %s through %s", jvmCommandName.c_str(),
-                       jvmMinVersion.c_str(), jvmMaxVersion.c_str());
-    log("jinstall.log", message.c_str());
+        message.format("Searching for %s %s through %s", command, range.min.c_str(),
+                       range.max.c_str());
+    log(logs::Install, message.c_str());
     return true;
 }
 
 bool ControlFile::refuse(const char* message) {
-    appendLog("errors.log", message);
+    appendLog(logs::Errors, message);
     showError(message);
     return false;
 }
@@ -90,7 +145,7 @@ bool ControlFile::normalizeLineEndings(const char* fileName) {
     // failed: it is taken back first.
     if (!platform::fileExists(fileName) && platform::fileExists(ConvertedName) &&
         putConvertedInPlace(fileName))
-        logValue("jinstall.log", "restored from __pnd.control:", fileName);
+        logValue(logs::Install, "restored from __pnd.control:", fileName);
     FILE* source = platform::openTextFile(fileName, "r");
     if (!source) return refuse("Unable to open pnd.control");
     FILE* converted = platform::openTextFile(ConvertedName, "w");
@@ -121,101 +176,25 @@ bool ControlFile::normalizeLineEndings(const char* fileName) {
     return true;
 }
 
-bool ControlFile::parseKeys(VersionText& jvmRequiredVersion, VersionText& jvmMinVersion,
-                            VersionText& jvmMaxVersion, VersionText& jvmVersion,
-                            VersionText& jvmName, PathText& jvmCommandName,
-                            LongText& jvmSelfExtractor, PathText& jvmHomeDir,
-                            LongText& jvmExtraParameters, LongText& jvmClasspathSwitch,
-                            LongText& loaderClasspath, LongText& loaderJavaCommand,
-                            PathText& systemSecurityPolicyFilename,
-                            PathText& userSecurityPolicyFilename, PathText& keystoreFilename,
-                            LongText& appletUrl, LongText& startGuiCommand,
-                            LongText& checkGuiRunningCommand, Text<100>& searchForJvm,
-                            const char* fileName) {
-    const KeySlot slots[] = {
-        slot("jvmRequiredVersion", jvmRequiredVersion),
-        slot("jvmMinVersion", jvmMinVersion),
-        slot("jvmMaxVersion", jvmMaxVersion),
-        slot("jvmVersion", jvmVersion),
-        slot("jvmName", jvmName),
-        slot("jvmCommandName", jvmCommandName),
-        slot("jvmSelfExtractor", jvmSelfExtractor),
-        slot("jvmHomeDir", jvmHomeDir),
-        slot("jvmExtraParameters", jvmExtraParameters),
-        slot("jvmClasspathSwitch", jvmClasspathSwitch),
-        slot("loaderClasspath", loaderClasspath),
-        slot("loaderJavaCommand", loaderJavaCommand),
-        slot("systemSecurityPolicyFilename", systemSecurityPolicyFilename),
-        slot("userSecurityPolicyFilename", userSecurityPolicyFilename),
-        slot("keystoreFilename", keystoreFilename),
-        slot("appletUrl", appletUrl),
-        slot("startGuiCommand", startGuiCommand),
-        slot("checkGuiRunningCommand", checkGuiRunningCommand),
-        slot("searchForJvm", searchForJvm),
-    };
-    const size_t slotCount = sizeof slots / sizeof slots[0];
-    for (size_t i = 0; i < slotCount; ++i) slots[i].data[0] = '\0';
-
-    FILE* file = platform::openTextFile(fileName, "r");
-    bool opened = file != nullptr;
-    if (opened) {
-        char line[1000];
-        int recognized = 0;
-        while (recognized < KeyLineLimit && fgets(line, LinePiece + 1, file)) {
-            char* end = strchr(line, '\n');
-            if (end) *end = '\0';
-            for (size_t i = 0; i < slotCount; ++i) {
-                size_t keyLength = strlen(slots[i].key);
-                if (strncmp(line, slots[i].key, keyLength) != 0) continue;
-                // One separator character follows the key; a bare key has none.
-                const char* value = line[keyLength] ? line + keyLength + 1 : "";
-                copyText(slots[i].data, slots[i].capacity, value);
-                ++recognized;
-                break;
-            }
-        }
-        fclose(file);
-    }
-
-    jvmRequiredVersion.sync();
-    jvmMinVersion.sync();
-    jvmMaxVersion.sync();
-    jvmVersion.sync();
-    jvmName.sync();
-    jvmCommandName.sync();
-    jvmSelfExtractor.sync();
-    jvmHomeDir.sync();
-    jvmExtraParameters.sync();
-    jvmClasspathSwitch.sync();
-    loaderClasspath.sync();
-    loaderJavaCommand.sync();
-    systemSecurityPolicyFilename.sync();
-    userSecurityPolicyFilename.sync();
-    keystoreFilename.sync();
-    appletUrl.sync();
-    startGuiCommand.sync();
-    checkGuiRunningCommand.sync();
-    searchForJvm.sync();
-
-    if (!opened) {
-        logErrorValue("errors.log", "jinstall.log", "Unable to open file", fileName);
+bool ControlFile::parseKeys(Configuration& configuration, const char* fileName) {
+    if (!readKeyLines(fileName, configuration)) {
+        logErrorValue(logs::Errors, logs::Install, "Unable to open file", fileName);
         showError("Unable to open control file");
         return false;
     }
-    return applyDefaults(jvmRequiredVersion, jvmMinVersion, jvmVersion, jvmName, jvmCommandName,
-                         loaderClasspath);
+    return applyDefaults(configuration);
 }
 
-bool ControlFile::applyDefaults(VersionText& jvmRequiredVersion, VersionText& jvmMinVersion,
-                                VersionText& jvmVersion, VersionText& jvmName,
-                                PathText& jvmCommandName, LongText& loaderClasspath) {
-    if (loaderClasspath.empty()) loaderClasspath.set(DefaultClasspath);
-    if (jvmRequiredVersion.empty() && jvmMinVersion.empty()) {
-        jvmRequiredVersion.set(jvmVersion.c_str());
+bool ControlFile::applyDefaults(Configuration& c) {
+    VersionText& jvmRequiredVersion = c.range.required;
+    PathText& jvmCommandName = c.jvmCommandName;
+    if (c.loaderClasspath.empty()) c.loaderClasspath.set(DefaultClasspath);
+    if (jvmRequiredVersion.empty() && c.range.min.empty()) {
+        jvmRequiredVersion.set(c.jvmVersion.c_str());
         if (jvmRequiredVersion.empty()) jvmRequiredVersion.set(DefaultVersion);
     }
-    if (jvmVersion.empty()) jvmVersion.set(jvmRequiredVersion.c_str());
-    if (jvmName.empty()) jvmName.set("JRE");
+    if (c.jvmVersion.empty()) c.jvmVersion.set(jvmRequiredVersion.c_str());
+    if (c.jvmName.empty()) c.jvmName.set("JRE");
     if (jvmCommandName.empty()) jvmCommandName.set("jre.exe");
 
     PathText command(jvmCommandName.c_str());
@@ -230,7 +209,7 @@ bool ControlFile::applyDefaults(VersionText& jvmRequiredVersion, VersionText& jv
         command.append(".exe");
     }
 
-    bool windowless = !platform::fileExists("jinstall.log") || platform::fileExists("jinstall.sem");
+    bool windowless = !platform::fileExists(logs::Install) || platform::fileExists("jinstall.sem");
     if (windowless) {
         if (command.startsWith("jre.exe"))
             command.set("jrew.exe");

@@ -1,7 +1,8 @@
-// Reads the control file pnd.control of the installation set into the
-// configuration strings, and fills the defaults. One object per load.
+// Reads the control file pnd.control of the installation set into a
+// Configuration, and fills the defaults. One object per load.
 #pragma once
 
+#include "config/Configuration.h"
 #include "core/Component.h"
 #include "base/Text.h"
 
@@ -9,18 +10,10 @@ namespace pnd {
 
 class ControlFile : public Component {
 public:
-    // The destinations come in the order of the control file's keys, then the
-    // control file's name, which load sets. A value longer than its
-    // destination is cut to the destination's capacity.
-    bool load(VersionText& jvmRequiredVersion, VersionText& jvmMinVersion,
-              VersionText& jvmMaxVersion, VersionText& jvmVersion, VersionText& jvmName,
-              PathText& jvmCommandName, LongText& jvmSelfExtractor, PathText& jvmHomeDir,
-              LongText& jvmExtraParameters, LongText& jvmClasspathSwitch,
-              LongText& loaderClasspath, LongText& loaderJavaCommand,
-              PathText& systemSecurityPolicyFilename, PathText& userSecurityPolicyFilename,
-              PathText& keystoreFilename, LongText& appletUrl, LongText& startGuiCommand,
-              LongText& checkGuiRunningCommand, Text<100>& searchForJvm,
-              PathText& controlFileName);
+    // pnd.control, of the working directory.
+    static const char* const FileName;
+    // A value longer than its member is cut to the member's capacity.
+    bool load(Configuration& configuration);
 
     // Rewrites the file in place: CR dropped, LF written as CR LF, nothing
     // kept from the first Ctrl-Z on. A copy that cannot be written whole
@@ -28,19 +21,10 @@ public:
     // rewritten copy __pnd.control is taken back first.
     bool normalizeLineEndings(const char* fileName);
 
-    bool parseKeys(VersionText& jvmRequiredVersion, VersionText& jvmMinVersion,
-                   VersionText& jvmMaxVersion, VersionText& jvmVersion, VersionText& jvmName,
-                   PathText& jvmCommandName, LongText& jvmSelfExtractor, PathText& jvmHomeDir,
-                   LongText& jvmExtraParameters, LongText& jvmClasspathSwitch,
-                   LongText& loaderClasspath, LongText& loaderJavaCommand,
-                   PathText& systemSecurityPolicyFilename, PathText& userSecurityPolicyFilename,
-                   PathText& keystoreFilename, LongText& appletUrl, LongText& startGuiCommand,
-                   LongText& checkGuiRunningCommand, Text<100>& searchForJvm,
-                   const char* fileName);
+    // Every member is emptied first; a key the file does not give stays empty.
+    bool parseKeys(Configuration& configuration, const char* fileName);
 
-    bool applyDefaults(VersionText& jvmRequiredVersion, VersionText& jvmMinVersion,
-                       VersionText& jvmVersion, VersionText& jvmName, PathText& jvmCommandName,
-                       LongText& loaderClasspath);
+    bool applyDefaults(Configuration& configuration);
 
 private:
     // Logs the message to errors.log, shows it in the error box, gives false.

@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pnd::CurrentRuntimeSearch search;
     pnd::PathText commandName("javaw.exe");
     pnd::PathText found;
-    search.search("", "1.1", "", commandName, found);
+    search.search(pnd::VersionRange("", "1.1", ""), commandName, found);
     return 0;
 }

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string versions[3];
     for (int i = 0; i < 3; ++i) versions[i] = fields.values[i].substr(0, 20);
     pnd::JvmProbe probe;
-    probe.readTestResult("jvmGood.txt", versions[0].c_str(), versions[1].c_str(),
-                         versions[2].c_str());
+    probe.readTestResult("jvmGood.txt", pnd::VersionRange(versions[0].c_str(), versions[1].c_str(),
+                                                          versions[2].c_str()));
     return 0;
 }

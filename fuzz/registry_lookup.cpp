@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pnd::PathText commandName;
     commandName.set("javaw.exe");
     pnd::PathText found;
-    lookup.lookupAll(pnd::fuzzing::scratch().c_str(), "", "1.1", "", "JRE", commandName, found);
+    lookup.lookupAll(pnd::fuzzing::scratch().c_str(), pnd::VersionRange("", "1.1", ""), "JRE",
+                     commandName, found);
     return 0;
 }

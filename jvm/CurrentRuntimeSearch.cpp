@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/LogNames.h"
 #include "jvm/JvmProbe.h"
 #include "platform/platform.h"
 #include "util/FileHelpers.h"
@@ -11,7 +12,6 @@ namespace pnd {
 
 namespace {
 
-const char* const LogFile = "jinstall.log";
 const char* const TestClassFile = "TestJvm.class";
 const char* const ReleaseFile = "release";
 const char* const ReleaseVersionKey = "JAVA_VERSION=";
@@ -87,7 +87,7 @@ bool readHome(RootWalk& walk, const char* key, const char* version) {
     if (home.size() >= PathText::capacity()) {
         LongText message;
         message.format("runtime home too long in %s: %s", place.c_str(), home.c_str());
-        walk.search.log(LogFile, message.c_str());
+        walk.search.log(logs::Install, message.c_str());
         return true;
     }
     walk.search.addHome(home.c_str(), version, place.c_str(), walk.homes);
@@ -191,21 +191,19 @@ void orderNewestFirst(RuntimeHomes& homes) {
     }
 }
 
-bool CurrentRuntimeSearch::search(const char* requiredVersion, const char* minVersion,
-                                  const char* maxVersion, PathText& commandName,
+bool CurrentRuntimeSearch::search(const VersionRange& range, PathText& commandName,
                                   PathText& found) {
-    log(LogFile, "Looking for current Java runtimes");
+    log(logs::Install, "Looking for current Java runtimes");
     RuntimeHomes homes;
     collectHomes(homes);
     orderNewestFirst(homes);
     for (size_t i = 0; i < homes.count; ++i) {
-        if (tryHome(homes.entries[i], requiredVersion, minVersion, maxVersion, commandName,
-                    found)) {
-            logValue(LogFile, "Found current Java runtime:", found.c_str());
+        if (tryHome(homes.entries[i], range, commandName, found)) {
+            logValue(logs::Install, "Found current Java runtime:", found.c_str());
             return true;
         }
     }
-    log(LogFile, "No current Java runtime fits");
+    log(logs::Install, "No current Java runtime fits");
     return false;
 }
 
@@ -227,7 +225,7 @@ void CurrentRuntimeSearch::collectHomes(RuntimeHomes& homes) {
     const char* javaHome = platform::getEnvironment("JAVA_HOME");
     if (!javaHome || !*javaHome) return;
     if (strlen(javaHome) >= PathText::capacity()) {
-        logValue(LogFile, "runtime home too long in JAVA_HOME:", javaHome);
+        logValue(logs::Install, "runtime home too long in JAVA_HOME:", javaHome);
         return;
     }
     addHome(javaHome, "", "JAVA_HOME", homes);
@@ -240,11 +238,11 @@ void CurrentRuntimeSearch::addHome(const char* home, const char* version, const 
     while (trimmed.size() > 1 && trimmed.last() == '\\') trimmed.cut(trimmed.size() - 1);
     LongText message;
     message.format("runtime home in %s: %s", place, trimmed.c_str());
-    log(LogFile, message.c_str());
+    log(logs::Install, message.c_str());
     for (size_t i = 0; i < homes.count; ++i)
         if (homes.entries[i].home.equalsIgnoreCase(trimmed.c_str())) return;
     if (homes.count == RuntimeHomeCapacity) {
-        logValue(LogFile, "too many runtime homes, left out:", trimmed.c_str());
+        logValue(logs::Install, "too many runtime homes, left out:", trimmed.c_str());
         return;
     }
     RuntimeHome& entry = homes.entries[homes.count++];
@@ -253,28 +251,26 @@ void CurrentRuntimeSearch::addHome(const char* home, const char* version, const 
         entry.version.clear();
 }
 
-bool CurrentRuntimeSearch::tryHome(const RuntimeHome& candidate, const char* requiredVersion,
-                                   const char* minVersion, const char* maxVersion,
+bool CurrentRuntimeSearch::tryHome(const RuntimeHome& candidate, const VersionRange& range,
                                    PathText& commandName, PathText& found) {
     LongText message;
     message.format("trying current runtime in %s, version %s", candidate.home.c_str(),
                    candidate.version.empty() ? "unknown" : candidate.version.c_str());
-    log(LogFile, message.c_str());
+    log(logs::Install, message.c_str());
     PathText command(commandName.c_str());
     bool fits;
     {
         JvmProbe probe;
-        fits = probe.locateJvmCommand(requiredVersion, minVersion, maxVersion,
-                                      candidate.home.c_str(), command, found);
+        fits = probe.locateJvmCommand(range, candidate.home.c_str(), command, found);
     }
     // Without the test class nothing ran to report a version: the one known
     // of the home must fit instead.
     if (fits && !platform::fileExists(TestClassFile)) {
-        fits = versionInRange(requiredVersion, minVersion, maxVersion, candidate.version.c_str());
-        if (!fits) logValue(LogFile, "found version", candidate.version.c_str());
+        fits = range.contains(candidate.version.c_str());
+        if (!fits) logValue(logs::Install, "found version", candidate.version.c_str());
     }
     message.format("current runtime in %s fits", candidate.home.c_str());
-    logFlag(LogFile, message.c_str(), fits);
+    logFlag(logs::Install, message.c_str(), fits);
     if (fits) commandName.set(command.c_str());
     return fits;
 }

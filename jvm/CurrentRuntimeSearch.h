@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "core/Component.h"
+#include "jvm/VersionRange.h"
 #include "base/Text.h"
 
 namespace pnd {
@@ -59,12 +60,10 @@ class CurrentRuntimeSearch : public Component {
 public:
     // True when a home proved fit; `found` is then its program and
     // `commandName` may have become java.exe or javaw.exe.
-    bool search(const char* requiredVersion, const char* minVersion, const char* maxVersion,
-                PathText& commandName, PathText& found);
+    bool search(const VersionRange& range, PathText& commandName, PathText& found);
     // The registry's places in order, then JAVA_HOME; each home once.
     void collectHomes(RuntimeHomes& homes);
-    bool tryHome(const RuntimeHome& candidate, const char* requiredVersion,
-                 const char* minVersion, const char* maxVersion, PathText& commandName,
+    bool tryHome(const RuntimeHome& candidate, const VersionRange& range, PathText& commandName,
                  PathText& found);
     // Adds a home unless it is listed already or the list is full.
     void addHome(const char* home, const char* version, const char* place, RuntimeHomes& homes);

@@ -1,13 +1,14 @@
+#include "launch/AppletLaunch.h"
+
 #include <cstring>
 
+#include "core/LogNames.h"
 #include "platform/platform.h"
-#include "run/Installation.h"
-#include "shell/LauncherState.h"
 #include "util/FileHelpers.h"
 
 namespace pnd {
 
-bool Installation::launchApplet(const char* url) {
+bool launchApplet(Component& logger, const char* url, const char* showSemaphorePath) {
     // Windows names the browser only for a document that exists; the page of
     // an address with a query is no file of the set, so the set's own page
     // stands in for it.
@@ -23,24 +24,23 @@ bool Installation::launchApplet(const char* url) {
         return false;
     browser.sync();
 
-    if (!launcherState.showSemaphorePath.empty())
-        platform::deleteFile(launcherState.showSemaphorePath.c_str());
+    if (showSemaphorePath[0]) platform::deleteFile(showSemaphorePath);
     platform::passedStep("display-ended");
 
     const char* backslash = strrchr(browser.c_str(), '\\');
     const char* arguments[3] = {backslash ? backslash + 1 : browser.c_str(), url, nullptr};
 
-    logValue("jinstall.log", browser.c_str(), url);
-    showMessage(
+    logger.logValue(logs::Install, browser.c_str(), url);
+    logger.showMessage(
         "Please exit your browser now to complete the configuration for this installation.\n\n"
         "Make sure you are connected to the Internet until the installation finishes.");
 
     int errorNumber = 0;
     if (platform::spawnProgram(platform::SpawnWait, browser.c_str(), arguments, &errorNumber) ==
         -1) {
-        logErrorValue("errors.log", "jinstall.log",
-                      "Unable to find browser. Start browser and go to URL: ", url);
-        showError("Unable to find broswer.\n");
+        logger.logErrorValue(logs::Errors, logs::Install,
+                             "Unable to find browser. Start browser and go to URL: ", url);
+        logger.showError("Unable to find broswer.\n");
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/LogNames.h"
 #include "platform/platform.h"
 #include "base/Text.h"
 
@@ -32,6 +33,23 @@ bool programOf(const char* formattedCommand, Buffer& program) {
 
 }  // namespace
 
+const char* startFailureReason(int errorNumber) {
+    switch (errorNumber) {
+        case 2:
+            return "File or path is not found";
+        case 7:
+            return "Argument list exceeds 1024 bytes";
+        case 8:
+            return "Specified file is not executable or has invalid executable-file format";
+        case 12:
+            return "Not enough memory is available to execute new process";
+        case 22:
+            return "Mode argument is invalid";
+        default:
+            return "Unknown error";
+    }
+}
+
 bool CommandRunner::formatCommand(const char* command, Buffer& formatted) {
     bool ok;
     if (strchr(command, ' ')) {
@@ -41,10 +59,10 @@ bool CommandRunner::formatCommand(const char* command, Buffer& formatted) {
         ok = formatted.set(command);
     }
     if (!ok) {
-        logErrorValue("errors.log", "jinstall.log", "Unable to format command", command);
+        logErrorValue(logs::Errors, logs::Install, "Unable to format command", command);
         return false;
     }
-    logValue("jdebug.log", "formattedCommand", formatted.c_str());
+    logValue(logs::Command, "formattedCommand", formatted.c_str());
     return true;
 }
 
@@ -63,11 +81,11 @@ void CommandRunner::reportStartFailure(const char* formattedCommand, const char*
         commandLine.append(arguments);
     }
     Text<24> number;
-    logErrorValue("errors.log", "jinstall.log", "Unable to execute command", commandLine.c_str());
+    logErrorValue(logs::Errors, logs::Install, "Unable to execute command", commandLine.c_str());
     number.format("%d", result);
-    logErrorValue("errors.log", "jinstall.log", "                   result", number.c_str());
+    logErrorValue(logs::Errors, logs::Install, "                   result", number.c_str());
     number.format("%d", errorNumber);
-    logErrorValue("errors.log", "jinstall.log", "                    errno", number.c_str());
+    logErrorValue(logs::Errors, logs::Install, "                    errno", number.c_str());
 }
 
 bool CommandRunner::execute(const char* formattedCommand, const char* arguments) {
@@ -123,7 +141,7 @@ bool CommandRunner::execute(const char* formattedCommand, const char* arguments)
 bool CommandRunner::writeLaunchBatch(const char* formattedCommand, const char* arguments) {
     FILE* semaphore = platform::openTextFile(WaitSemaphore, "w");
     if (!semaphore) {
-        logErrorValue("errors.log", "jinstall.log", "Unable to create file", WaitSemaphore);
+        logErrorValue(logs::Errors, logs::Install, "Unable to create file", WaitSemaphore);
         return false;
     }
     fputs("\n", semaphore);
@@ -131,7 +149,7 @@ bool CommandRunner::writeLaunchBatch(const char* formattedCommand, const char* a
 
     FILE* batch = platform::openTextFile(LaunchBatch, "w");
     if (!batch) {
-        logErrorValue("errors.log", "jinstall.log", "Unable to create file", LaunchBatch);
+        logErrorValue(logs::Errors, logs::Install, "Unable to create file", LaunchBatch);
         return false;
     }
     fprintf(batch, "@echo off%s", "\n");
@@ -143,7 +161,7 @@ bool CommandRunner::writeLaunchBatch(const char* formattedCommand, const char* a
     bool written = !ferror(batch);
     if (fclose(batch) != 0) written = false;
     if (!written) {
-        logErrorValue("errors.log", "jinstall.log", "Unable to create file", LaunchBatch);
+        logErrorValue(logs::Errors, logs::Install, "Unable to create file", LaunchBatch);
         return false;
     }
     return true;

@@ -34,4 +34,9 @@ private:
                             int errorNumber);
 };
 
+// The text for a program that could not be started, by the error number that
+// the failed start left behind: the JVM probe and the installer launch report
+// with it.
+const char* startFailureReason(int errorNumber);
+
 }  // namespace pnd

@@ -3,17 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/platform.h"
-#include "run/Installation.h"
-#include "shell/LauncherState.h"
 #include "base/Text.h"
+#include "core/LogNames.h"
+#include "platform/platform.h"
 
 namespace pnd {
 
 namespace {
 
-const char* const TraceLog = "jinstall.log";
-const char* const ErrorLog = "errors.log";
 const char* const SwingArchive = "swingall.jar";
 
 bool hasBlank(const char* text) { return strchr(text, ' ') != nullptr; }
@@ -89,9 +86,6 @@ const char* const* ArgumentVector::elements() const { return items_; }
 
 // ------------------------------------------------------------ InstallerLaunch
 
-// startFailureReason, the start-failure table, is the JVM probe's
-// (jvm/JvmProbe.cpp): the test run and the installer launch share it.
-
 bool InstallerLaunch::buildClassPath(const char* loaderClasspath, const char* swingFile,
                                      bool oldCommand, Buffer& classPath) {
     classPath.clear();
@@ -131,10 +125,10 @@ bool InstallerLaunch::appendClassPathEntry(Buffer& classPath, const char* entry,
         if (!(hasBlank(swingFile) ? appendQuoted(classPath, swingFile)
                                   : classPath.append(swingFile)))
             return false;
-        logger_.log(TraceLog, "added swing to classpath");
+        logger_.log(logs::Install, "added swing to classpath");
         return true;
     }
-    if (oldCommand) logger_.logValue(TraceLog, "swing file does not exist", swingFile);
+    if (oldCommand) logger_.logValue(logs::Install, "swing file does not exist", swingFile);
     return true;
 }
 
@@ -190,54 +184,48 @@ bool InstallerLaunch::startInstaller(const char* program, const char* const* arg
     appendQuoted(command, program);
     command.append(' ');
     command.append(joined.c_str());
-    logger_.logValue(TraceLog, "java installer launch command:", command.c_str());
+    logger_.logValue(logs::Install, "java installer launch command:", command.c_str());
 
     // The installer must see only the class path of its command line.
     platform::putEnvironment("CLASSPATH=");
-    if (!launcherState.showSemaphorePath.empty())
-        platform::deleteFile(launcherState.showSemaphorePath.c_str());
+    if (showSemaphorePath_[0]) platform::deleteFile(showSemaphorePath_);
     platform::passedStep("display-ended");
 
     int errorNumber = 0;
     if (platform::spawnProgram(platform::SpawnWait, program, arguments, &errorNumber) == -1) {
         LongText reason;
         reason.format("Error running JVM: %s", startFailureReason(errorNumber));
-        logger_.logErrorFlag(ErrorLog, TraceLog, reason.c_str(), false);
-        logger_.logErrorValue(ErrorLog, TraceLog, "Unable to start ", command.c_str());
+        logger_.logErrorFlag(logs::Errors, logs::Install, reason.c_str(), false);
+        logger_.logErrorValue(logs::Errors, logs::Install, "Unable to start ", command.c_str());
         return false;
     }
-    logger_.logFlag(TraceLog, "java installer finished", true);
+    logger_.logFlag(logs::Install, "java installer finished", true);
     return true;
 }
 
-// ------------------------------------------------------------ Installation
-
-bool Installation::launchInstaller(const char* jvmProgram, const char* extraParameters,
-                                   const char* classpathSwitch, const char* classpath,
-                                   const char* javaCommand, const char*, const char*,
-                                   const char* destination, bool quiet) {
+bool InstallerLaunch::launch(const InstallerCommand& command) {
     // The set's own swing archive wins over the one of the JVM. The JVM's
     // home holds 260 characters, so its swing path always fits here.
     LongText swingFile;
     if (platform::fileExists(SwingArchive))
         swingFile.set(SwingArchive);
     else
-        swingFile.format("%s%s%s%s%s", jvmHome.c_str(), "\\", "lib", "\\", SwingArchive);
-    logValue(TraceLog, "Swing filename", swingFile.c_str());
+        swingFile.format("%s%s%s%s%s", command.jvmHome, "\\", "lib", "\\", SwingArchive);
+    logger_.logValue(logs::Install, "Swing filename", swingFile.c_str());
 
-    const char* backslash = strrchr(jvmProgram, '\\');
-    bool oldCommand = strstr(backslash ? backslash : jvmProgram, "java") == nullptr;
-    logFlag(TraceLog, "using old JVM command ", oldCommand);
+    const char* backslash = strrchr(command.jvmProgram, '\\');
+    bool oldCommand = strstr(backslash ? backslash : command.jvmProgram, "java") == nullptr;
+    logger_.logFlag(logs::Install, "using old JVM command ", oldCommand);
 
-    InstallerLaunch launch(*this);
     Buffer classPath;
-    bool ok = launch.buildClassPath(classpath, swingFile.c_str(), oldCommand, classPath) &&
-              launch.buildInstallerArguments(jvmProgram, extraParameters, classpathSwitch,
-                                             classPath.c_str(), javaCommand,
-                                             destination ? destination : "", quiet);
+    bool ok =
+        buildClassPath(command.loaderClasspath, swingFile.c_str(), oldCommand, classPath) &&
+        buildInstallerArguments(command.jvmProgram, command.extraParameters,
+                                command.classpathSwitch, classPath.c_str(), command.javaCommand,
+                                command.destination ? command.destination : "", command.quiet);
     if (!ok) {
-        logError(ErrorLog, TraceLog, "Unable to start installer");
-        showError("Unable to start installer.");
+        logger_.logError(logs::Errors, logs::Install, "Unable to start installer");
+        logger_.showError("Unable to start installer.");
     }
     return ok;
 }

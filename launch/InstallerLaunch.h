@@ -1,12 +1,12 @@
-// The steps of the Java installer's launch that Installation::launchInstaller
-// is built from: the class path with its swing rule, the argument vector, the
-// start and its failure report.
+// The launch of the Java installer: the class path with its swing rule, the
+// argument vector, the start and its failure report.
 #pragma once
 
 #include <cstddef>
 
 #include "core/Component.h"
 #include "base/Buffer.h"
+#include "launch/CommandRunner.h"
 
 namespace pnd {
 
@@ -36,9 +36,28 @@ private:
     bool complete_;
 };
 
+// What the installer is started with: the JVM chosen and the control file's values.
+struct InstallerCommand {
+    const char* jvmProgram;
+    const char* jvmHome;
+    const char* extraParameters;  // jvmExtraParameters
+    const char* classpathSwitch;  // jvmClasspathSwitch
+    const char* loaderClasspath;
+    const char* javaCommand;  // loaderJavaCommand
+    const char* destination;  // of -q DEST, or null
+    bool quiet;
+};
+
 class InstallerLaunch {
 public:
-    explicit InstallerLaunch(Component& logger) : logger_(logger) {}
+    // `showSemaphorePath` (may be empty) is deleted right before the start,
+    // which ends the status display.
+    InstallerLaunch(Component& logger, const char* showSemaphorePath)
+        : logger_(logger), showSemaphorePath_(showSemaphorePath) {}
+
+    // Starts the installer and waits for it; false, with its log line and
+    // box, when it could not be started.
+    bool launch(const InstallerCommand& command);
 
     // Builds the class path from the ";"-separated loader class path. False
     // only when memory ran out (the class path is never cut).
@@ -57,9 +76,7 @@ public:
 
 private:
     Component& logger_;
+    const char* showSemaphorePath_;
 };
-
-// The text for the error number of a failed program start.
-const char* startFailureReason(int errorNumber);
 
 }  // namespace pnd

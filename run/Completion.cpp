@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/LogNames.h"
 #include "platform/platform.h"
 #include "run/Installation.h"
 #include "util/FileHelpers.h"
@@ -96,7 +97,7 @@ void Installation::complete(bool ok) {
 }
 
 void Installation::removeEmptyErrorLog() {
-    if (fileSize("errors.log") == 0) platform::deleteFile("errors.log");
+    if (fileSize(logs::Errors) == 0) platform::deleteFile(logs::Errors);
 }
 
 void Installation::removeInstallationFiles(bool ok) {
@@ -116,7 +117,7 @@ void Installation::removeInstallationFiles(bool ok) {
             char* name = line + 6;
             trimLineEnd(name);
             if (!staysInWorkingDirectory(name)) {
-                logErrorValue("errors.log", "jinstall.log", "refusing to delete", name);
+                logErrorValue(logs::Errors, logs::Install, "refusing to delete", name);
                 continue;
             }
             platform::deleteFile(name);
@@ -134,9 +135,9 @@ void Installation::removeInstallationFiles(bool ok) {
     // next start would take for the user's.
     if (platform::fileExists("jinstall.sem")) {
         if (ok)
-            platform::deleteFile("jinstall.log");
+            platform::deleteFile(logs::Install);
         else
-            logFlag("jinstall.log", "install ok", false);
+            logFlag(logs::Install, "install ok", false);
         platform::passedStep("trace-ended");
         platform::deleteFile("jinstall.sem");
     }
@@ -159,9 +160,9 @@ void Installation::copyLogsToStartDirectory() {
         !isOtherDirectory(startDirectory.c_str(), working.c_str()))
         return;
 
-    logValue("jinstall.log", "cleaning up log files", startDirectory.c_str());
+    logValue(logs::Install, "cleaning up log files", startDirectory.c_str());
     copyLogFiles(startDirectory.c_str());
-    log("jinstall.log", "finished cleaning up log files");
+    log(logs::Install, "finished cleaning up log files");
 }
 
 void Installation::copyLogFiles(const char* startDirectory) {
@@ -176,7 +177,7 @@ void Installation::copyLogFiles(const char* startDirectory) {
     while (platform::nextDirectoryEntry(scan, name.buffer(), name.capacity())) {
         name.sync();
         if (name.equalsIgnoreCase(".") || name.equalsIgnoreCase("..")) continue;
-        if (name.find("pndpand.log") >= 0) {
+        if (name.find(logs::JavaInstaller) >= 0) {
             long size = fileSize(name.c_str());
             if (size >= 0 && size < 1) continue;
         }

@@ -3,14 +3,13 @@
 #include <new>
 
 #include "config/ControlFile.h"
+#include "core/LogNames.h"
 #include "platform/platform.h"
 #include "shell/LauncherState.h"
 
 namespace pnd {
 
 Installation::Installation() : isNT(false), quiet(false) {}
-
-bool Installation::isPluginMode() const { return jvmName.equalsIgnoreCase("Java Plug-in"); }
 
 void Installation::endDisplay() {
     if (!launcherState.showSemaphorePath.empty())
@@ -24,7 +23,7 @@ bool Installation::runInstallation(bool quietMode, const char* destination) {
         // A run killed in its clean-up has run the installer (or failed) and
         // may have deleted the set's files, the control file among them: its
         // clean-up is finished, the installation is not run again.
-        log("jinstall.log", "finishing the clean-up of an interrupted run");
+        log(logs::Install, "finishing the clean-up of an interrupted run");
         complete(ended);
         endDisplay();
         return ended;
@@ -32,8 +31,8 @@ bool Installation::runInstallation(bool quietMode, const char* destination) {
 
     // Only a trace of the user's own receives these two lines: the run has not
     // created jinstall.log yet.
-    log("jinstall.log", "");
-    log("jinstall.log", "Preparing Java install wizard");
+    log(logs::Install, "");
+    log(logs::Install, "Preparing Java install wizard");
     quiet = quietMode;
 
     bool ok = prepareEnvironment();
@@ -42,46 +41,29 @@ bool Installation::runInstallation(bool quietMode, const char* destination) {
         ok = getConfiguration();
         platform::passedStep("configuration");
         if (ok)
-            pluginMode = isPluginMode();
+            pluginMode = configuration.isPluginMode();
         else
-            logError("errors.log", "jinstall.log", "unable to get parameters");
+            logError(logs::Errors, logs::Install, "unable to get parameters");
     }
 
-    if (ok && !searchJvm(jvmRequiredVersion.c_str(), jvmMinVersion.c_str(),
-                         jvmMaxVersion.c_str(), jvmName.c_str(), jvmCommandName, foundJvm,
-                         searchForJvm.c_str())) {
-        ok = false;
-        if (!jvmSelfExtractor.empty() && platform::fileExists(jvmSelfExtractor.c_str()))
-            ok = installJvm(jvmRequiredVersion.c_str(), jvmMinVersion.c_str(),
-                            jvmMaxVersion.c_str(), jvmVersion.c_str(), jvmName.c_str(),
-                            jvmCommandName, jvmSelfExtractor.c_str(), jvmHomeDir.c_str(),
-                            foundJvm);
-        if (!ok) {
-            LongText message;
-            message.format("The correct version of the %s was not found on your system.",
-                           jvmName.c_str());
-            logError("errors.log", "jinstall.log", message.c_str());
-            showError(message.c_str());
-            message.format("Please install %s %s and then restart this installation program.",
-                           jvmName.c_str(), jvmVersion.c_str());
-            logError("errors.log", "jinstall.log", message.c_str());
-        }
-    }
+    if (ok) ok = findJvm();
     if (ok) platform::passedStep("search");
 
-    if (ok) installSecurityFiles(systemSecurityPolicyFilename.c_str(),
-                                 userSecurityPolicyFilename.c_str(), keystoreFilename.c_str(),
-                                 pluginMode);
+    const Configuration& c = configuration;
+    if (ok)
+        installSecurityFiles(c.systemSecurityPolicyFilename.c_str(),
+                             c.userSecurityPolicyFilename.c_str(), c.keystoreFilename.c_str(),
+                             pluginMode);
     if (ok) platform::passedStep("security");
 
     if (ok) {
         if (pluginMode)
-            ok = launchApplet(appletUrl.c_str());
+            ok = launchApplet(c.appletUrl.c_str());
         else
-            ok = launchInstaller(foundJvm.c_str(), jvmExtraParameters.c_str(),
-                                 jvmClasspathSwitch.c_str(), loaderClasspath.c_str(),
-                                 loaderJavaCommand.c_str(), startGuiCommand.c_str(),
-                                 checkGuiRunningCommand.c_str(), destination, quiet);
+            ok = launchInstaller(foundJvm.c_str(), c.jvmExtraParameters.c_str(),
+                                 c.jvmClasspathSwitch.c_str(), c.loaderClasspath.c_str(),
+                                 c.loaderJavaCommand.c_str(), c.startGuiCommand.c_str(),
+                                 c.checkGuiRunningCommand.c_str(), destination, quiet);
     }
 
     // From here on only the clean-up is left; a start after a kill finishes
@@ -94,7 +76,7 @@ bool Installation::runInstallation(bool quietMode, const char* destination) {
 }
 
 bool Installation::prepareEnvironment() {
-    if (!platform::fileExists("jinstall.log")) {
+    if (!platform::fileExists(logs::Install)) {
         // The marker comes first. A run killed between the two leaves a marker
         // without a log, which the next start simply makes again; the other
         // order would leave a log of the launcher's own that the next start
@@ -102,7 +84,7 @@ bool Installation::prepareEnvironment() {
         FILE* file = platform::openTextFile("jinstall.sem", "a");
         if (file) fclose(file);
         platform::passedStep("trace-marked");
-        file = platform::openTextFile("jinstall.log", "a");
+        file = platform::openTextFile(logs::Install, "a");
         if (file) fclose(file);
         platform::passedStep("trace");
     }
@@ -114,14 +96,30 @@ bool Installation::prepareEnvironment() {
 bool Installation::getConfiguration() {
     ControlFile* controlFile = new (std::nothrow) ControlFile;
     if (!controlFile) return false;
-    bool ok = controlFile->load(jvmRequiredVersion, jvmMinVersion, jvmMaxVersion, jvmVersion,
-                               jvmName, jvmCommandName, jvmSelfExtractor, jvmHomeDir,
-                               jvmExtraParameters, jvmClasspathSwitch, loaderClasspath,
-                               loaderJavaCommand, systemSecurityPolicyFilename,
-                               userSecurityPolicyFilename, keystoreFilename, appletUrl,
-                               startGuiCommand, checkGuiRunningCommand, searchForJvm,
-                               controlFileName);
+    bool ok = controlFile->load(configuration);
+    if (ok) jvmCommandName.set(configuration.jvmCommandName.c_str());
     delete controlFile;
+    return ok;
+}
+
+bool Installation::findJvm() {
+    const Configuration& c = configuration;
+    if (searchJvm(c.range, c.jvmName.c_str(), jvmCommandName, foundJvm, c.searchForJvm.c_str()))
+        return true;
+    bool ok = false;
+    if (!c.jvmSelfExtractor.empty() && platform::fileExists(c.jvmSelfExtractor.c_str()))
+        ok = installJvm(c.range, c.jvmVersion.c_str(), c.jvmName.c_str(), jvmCommandName,
+                        c.jvmSelfExtractor.c_str(), c.jvmHomeDir.c_str(), foundJvm);
+    if (!ok) {
+        LongText message;
+        message.format("The correct version of the %s was not found on your system.",
+                       c.jvmName.c_str());
+        logError(logs::Errors, logs::Install, message.c_str());
+        showError(message.c_str());
+        message.format("Please install %s %s and then restart this installation program.",
+                       c.jvmName.c_str(), c.jvmVersion.c_str());
+        logError(logs::Errors, logs::Install, message.c_str());
+    }
     return ok;
 }
 

@@ -1,17 +1,18 @@
-// The one object that carries an installation: the configuration read from
-// the control file, the run's results, and the run sequence. The worker thread
-// creates it, calls runInstallation once and deletes it.
+// The run: the only place that knows the order of the steps and holds the
+// run's state (the configuration read from the control file and what each
+// step found). The worker thread creates it, calls runInstallation once and
+// deletes it. Each step lives in its own folder and takes its inputs from here.
 #pragma once
 
-#include "core/Component.h"
 #include "base/Text.h"
+#include "config/Configuration.h"
+#include "core/Component.h"
+#include "jvm/VersionRange.h"
 
 namespace pnd {
 
 // Written when a run's clean-up begins, deleted by the hand-off.
 extern const char* const CompletionMarkerName;
-
-typedef Text<100> ShortValueText;  // searchForJvm: 99 characters
 
 class Installation : public Component {
 public:
@@ -30,23 +31,20 @@ public:
     // occurrence and exists; the element, in lower case, goes to `out`.
     bool findDirectoryInPath(const char* name, PathText& out);
 
-    // JVM search and native.properties.
-    bool searchJvm(const char* requiredVersion, const char* minVersion, const char* maxVersion,
-                   const char* name, PathText& commandName, PathText& found,
-                   const char* searchSwitch);
-    void deriveJvmHome(const char* jvmProgram, PathText& home);
-    void writeNativeProperties(bool installed, const char* home);
+    // The search, else the installation of the set's JVM; false, with the
+    // run's box, when neither gave a JVM.
+    bool findJvm();
 
-    // JVM installation from the self-extractor.
-    bool installJvm(const char* requiredVersion, const char* minVersion, const char* maxVersion,
-                    const char* version, const char* name, PathText& commandName,
-                    const char* selfExtractor, const char* homeDir, PathText& found);
-
+    // The steps, with the inputs the run's state gives them. `commandName`
+    // and `found` receive the JVM program's name and path, jvmHome its home.
+    bool searchJvm(const VersionRange& range, const char* name, PathText& commandName,
+                   PathText& found, const char* searchSwitch);
+    bool installJvm(const VersionRange& range, const char* version, const char* name,
+                    PathText& commandName, const char* selfExtractor, const char* homeDir,
+                    PathText& found);
     // Security policy and keystore files. Always true.
     bool installSecurityFiles(const char* systemPolicy, const char* userPolicy,
                               const char* keystore, bool pluginMode);
-
-    // The launches.
     bool launchApplet(const char* url);
     bool launchInstaller(const char* jvmProgram, const char* extraParameters,
                          const char* classpathSwitch, const char* classpath,
@@ -64,35 +62,16 @@ public:
     void copyLogsToStartDirectory();
     void copyLogFiles(const char* startDirectory);
 
-    bool isPluginMode() const;
+    bool isPluginMode() const { return configuration.isPluginMode(); }
     // Deletes __pndshow.sem, which ends the status display.
     void endDisplay();
 
-    // The nineteen configuration strings, named after the control-file keys.
+    Configuration configuration;
     bool isNT;
-    VersionText jvmRequiredVersion;
-    VersionText jvmMinVersion;
-    VersionText jvmMaxVersion;
-    VersionText jvmVersion;
-    PathText jvmCommandName;
-    VersionText jvmName;
-    LongText jvmSelfExtractor;
-    PathText jvmHomeDir;
-    LongText jvmExtraParameters;
-    LongText loaderClasspath;
-    LongText jvmClasspathSwitch;
-    LongText loaderJavaCommand;
-    PathText systemSecurityPolicyFilename;
-    PathText userSecurityPolicyFilename;
-    PathText keystoreFilename;
-    LongText appletUrl;
-    LongText startGuiCommand;
-    LongText checkGuiRunningCommand;
-    ShortValueText searchForJvm;
     // The run's results.
+    PathText jvmCommandName;  // the JVM program's name, as the JVM steps found it
     PathText foundJvm;
     PathText jvmHome;
-    PathText controlFileName;
     PathText windowsDirectory;
     bool quiet;
 };

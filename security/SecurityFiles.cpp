@@ -3,16 +3,16 @@
 #include <cstring>
 #include <new>
 
+#include "core/LogNames.h"
 #include "language/Language.h"
 #include "platform/platform.h"
-#include "run/OsVersion.h"
+#include "security/OsVersion.h"
 #include "util/FileHelpers.h"
 
 namespace pnd {
 
 namespace {
 
-const char* const TraceLog = "jinstall.log";
 const char* const JavaHomeReference = "${java.home}";
 const char* const UserHomeReference = "${user.home}";
 const char* const IdentityDatabaseKey = "identity.database=";
@@ -106,7 +106,7 @@ bool moveAsideName(const char* path, SecurityPathText& out) {
 }
 
 bool SecurityFiles::refuseLongPath(const char* path) {
-    logValue(TraceLog, "security path longer than 259 characters, not placed:", path);
+    logValue(logs::Install, "security path longer than 259 characters, not placed:", path);
     return false;
 }
 
@@ -123,7 +123,7 @@ bool SecurityFiles::placeSecurityFiles(const char* systemPolicy, const char* use
         if (resolveDestination(systemPolicy, jvmHome, windowsDirectory, source, destination))
             result = placeFile(source.c_str(), destination.c_str(), pluginMode);
         else if (!source.empty() && platform::fileExists(source.c_str()))
-            logValue(TraceLog, "unable to get destination", systemPolicy);
+            logValue(logs::Install, "unable to get destination", systemPolicy);
     }
 
     source.clear();
@@ -212,7 +212,7 @@ bool SecurityFiles::makeDirectories(const char* base, SecurityPathText& director
     }
 
     if (!platform::isDirectory(path.c_str())) {
-        logValue(TraceLog, "unable to create security directory", path.c_str());
+        logValue(logs::Install, "unable to create security directory", path.c_str());
         return false;
     }
     directory.set(path.c_str());
@@ -244,7 +244,7 @@ bool SecurityFiles::moveAside(const char* destination) {
     // An old file that stays where it was has not been moved: no note tells
     // the user it was, and the new file does not take its place.
     if (!platform::deleteFile(destination)) {
-        logValue(TraceLog, "unable to delete", destination);
+        logValue(logs::Install, "unable to delete", destination);
         return false;
     }
 
@@ -259,7 +259,7 @@ bool SecurityFiles::placeKeystore(const char* value, const char* jvmHome,
                                   SecurityPathText& destination, bool pluginMode) {
     if (!resolveDestination(value, jvmHome, windowsDirectory, source, destination)) {
         if (!source.empty() && platform::fileExists(source.c_str()))
-            logValue(TraceLog, "unable to get destination", value);
+            logValue(logs::Install, "unable to get destination", value);
         return false;
     }
 
@@ -285,7 +285,7 @@ bool SecurityFiles::placeKeystore(const char* value, const char* jvmHome,
             result = placeFile(source.c_str(), destination.c_str(), pluginMode);
         } else {
             // A profile directory that cannot be made has said so itself.
-            if (!directoryFailed) log(TraceLog, "unable to find login name in registry");
+            if (!directoryFailed) log(logs::Install, "unable to find login name in registry");
             result = false;
         }
     }
@@ -380,7 +380,7 @@ bool SecurityFiles::userProfileDestination(const char* value, const char* window
 
     SecurityPathText login;
     if (!readLoginName(nt, login)) {
-        log(TraceLog, "unable to find login name in registry");
+        log(logs::Install, "unable to find login name in registry");
         return false;
     }
 

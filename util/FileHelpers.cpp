@@ -178,4 +178,10 @@ bool workingFilePath(const char* name, PathText& out) {
     return joinPath(out, theWorkingDirectory.c_str(), name);
 }
 
+bool markerFileExists(const char* name) {
+    PathText path;
+    if (!workingFilePath(name, path)) return platform::fileExists(name);
+    return platform::fileExists(path.c_str());
+}
+
 }  // namespace pnd

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
+#include "base/Buffer.h"
 #include "base/Text.h"
 
 namespace pnd {
@@ -26,6 +28,25 @@ void currentDirectory(Text<N>& out) {
 // null when none is set. The text belongs to the environment: copy it before
 // cutting it into pieces.
 const char* pathVariable();
+
+// Calls `visit(char* element)` with each ";"-separated element of a copy of
+// `path` (PATH has no bound, so it is taken whole) until it returns true;
+// true when one did. An empty text after the last ";" is no element, an
+// empty one between two is.
+template <typename Visit>
+bool forEachPathElement(const char* path, Visit visit) {
+    Buffer elements;
+    if (!path || !elements.set(path) || elements.empty()) return false;
+    char* element = elements.buffer();
+    for (;;) {
+        char* separator = strchr(element, ';');
+        if (!separator && *element == '\0') return false;
+        if (separator) *separator = '\0';
+        if (visit(element)) return true;
+        if (!separator) return false;
+        element = separator + 1;
+    }
+}
 
 // True when the destination is a complete copy of the source. A destination
 // that did not exist is deleted again after any failure, so no partial copy
@@ -62,5 +83,8 @@ const char* workingDirectory();  // "" before rememberWorkingDirectory
 // A name without a directory part is placed in the working directory; any
 // other path is returned as it is. False when the result does not fit.
 bool workingFilePath(const char* name, PathText& out);
+// True when the file exists in the working directory (a name too long to be
+// placed there is looked up as it is), as for the launcher's marker files.
+bool markerFileExists(const char* name);
 
 }  // namespace pnd

@@ -19,6 +19,7 @@
 #include "../unit/RunTestSupport.h"
 #include "HostTestEnvironment.h"
 #include "jvm/JvmProbe.h"
+#include "launch/CommandRunner.h"
 #include "shell/LauncherState.h"
 #include "util/FileHelpers.h"
 
@@ -217,7 +218,7 @@ TEST(HardeningFault, JvmProgramWithoutExecutePermissionFailsItsStart) {
     fs::copy_file(standinPath("fakejvm"), program);
     ASSERT_EQ(0, chmod(program.c_str(), 0644));
     JvmProbe probe;
-    EXPECT_FALSE(probe.testCandidate("", "1.1", "", program.c_str()));
+    EXPECT_FALSE(probe.testCandidate(pnd::VersionRange("", "1.1", ""), program.c_str()));
     std::string errors = logLines(f.dir.file("errors.log"));
     EXPECT_NE(std::string::npos, errors.find(startFailureReason(8))) << errors;
     EXPECT_FALSE(fileExistsOnDisk(f.dir.file("jvmGood.txt")));

@@ -26,8 +26,8 @@ TEST(HardeningBoundary, RegistryTextsOf259And260Characters) {
         PathText commandName("java.exe");
         PathText found;
         JvmRegistryLookup lookup;
-        EXPECT_FALSE(lookup.lookupAll(dir.file("windows").c_str(), "1.2", "", "", "JRE",
-                                      commandName, found));
+        EXPECT_FALSE(lookup.lookupAll(dir.file("windows").c_str(), pnd::VersionRange("1.2", "", ""),
+                                      "JRE", commandName, found));
         std::string expected =
             "no such registry entry " + runtimeKey + "\\" + std::string(259, '7') + "\r\n";
         std::string trace = logLines(dir.file("jinstall.log"));

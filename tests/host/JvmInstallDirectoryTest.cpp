@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "jvm/JvmInstaller.h"
+#include "jvm/JvmInstallation.h"
 #include "support/BoxRecorder.h"
 #include "support/FakeJvm.h"
 #include "support/Scratch.h"
@@ -92,14 +92,14 @@ struct Choice {
 
 Choice choose(const char* name, const char* version, const char* windowsDirectory,
               const char* minVersion = "") {
-    pnd::JvmInstaller installer;
+    pnd::JvmInstallation installer;
     installer.windowsDirectory.set(windowsDirectory);
     PathText commandName("jrew.exe");
     PathText directory, found;
     bool existing = true;  // must be cleared by the choice
     Choice choice;
-    choice.ok = installer.chooseInstallDirectory("", minVersion, "", version, name, commandName,
-                                                 directory, found, existing);
+    choice.ok = installer.chooseInstallDirectory(pnd::VersionRange("", minVersion, ""), version,
+                                                 name, commandName, directory, found, existing);
     choice.directory = directory.c_str();
     choice.existing = existing;
     choice.found = found.c_str();
@@ -411,11 +411,11 @@ TEST(JvmInstallDirectoryFailure, ARelativeDirectoryThatDoesNotFitTheWorkingDirec
     fs::copy_file(pnd::testing::standinPath("fakeextractor"), set + "/x.exe");
     PathVariable variable(nullptr);
 
-    pnd::JvmInstaller installer;
+    pnd::JvmInstallation installer;
     PathText commandName("jrew.exe");
     PathText found;
-    EXPECT_FALSE(installer.install("1.1", "", "", "1.1.8", "JRE", commandName, "x.exe", "", found,
-                                   "windows"));
+    EXPECT_FALSE(installer.install(pnd::VersionRange("1.1", "", ""), "1.1.8", "JRE", commandName,
+                                   "x.exe", "", found, "windows"));
     fs::current_path(scratch.path());
     EXPECT_FALSE(fs::exists(set + "/java/jre/1.1/bin"));
     EXPECT_FALSE(registry.keyExists(Hive::LocalMachine, "SOFTWARE\\JavaSoft"));

@@ -46,8 +46,9 @@ TEST_P(JvmInstallNote, IsWrittenInTheUsersLanguage) {
     pnd::Installation installation;
     installation.windowsDirectory.set(scratch.file("windows").c_str());
     installation.jvmCommandName.set("jrew.exe");
-    bool ok = installation.installJvm("1.1", "", "", "1.1.8", "JRE", installation.jvmCommandName,
-                                      "jresetup.exe", "", installation.foundJvm);
+    bool ok = installation.installJvm(pnd::VersionRange("1.1", "", ""), "1.1.8", "JRE",
+                                      installation.jvmCommandName, "jresetup.exe", "",
+                                      installation.foundJvm);
     unsetenv("PND_FAKEJVM");
     unsetenv("PND_FAKEJVM_VERSION");
     ASSERT_TRUE(ok) << c.locale;

@@ -48,7 +48,8 @@ TEST(JvmLookupHost, ProbeSkipsACandidatePathOver260Characters) {
         PathText command("java.exe");
         PathText found;
         JvmProbe probe;
-        bool located = probe.locateJvmCommand("1.2", "", "", home.c_str(), command, found);
+        bool located =
+            probe.locateJvmCommand(pnd::VersionRange("1.2", "", ""), home.c_str(), command, found);
         EXPECT_EQ(length == 260, located);
         EXPECT_EQ(length == 260, !readFakeJvmTestRuns(bin).empty());
     }
@@ -97,7 +98,8 @@ TEST(JvmLookupHost, FailedRegistrationMovesToTheNextKeyWithTheCommandNameRestore
     PathText found;
     JvmRegistryLookup lookup;
     std::string windows = scratch.file("windows");
-    ASSERT_TRUE(lookup.lookupAll(windows.c_str(), "", "1.2", "1.3", "JRE", command, found));
+    ASSERT_TRUE(lookup.lookupAll(windows.c_str(), pnd::VersionRange("", "1.2", "1.3"), "JRE",
+                                 command, found));
     EXPECT_EQ(plugin + "\\bin\\jre.exe", found.c_str());
     EXPECT_STREQ("jre.exe", command.c_str());
 

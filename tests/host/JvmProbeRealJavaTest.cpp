@@ -34,7 +34,8 @@ TEST(JvmProbeRealJava, TestClassReportsTheRuntimeVersion) {
     PathText found;
     pnd::JvmProbe probe;
     // Any runtime of this machine is 1.8 or later; "9" sorts after "1.".
-    ASSERT_TRUE(probe.locateJvmCommand("", "1.8", "", scratch.file("jvm").c_str(), command, found));
+    ASSERT_TRUE(probe.locateJvmCommand(pnd::VersionRange("", "1.8", ""),
+                                       scratch.file("jvm").c_str(), command, found));
     EXPECT_STREQ("java.exe", command.c_str());
     std::string log = readFile(scratch.file("jinstall.log"));
     EXPECT_NE(std::string::npos, log.find("test jvm ok: true"));
@@ -42,8 +43,8 @@ TEST(JvmProbeRealJava, TestClassReportsTheRuntimeVersion) {
 
     // A range below the machine's runtime rejects it on the reported version.
     PathText again("java.exe");
-    EXPECT_FALSE(probe.locateJvmCommand("", "1.1", "1.2", scratch.file("jvm").c_str(), again,
-                                        found));
+    EXPECT_FALSE(probe.locateJvmCommand(pnd::VersionRange("", "1.1", "1.2"),
+                                        scratch.file("jvm").c_str(), again, found));
     log = readFile(scratch.file("jinstall.log"));
     EXPECT_NE(std::string::npos, log.find("found version "));
 }
@@ -70,8 +71,8 @@ TEST(JvmProbeRealJava, SetBelowADirectoryWithBlanksProvesTheRuntime) {
     PathText command("java.exe");
     PathText found;
     pnd::JvmProbe probe;
-    EXPECT_TRUE(
-        probe.locateJvmCommand("", "1.8", "", scratch.file("jvm").c_str(), command, found));
+    EXPECT_TRUE(probe.locateJvmCommand(pnd::VersionRange("", "1.8", ""),
+                                       scratch.file("jvm").c_str(), command, found));
     std::string log = readFile((set / "jinstall.log").string());
     EXPECT_NE(std::string::npos, log.find("test jvm ok: true")) << log;
     EXPECT_FALSE(pnd::testing::fileExistsOnDisk((set / "jvmGood.txt").string()));

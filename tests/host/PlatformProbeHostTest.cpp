@@ -9,7 +9,7 @@
 
 #include "../unit/RunTestSupport.h"
 #include "HostTestEnvironment.h"
-#include "run/OsVersion.h"
+#include "security/OsVersion.h"
 
 namespace fs = std::filesystem;
 

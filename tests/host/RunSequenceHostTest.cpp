@@ -125,7 +125,7 @@ TEST(ControlFileFailure, ConvertedCopyThatCannotBeRenamedIsCopiedBack) {
         EXPECT_EQ(c.loaded, loadControlFile(config));
         if (c.loaded) {
             EXPECT_EQ(readFile(f.dir.file("pnd.control")), "jvmName=Sample\r\njvmVersion=1.3\r\n");
-            EXPECT_STREQ("Sample", config.jvmName.c_str());
+            EXPECT_STREQ("Sample", config.configuration.jvmName.c_str());
             EXPECT_TRUE(f.shownBoxes().empty());
         } else {
             EXPECT_FALSE(fileExistsOnDisk(f.dir.file("pnd.control")));
@@ -174,10 +174,10 @@ TEST(ControlFileFailure, ControlFileLeftOnlyAsItsCopyIsTakenBack) {
             EXPECT_FALSE(fileExistsOnDisk(f.dir.file("pnd.control")));
             EXPECT_EQ(f.shownBoxes(), std::vector<HostBox>{f.errorBox("Unable to open pnd.control")});
         } else if (c.controlFileThere) {
-            EXPECT_STREQ("FromControl", config.jvmName.c_str());
+            EXPECT_STREQ("FromControl", config.configuration.jvmName.c_str());
             EXPECT_FALSE(contains(trace, "restored")) << trace;
         } else {
-            EXPECT_STREQ("FromCopy", config.jvmName.c_str());
+            EXPECT_STREQ("FromCopy", config.configuration.jvmName.c_str());
             EXPECT_EQ(readFile(f.dir.file("pnd.control")), copy);
             EXPECT_TRUE(contains(trace, "restored from __pnd.control: pnd.control\r\n")) << trace;
             EXPECT_TRUE(f.shownBoxes().empty());
@@ -292,7 +292,7 @@ TEST(RunSequence, PluginModeIgnoresCase) {
                  {"Java Plug-in ", false}, {"Java Plugin", false}, {"JRE", false}};
     for (const auto& c : cases) {
         Installation run;
-        run.jvmName.set(c.jvmName);
+        run.configuration.jvmName.set(c.jvmName);
         EXPECT_EQ(run.isPluginMode(), c.plugin) << c.jvmName;
     }
 }

@@ -143,7 +143,7 @@ TEST(ControlFileParse, KeysAndDefaults) {
         std::map<std::string, std::string> expected = defaults();
         for (const auto& change : c.changed) expected[change.first] = change.second;
         EXPECT_EQ(configurationOf(config), expected);
-        EXPECT_STREQ(config.controlFileName.c_str(), "pnd.control");
+        EXPECT_STREQ(pnd::ControlFile::FileName, "pnd.control");
         EXPECT_FALSE(fileExistsOnDisk(dir.file("__pnd.control")));
     }
 }
@@ -211,7 +211,7 @@ TEST(ControlFileDefaults, ProgramNameAndConsoleChoice) {
                   c.given ? std::string("jvmCommandName=") + c.given + "\n" : "");
         Installation config;
         ASSERT_TRUE(loadControlFile(config));
-        EXPECT_STREQ(config.jvmCommandName.c_str(), c.expected);
+        EXPECT_STREQ(config.configuration.jvmCommandName.c_str(), c.expected);
     }
 }
 
@@ -221,7 +221,7 @@ TEST(ControlFileDefaults, MarkerAloneStillChoosesTheWindowlessProgram) {
     writeFile(dir.file("pnd.control"), "jvmCommandName=java\n");
     Installation config;
     ASSERT_TRUE(loadControlFile(config));
-    EXPECT_STREQ(config.jvmCommandName.c_str(), "javaw.exe");
+    EXPECT_STREQ(config.configuration.jvmCommandName.c_str(), "javaw.exe");
 }
 
 TEST(ControlFileDefaults, FullNameMakesRoomForTheExtension) {
@@ -229,7 +229,8 @@ TEST(ControlFileDefaults, FullNameMakesRoomForTheExtension) {
     writeFile(dir.file("pnd.control"), "jvmCommandName=" + std::string(300, 'N') + "\n");
     Installation config;
     ASSERT_TRUE(loadControlFile(config));
-    EXPECT_EQ(std::string(config.jvmCommandName.c_str()), std::string(256, 'n') + ".exe");
+    EXPECT_EQ(std::string(config.configuration.jvmCommandName.c_str()),
+              std::string(256, 'n') + ".exe");
 }
 
 struct SearchLineCase {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "jvm/JvmSearch.h"
+#include "jvm/JvmRegistryLookup.h"
 #include "platform/platform.h"
 #include "support/FakeJvm.h"
 #include "support/Scratch.h"
@@ -265,8 +265,9 @@ TEST(CurrentRuntimeSearchRun, OtherViewsJdkIsTakenAndNothingWritten) {
 
     PathText command("jre.exe");
     PathText found;
-    pnd::JvmSearch search;
-    ASSERT_TRUE(search.search(windows.c_str(), "", "11", "", "JRE", command, found));
+    pnd::JvmRegistryLookup search;
+    ASSERT_TRUE(
+        search.search(windows.c_str(), pnd::VersionRange("", "11", ""), "JRE", command, found));
     // jre.exe stands in for java.exe in such a home, as it does in old ones.
     EXPECT_EQ(newer + "\\bin\\java.exe", found.c_str());
     EXPECT_STREQ("java.exe", command.c_str());
@@ -278,7 +279,8 @@ TEST(CurrentRuntimeSearchRun, OtherViewsJdkIsTakenAndNothingWritten) {
 
     // Nothing in range: the command name is given back as it came.
     command.set("jre.exe");
-    EXPECT_FALSE(search.search(windows.c_str(), "", "21", "", "JRE", command, found));
+    EXPECT_FALSE(
+        search.search(windows.c_str(), pnd::VersionRange("", "21", ""), "JRE", command, found));
     EXPECT_STREQ("jre.exe", command.c_str());
     EXPECT_NE(std::string::npos, logText(scratch).find("No current Java runtime fits\n"));
 }

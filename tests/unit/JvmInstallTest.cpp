@@ -183,7 +183,7 @@ TEST(JvmInstallRun, InstallsRegistersProvesAndRecordsTheNewJvm) {
     fs::create_directories(world.file("jre"));
     fs::rename(world.file("jresetup.exe"),
                pnd::testing::joinNative(world.file("jre"), "jresetup.exe"));
-    ASSERT_TRUE(installation.installJvm("", "1.1", "1.1.9", "1.1.8", "JRE",
+    ASSERT_TRUE(installation.installJvm(pnd::VersionRange("", "1.1", "1.1.9"), "1.1.8", "JRE",
                                         installation.jvmCommandName, "jre/jresetup.exe", "",
                                         installation.foundJvm));
 
@@ -246,7 +246,7 @@ TEST(JvmInstallRun, AnExtractorUnderADirectoryWithABlankStarts) {
     pnd::Installation installation;
     installation.windowsDirectory.set(world.windows.c_str());
     installation.jvmCommandName.set("jrew.exe");
-    ASSERT_TRUE(installation.installJvm("1.1", "", "", "1.1.4", "JRE",
+    ASSERT_TRUE(installation.installJvm(pnd::VersionRange("1.1", "", ""), "1.1.4", "JRE",
                                         installation.jvmCommandName, "jresetup.exe", "",
                                         installation.foundJvm));
     EXPECT_EQ(1u, world.extractorRuns().size());
@@ -267,7 +267,7 @@ TEST(JvmInstallRun, AHomeDirectoryBelowTheInstallationIsFollowed) {
     pnd::Installation installation;
     installation.windowsDirectory.set(world.windows.c_str());
     installation.jvmCommandName.set("jrew.exe");
-    ASSERT_TRUE(installation.installJvm("1.1", "", "", "1.1.7", "JRE",
+    ASSERT_TRUE(installation.installJvm(pnd::VersionRange("1.1", "", ""), "1.1.7", "JRE",
                                         installation.jvmCommandName, "jresetup.exe", "./jre",
                                         installation.foundJvm));
     EXPECT_EQ(dir + "\\jre\\bin\\jrew.exe", installation.foundJvm.c_str());
@@ -299,7 +299,7 @@ TEST(JvmInstallRun, TheDirectoryOfAnInterruptedExtractionIsUsedAgain) {
         pnd::Installation installation;
         installation.windowsDirectory.set(world.windows.c_str());
         installation.jvmCommandName.set("jrew.exe");
-        ASSERT_TRUE(installation.installJvm("1.1", "", "", "1.1.3", "JRE",
+        ASSERT_TRUE(installation.installJvm(pnd::VersionRange("1.1", "", ""), "1.1.3", "JRE",
                                             installation.jvmCommandName, "jresetup.exe", "",
                                             installation.foundJvm));
         std::vector<std::string> runs = world.extractorRuns();
@@ -333,7 +333,7 @@ TEST(JvmInstallRun, AnExistingDirectoryWithAGoodJvmIsReusedWithoutTheExtractor) 
     pnd::Installation installation;
     installation.windowsDirectory.set(world.windows.c_str());
     installation.jvmCommandName.set("jrew.exe");
-    ASSERT_TRUE(installation.installJvm("1.3", "", "", "1.3.1", "JRE",
+    ASSERT_TRUE(installation.installJvm(pnd::VersionRange("1.3", "", ""), "1.3.1", "JRE",
                                         installation.jvmCommandName, "jresetup.exe", "",
                                         installation.foundJvm));
 
@@ -362,7 +362,7 @@ TEST(JvmInstallRun, AnInstalledJvmThatFailsTheProbeFailsWithItsLineAndBox) {
     pnd::Installation installation;
     installation.windowsDirectory.set(world.windows.c_str());
     installation.jvmCommandName.set("jrew.exe");
-    EXPECT_FALSE(installation.installJvm("", "1.1", "", "1.1.6", "JRE",
+    EXPECT_FALSE(installation.installJvm(pnd::VersionRange("", "1.1", ""), "1.1.6", "JRE",
                                          installation.jvmCommandName, "jresetup.exe", "",
                                          installation.foundJvm));
     expectFailedInstall(world, boxes, "Unable to install jvm " + dir + "\n");
@@ -423,7 +423,7 @@ TEST(JvmInstallRun, AnInstallationDirectoryThatCannotBeEnteredFailsBeforeTheExtr
     pnd::Installation installation;
     installation.windowsDirectory.set(world.windows.c_str());
     installation.jvmCommandName.set("jrew.exe");
-    EXPECT_FALSE(installation.installJvm("1.2", "", "", "1.2", "JRE",
+    EXPECT_FALSE(installation.installJvm(pnd::VersionRange("1.2", "", ""), "1.2", "JRE",
                                          installation.jvmCommandName, "jresetup.exe", "",
                                          installation.foundJvm));
     EXPECT_TRUE(world.extractorRuns().empty());
@@ -446,8 +446,9 @@ TEST(JvmInstallRun, AnExtractorThatCrashesFailsWithItsLineAndBox) {
     pnd::Installation installation;
     installation.windowsDirectory.set(world.windows.c_str());
     installation.jvmCommandName.set("jrew.exe");
-    EXPECT_FALSE(installation.installJvm("", "", "", "1.1.5", "JRE", installation.jvmCommandName,
-                                         "jresetup.exe", "", installation.foundJvm));
+    EXPECT_FALSE(installation.installJvm(pnd::VersionRange("", "", ""), "1.1.5", "JRE",
+                                         installation.jvmCommandName, "jresetup.exe", "",
+                                         installation.foundJvm));
     EXPECT_STREQ("", installation.foundJvm.c_str());
     EXPECT_EQ("ran\n", lines(world.record));
     expectFailedInstall(world, boxes, "Unable to install JVM in " + dir + "\n");
@@ -464,8 +465,9 @@ TEST(JvmInstallRun, AnExtractorThatCannotStartGivesTheRunnersLinesOnly) {
     pnd::Installation installation;
     installation.windowsDirectory.set(world.windows.c_str());
     installation.jvmCommandName.set("jrew.exe");
-    EXPECT_FALSE(installation.installJvm("", "", "", "1.1.5", "JRE", installation.jvmCommandName,
-                                         "missing.exe", "", installation.foundJvm));
+    EXPECT_FALSE(installation.installJvm(pnd::VersionRange("", "", ""), "1.1.5", "JRE",
+                                         installation.jvmCommandName, "missing.exe", "",
+                                         installation.foundJvm));
     std::string errors = lines(world.file("errors.log"));
     EXPECT_EQ(0u, errors.find("Unable to execute command " + world.set +
                               "\\missing.exe\n"))

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "launch/CommandRunner.h"
 #include "platform/platform.h"
 #include "support/FakeJvm.h"
 #include "support/Scratch.h"
@@ -71,9 +72,9 @@ class JvmProbeVersionRule : public ::testing::TestWithParam<VersionCase> {};
 
 TEST_P(JvmProbeVersionRule, DecidesByTextPrefix) {
     const VersionCase& c = GetParam();
-    EXPECT_EQ(c.accepted, pnd::versionInRange(c.required, c.min, c.max, c.version))
-        << "required '" << c.required << "' min '" << c.min << "' max '" << c.max
-        << "' version '" << c.version << "'";
+    EXPECT_EQ(c.accepted, pnd::VersionRange(c.required, c.min, c.max).contains(c.version))
+        << "required '" << c.required << "' min '" << c.min << "' max '" << c.max << "' version '"
+        << c.version << "'";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,7 +154,8 @@ TEST_P(JvmProbeLocate, TriesTheCandidatesInOrder) {
     PathText command(c.command);
     PathText found;
     pnd::JvmProbe probe;
-    bool located = probe.locateJvmCommand("", "1.2", "", home.c_str(), command, found);
+    bool located =
+        probe.locateJvmCommand(pnd::VersionRange("", "1.2", ""), home.c_str(), command, found);
 
     EXPECT_EQ(c.expectedFound != nullptr, located);
     if (c.expectedFound) EXPECT_EQ(launcherJoin(home, c.expectedFound), found.c_str());
@@ -219,13 +221,15 @@ TEST(JvmProbeCheck, WithoutTestClassOnlyTheRegistryVersionCounts) {
     PathText command("jre.exe");
     PathText found;
     pnd::JvmProbe probe;
-    EXPECT_FALSE(probe.checkJvm("1.3", "", "", "1.2.2", home.c_str(), command, found));
+    EXPECT_FALSE(
+        probe.checkJvm(pnd::VersionRange("1.3", "", ""), "1.2.2", home.c_str(), command, found));
     EXPECT_STREQ("jre.exe", command.c_str());
     EXPECT_EQ(launcherJoin(home, "bin/java.exe"), found.c_str());
     EXPECT_EQ("found version 1.2.2\nincorrect jvm version 1.2.2\n",
               logText(scratch, "jinstall.log"));
 
-    EXPECT_TRUE(probe.checkJvm("1.2", "", "", "1.2.2", home.c_str(), command, found));
+    EXPECT_TRUE(
+        probe.checkJvm(pnd::VersionRange("1.2", "", ""), "1.2.2", home.c_str(), command, found));
     EXPECT_STREQ("java.exe", command.c_str());
     EXPECT_TRUE(readFakeJvmTestRuns(joinNative(home, "bin")).empty());
 }
@@ -241,12 +245,14 @@ TEST(JvmProbeCheck, ProgramAndRegistryVersionMustBothPass) {
     PathText found;
     pnd::JvmProbe probe;
     // The program reports 1.2.2, the registry claims 1.1.
-    EXPECT_FALSE(probe.checkJvm("", "1.2", "", "1.1", home.c_str(), command, found));
+    EXPECT_FALSE(
+        probe.checkJvm(pnd::VersionRange("", "1.2", ""), "1.1", home.c_str(), command, found));
     std::string candidate = launcherJoin(home, "java.exe");
     EXPECT_EQ("testing  " + candidate + "\ntest jvm launched ok: true\ntest jvm ok: true\n" +
                   "found version 1.1\nincorrect jvm version 1.1\n",
               logText(scratch, "jinstall.log"));
-    EXPECT_TRUE(probe.checkJvm("", "1.2", "", "1.2.2", home.c_str(), command, found));
+    EXPECT_TRUE(
+        probe.checkJvm(pnd::VersionRange("", "1.2", ""), "1.2.2", home.c_str(), command, found));
     EXPECT_EQ(candidate, found.c_str());
 }
 
@@ -262,7 +268,7 @@ TEST(JvmProbeTestRun, AcceptedRunLogsAndRemovesJvmGood) {
     std::string program = launcherJoin(scratch.file("jvm"), "javaw.exe");
 
     pnd::JvmProbe probe;
-    EXPECT_TRUE(probe.runTestClass("1.2.2", "", "", program.c_str()));
+    EXPECT_TRUE(probe.runTestClass(pnd::VersionRange("1.2.2", "", ""), program.c_str()));
     EXPECT_EQ("testing  " + program + "\ntest jvm launched ok: true\ntest jvm ok: true\n",
               logText(scratch, "jinstall.log"));
     EXPECT_FALSE(pnd::testing::fileExistsOnDisk(scratch.file("jvmGood.txt")));
@@ -293,7 +299,7 @@ TEST(JvmProbeTestRun, DirectoryWithBlanksReachesTheClassWhole) {
     std::string program = launcherJoin(scratch.file("jvm"), "java.exe");
 
     pnd::JvmProbe probe;
-    EXPECT_TRUE(probe.runTestClass("1.2", "", "", program.c_str()));
+    EXPECT_TRUE(probe.runTestClass(pnd::VersionRange("1.2", "", ""), program.c_str()));
     EXPECT_EQ("", readFile(joinNative(set, "errors.log")));
     auto runs = readFakeJvmTestRuns(scratch.file("jvm"));
     ASSERT_EQ(1u, runs.size());
@@ -326,7 +332,7 @@ TEST_P(JvmProbeFailedRun, ReportsAndRemovesJvmGood) {
     std::string program = layFakeJvm(scratch.file("jvm"), "java.exe", c.version);
 
     pnd::JvmProbe probe;
-    EXPECT_FALSE(probe.runTestClass("", "1.2", "", program.c_str()));
+    EXPECT_FALSE(probe.runTestClass(pnd::VersionRange("", "1.2", ""), program.c_str()));
     EXPECT_EQ("testing  " + program + "\ntest jvm launched ok: true\n" + c.expectedLog,
               logText(scratch, "jinstall.log"));
     EXPECT_EQ("Jvm isn't installed properly.\n", logText(scratch, "errors.log"));
@@ -350,7 +356,8 @@ TEST(JvmProbeTestRun, MissingTestClassAcceptsWithoutRun) {
     writeFile(scratch.file("jinstall.log"), "");
     pnd::JvmProbe probe;
     // Not even the program needs to exist: nothing is started.
-    EXPECT_TRUE(probe.runTestClass("9.9", "", "", scratch.file("absent.exe").c_str()));
+    EXPECT_TRUE(
+        probe.runTestClass(pnd::VersionRange("9.9", "", ""), scratch.file("absent.exe").c_str()));
     EXPECT_EQ("", logText(scratch, "jinstall.log"));
 }
 
@@ -375,7 +382,7 @@ TEST(JvmProbeTestRun, ProgramThatCannotStartIsReported) {
         std::string program = scratch.file(c.name);
         if (c.content) writeFile(program, c.content);
         pnd::JvmProbe probe;
-        EXPECT_FALSE(probe.runTestClass("", "", "", program.c_str())) << c.name;
+        EXPECT_FALSE(probe.runTestClass(pnd::VersionRange("", "", ""), program.c_str())) << c.name;
         std::string line = std::string("Error running JVM: ") + c.reason + ": false\n";
         EXPECT_EQ(line, logText(scratch, "errors.log")) << c.name;
         EXPECT_EQ("testing  " + program + "\n" + line, logText(scratch, "jinstall.log"))
@@ -391,7 +398,7 @@ TEST(JvmProbeTestRun, ClasspathIsGoneForTheRunAndAfterwards) {
     ASSERT_NE(nullptr, pnd::platform::getEnvironment("CLASSPATH"));
 
     pnd::JvmProbe probe;
-    EXPECT_TRUE(probe.runTestClass("", "1.2", "", program.c_str()));
+    EXPECT_TRUE(probe.runTestClass(pnd::VersionRange("", "1.2", ""), program.c_str()));
     EXPECT_EQ(nullptr, pnd::platform::getEnvironment("CLASSPATH"));
     EXPECT_EQ(nullptr, getenv("CLASSPATH"));
     auto runs = readFakeJvmTestRuns(scratch.file("jvm"));
@@ -429,7 +436,8 @@ TEST_P(JvmProbeResultFile, ReadsTheVersionLine) {
     writeFile(scratch.file("jinstall.log"), "");
     writeFile(scratch.file("result.txt"), c.content);
     pnd::JvmProbe probe;
-    EXPECT_EQ(c.accepted, probe.readTestResult("result.txt", c.required, c.min, ""));
+    EXPECT_EQ(c.accepted,
+              probe.readTestResult("result.txt", pnd::VersionRange(c.required, c.min, "")));
     EXPECT_EQ(c.expectedLog, logText(scratch, "jinstall.log"));
 }
 
@@ -462,6 +470,6 @@ TEST(JvmProbeResultFileMissing, LogsUnableToOpen) {
     ScratchDirectory scratch;
     writeFile(scratch.file("jinstall.log"), "");
     pnd::JvmProbe probe;
-    EXPECT_FALSE(probe.readTestResult("jvmGood.txt", "", "", ""));
+    EXPECT_FALSE(probe.readTestResult("jvmGood.txt", pnd::VersionRange("", "", "")));
     EXPECT_EQ("Unable to open jvmGood.txt\n", logText(scratch, "jinstall.log"));
 }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/Component.h"
-#include "jvm/JvmInstaller.h"
-#include "jvm/PluginDownload.h"
+#include "jvm/PluginRegistration.h"
+#include "jvm/RuntimeRegistration.h"
 #include "platform/platform.h"
 #include "support/BoxRecorder.h"
 #include "support/FakeJvm.h"
@@ -114,7 +114,7 @@ TEST_F(JvmRegistration, Runtime118CopiesItsLaunchers) {
     fs::create_directories(joinNative(windows, "system"));
 
     PathText command("jrew.exe");
-    pnd::JvmInstaller installer;
+    pnd::RuntimeRegistration installer;
     ASSERT_TRUE(installer.configureJvm("1.1.8", "JRE", command, home.c_str(), windows.c_str()));
     EXPECT_STREQ("jrew.exe", command.c_str());
     EXPECT_EQ("1.1", machine(RuntimeKey, "CurrentVersion"));
@@ -145,7 +145,7 @@ TEST_F(JvmRegistration, Runtime11KeepsTheSystemsOwnMsvcrtAndReplacesItsLaunchers
     writeFile(joinNative(windows, "jrew.exe"), "an older jrew");
 
     PathText command("jrew.exe");
-    pnd::JvmInstaller installer;
+    pnd::RuntimeRegistration installer;
     ASSERT_TRUE(installer.configureJvm("1.1.8", "JRE", command, home.c_str(), windows.c_str()));
     EXPECT_EQ("the system's library", readFile(joinNative(system, "msvcrt.dll")));
     EXPECT_EQ("jrew launcher", readFile(joinNative(windows, "jrew.exe")));
@@ -160,7 +160,7 @@ TEST_F(JvmRegistration, MissingLauncherOfA11RuntimeOnlyLeavesLogLines) {
     writeFile(joinNative(bin, "jre.exe"), "jre launcher");
 
     PathText command("jre.exe");
-    pnd::JvmInstaller installer;
+    pnd::RuntimeRegistration installer;
     ASSERT_TRUE(installer.configureJvm("1.1.8", "JRE", command, home.c_str(), windows.c_str()));
     EXPECT_EQ("jre launcher", readFile(joinNative(windows, "jre.exe")));
     // jrew.exe is missing; msvcrt.dll is copied only when the runtime has one.
@@ -177,7 +177,7 @@ TEST_F(JvmRegistration, Runtime122JavawNamesItsRuntimeLibrary) {
     writeFile(joinNative(joinNative(home, "bin"), "javaw.exe"), "javaw");
 
     PathText command("javaw.exe");
-    pnd::JvmInstaller installer;
+    pnd::RuntimeRegistration installer;
     ASSERT_TRUE(installer.configureJvm("1.2.2", "JRE", command, home.c_str(), windows.c_str()));
     EXPECT_EQ(lower(home) + "\\bin\\classic\\jvm.dll",
               machine(RuntimeKey + "\\1.2", "RuntimeLib"));
@@ -199,7 +199,7 @@ class JvmRegistrationRuntimeLib : public JvmRegistration,
 TEST_P(JvmRegistrationRuntimeLib, OnlyForJavaProgramsFromFamily12) {
     const RuntimeLibCase& c = GetParam();
     std::string home = scratch.file("jvm");
-    pnd::JvmInstaller installer;
+    pnd::RuntimeRegistration installer;
     installer.windowsDirectory.set(windows.c_str());
     ASSERT_TRUE(installer.registerRuntime(c.version, "JRE", c.program, home.c_str(),
                                           windows.c_str()));
@@ -241,7 +241,7 @@ class JvmRegistrationCurrentVersion
 TEST_P(JvmRegistrationCurrentVersion, RaisedButNeverLowered) {
     const CurrentVersionCase& c = GetParam();
     if (c.present) registry.set(Hive::LocalMachine, RuntimeKey, "CurrentVersion", c.present);
-    pnd::JvmInstaller installer;
+    pnd::RuntimeRegistration installer;
     installer.windowsDirectory.set(windows.c_str());
     std::string home = scratch.file("jvm");
     ASSERT_TRUE(installer.registerRuntime(c.version, "JRE", "javaw.exe", home.c_str(),
@@ -270,7 +270,7 @@ class JvmRegistrationHome : public JvmRegistration,
 
 TEST_P(JvmRegistrationHome, LowerCaseWithoutBinDirectory) {
     const RegisteredHomeCase& c = GetParam();
-    pnd::JvmInstaller installer;
+    pnd::RuntimeRegistration installer;
     ASSERT_TRUE(installer.registerRuntime("1.2.2", "JRE", "javaw.exe", c.home, windows.c_str()));
     EXPECT_EQ(c.registered, machine(RuntimeKey + "\\1.2", "JavaHome"));
 }
@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
         RegisteredHomeCase{"C:\\Binaries\\jre", "c:\\binaries\\jre"}));
 
 TEST_F(JvmRegistration, KitWithJavaProgramRegistersTheRuntimeToo) {
-    pnd::JvmInstaller installer;
+    pnd::RuntimeRegistration installer;
     std::string home = scratch.file("jdk");
     ASSERT_TRUE(installer.registerRuntime("1.2.2", "jdk", "java.exe", home.c_str(),
                                           windows.c_str()));
@@ -297,7 +297,7 @@ TEST_F(JvmRegistration, KitWithJavaProgramRegistersTheRuntimeToo) {
 }
 
 TEST_F(JvmRegistration, KitWithOtherProgramRegistersOnlyTheKit) {
-    pnd::JvmInstaller installer;
+    pnd::RuntimeRegistration installer;
     std::string home = scratch.file("jdk");
     ASSERT_TRUE(installer.registerRuntime("1.2.2", "JDK", "vm.exe", home.c_str(),
                                           windows.c_str()));
@@ -306,7 +306,7 @@ TEST_F(JvmRegistration, KitWithOtherProgramRegistersOnlyTheKit) {
 }
 
 TEST_F(JvmRegistration, OtherKindWritesNothing) {
-    pnd::JvmInstaller installer;
+    pnd::RuntimeRegistration installer;
     std::string home = scratch.file("vm");
     EXPECT_TRUE(installer.registerRuntime("1.2.2", "Other VM", "java.exe", home.c_str(),
                                           windows.c_str()));
@@ -323,7 +323,7 @@ TEST_F(JvmRegistration, JreCommandBecomesJavawWithSemaphore) {
     writeFile(joinNative(joinNative(home, "bin"), "javaw.exe"), "javaw");
 
     PathText command("jre.exe");
-    pnd::JvmInstaller installer;
+    pnd::RuntimeRegistration installer;
     ASSERT_TRUE(installer.configureJvm("1.2.2", "JRE", command, home.c_str(), windows.c_str()));
     EXPECT_STREQ("javaw.exe", command.c_str());
     // The program name decides the runtime library.
@@ -339,7 +339,7 @@ TEST_F(JvmRegistration, NoProgramUnderTheHomeIsReported) {
 
     BoxRecorder boxes;
     PathText command("jre.exe");
-    pnd::JvmInstaller installer;
+    pnd::RuntimeRegistration installer;
     EXPECT_FALSE(installer.configureJvm("1.2.2", "JRE", command, home.c_str(), windows.c_str()));
     EXPECT_STREQ("jre.exe", command.c_str());
     EXPECT_EQ("Unable to install JVM in " + home + "\n", logText(scratch, "errors.log"));
@@ -388,7 +388,7 @@ TEST_F(JvmRegistrationPlugin, WritesEveryTableInOrder) {
     writeFile(joinNative(bin, "ActPanel.dll"), "act panel");
 
     PathText command("javaw.exe");
-    pnd::JvmInstaller installer;
+    pnd::RuntimeRegistration installer;
     ASSERT_TRUE(installer.configureJvm("1.2.2", "Java Plug-in", command, home.c_str(),
                                        windows.c_str()));
 
@@ -468,17 +468,17 @@ TEST_F(JvmRegistrationPlugin, NavigatorGetsTheBrowserPlugin) {
     registry.set(Hive::LocalMachine, NavigatorKey + "\\4.7 (en)\\Main", "Plugins Directory",
                  plugins);
 
-    pnd::JvmInstaller installer;
-    ASSERT_TRUE(installer.installNetscapePlugin(registeredBin().c_str()));
+    pnd::RuntimeRegistration installer;
+    ASSERT_TRUE(pnd::PluginRegistration(installer).installNetscapePlugin(registeredBin().c_str()));
     EXPECT_EQ("browser plug-in", readFile(joinNative(plugins, "NPJava32.dll")));
 }
 
 TEST_F(JvmRegistrationPlugin, WithoutNavigatorNothingIsCopied) {
     // A version without a Main key, and no version at all, both copy nothing.
-    pnd::JvmInstaller installer;
-    EXPECT_TRUE(installer.installNetscapePlugin(registeredBin().c_str()));
+    pnd::RuntimeRegistration installer;
+    EXPECT_TRUE(pnd::PluginRegistration(installer).installNetscapePlugin(registeredBin().c_str()));
     registry.set(Hive::LocalMachine, NavigatorKey, "CurrentVersion", "4.7 (en)");
-    EXPECT_TRUE(installer.installNetscapePlugin(registeredBin().c_str()));
+    EXPECT_TRUE(pnd::PluginRegistration(installer).installNetscapePlugin(registeredBin().c_str()));
     EXPECT_EQ("", logText(scratch, "jinstall.log"));
 }
 
@@ -508,7 +508,7 @@ TEST_P(JvmRegistrationPluginFailure, TwoBoxesAndNothingOfTheComTables) {
 
     BoxRecorder boxes;
     PathText command("javaw.exe");
-    pnd::JvmInstaller installer;
+    pnd::RuntimeRegistration installer;
     EXPECT_FALSE(installer.configureJvm("1.2.2", "Java Plug-in", command, home.c_str(),
                                         windows.c_str()));
 

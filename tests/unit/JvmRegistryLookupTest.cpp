@@ -77,7 +77,8 @@ Lookup lookUp(const ScratchDirectory& scratch, const char* required, const char*
     PathText found;
     pnd::JvmRegistryLookup lookup;
     std::string windows = scratch.file("windows");
-    bool result = lookup.lookupAll(windows.c_str(), required, min, max, name, commandName, found);
+    bool result = lookup.lookupAll(windows.c_str(), pnd::VersionRange(required, min, max), name,
+                                   commandName, found);
     return Lookup{result, found.c_str(), commandName.c_str()};
 }
 

@@ -5,7 +5,9 @@
 #include <ostream>
 #include <string>
 
-#include "jvm/JvmSearch.h"
+#include "jvm/JvmHome.h"
+#include "jvm/JvmRegistryLookup.h"
+#include "jvm/NativeProperties.h"
 #include "run/Installation.h"
 #include "support/FakeJvm.h"
 #include "support/Scratch.h"
@@ -60,7 +62,7 @@ TEST_P(JvmSearchHome, DropsProgramAndBinDirectory) {
     writeFile(scratch.file("jinstall.log"), "");
     pnd::Installation installation;
     PathText home("stale");
-    installation.deriveJvmHome(c.program, home);
+    pnd::deriveJvmHome(installation, c.program, home);
     EXPECT_STREQ(c.home, home.c_str()) << c.program;
     EXPECT_EQ(std::string("jvm home dir ") + c.home + "\n", logText(scratch, "jinstall.log"));
 }
@@ -90,13 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(JvmSearchNativeProperties, ExactBytesAndReplacement) {
     ScratchDirectory scratch;
     pnd::Installation installation;
-    installation.writeNativeProperties(false, "C:\\Program Files\\JavaSoft\\JRE\\1.2");
+    pnd::writeNativeProperties(false, "C:\\Program Files\\JavaSoft\\JRE\\1.2");
     EXPECT_EQ(
         "nativeJvmHomeDir=C:/Program Files/JavaSoft/JRE/1.2\r\nnativeJvmInstalled=false\r\n",
         readFile(scratch.file("native.properties")));
 
     // A second write replaces the first entirely.
-    installation.writeNativeProperties(true, "D:\\j");
+    pnd::writeNativeProperties(true, "D:\\j");
     EXPECT_EQ("nativeJvmHomeDir=D:/j\r\nnativeJvmInstalled=true\r\n",
               readFile(scratch.file("native.properties")));
 }
@@ -108,8 +110,7 @@ TEST(JvmSearchNativeProperties, ExactBytesAndReplacement) {
 TEST(JvmSearchNativeProperties, CharactersBeyondAsciiAreUnicodeEscapes) {
     ScratchDirectory scratch;
     pnd::Installation installation;
-    installation.writeNativeProperties(false,
-                                       "C:\\J\xFC" "rgen\\\x80\x9F\xA0\xFF\x81\\jre");
+    pnd::writeNativeProperties(false, "C:\\J\xFC" "rgen\\\x80\x9F\xA0\xFF\x81\\jre");
     EXPECT_EQ("nativeJvmHomeDir=C:/J\\u00FCrgen/\\u20AC\\u0178\\u00A0\\u00FF\\u0081/jre\r\n"
               "nativeJvmInstalled=false\r\n",
               readFile(scratch.file("native.properties")));
@@ -136,7 +137,8 @@ TEST_P(JvmSearchSwitch, OnlyNoAndNoneTurnTheSearchOff) {
     installation.windowsDirectory.set(scratch.file("windows").c_str());
     PathText command("java.exe");
     PathText found;
-    EXPECT_FALSE(installation.searchJvm("1.2", "", "", "JRE", command, found, c.value));
+    EXPECT_FALSE(
+        installation.searchJvm(pnd::VersionRange("1.2", "", ""), "JRE", command, found, c.value));
     std::string log = logText(scratch, "jinstall.log");
     if (c.searches) {
         EXPECT_NE(std::string::npos, log.find("JRE registry entry had correct jvm info: false\n"));
@@ -171,7 +173,8 @@ TEST(JvmSearchRun, FoundJvmIsRecordedInNativeProperties) {
     installation.windowsDirectory.set(scratch.file("windows").c_str());
     PathText command("jre.exe");
     PathText found;
-    ASSERT_TRUE(installation.searchJvm("", "1.2", "1.3", "JRE", command, found, "yes"));
+    ASSERT_TRUE(
+        installation.searchJvm(pnd::VersionRange("", "1.2", "1.3"), "JRE", command, found, "yes"));
     std::string program = home + "\\bin\\java.exe";
     EXPECT_EQ(program, found.c_str());
     EXPECT_STREQ("java.exe", command.c_str());
@@ -197,8 +200,9 @@ TEST(JvmSearchRun, NothingFoundRestoresTheCommandName) {
 
     PathText command("jre.exe");
     PathText found;
-    pnd::JvmSearch search;
+    pnd::JvmRegistryLookup search;
     std::string windows = scratch.file("windows");
-    EXPECT_FALSE(search.search(windows.c_str(), "", "1.3", "1.3.0", "JRE", command, found));
+    EXPECT_FALSE(search.search(windows.c_str(), pnd::VersionRange("", "1.3", "1.3.0"), "JRE",
+                               command, found));
     EXPECT_STREQ("jre.exe", command.c_str());
 }

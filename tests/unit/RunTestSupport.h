@@ -12,11 +12,11 @@ namespace pnd {
 namespace testing {
 
 // The nineteen configuration strings by their keys.
-inline std::map<std::string, std::string> configurationOf(const Installation& c) {
+inline std::map<std::string, std::string> configurationOf(const Configuration& c) {
     return {
-        {"jvmRequiredVersion", c.jvmRequiredVersion.c_str()},
-        {"jvmMinVersion", c.jvmMinVersion.c_str()},
-        {"jvmMaxVersion", c.jvmMaxVersion.c_str()},
+        {"jvmRequiredVersion", c.range.required.c_str()},
+        {"jvmMinVersion", c.range.min.c_str()},
+        {"jvmMaxVersion", c.range.max.c_str()},
         {"jvmVersion", c.jvmVersion.c_str()},
         {"jvmName", c.jvmName.c_str()},
         {"jvmCommandName", c.jvmCommandName.c_str()},
@@ -35,39 +35,31 @@ inline std::map<std::string, std::string> configurationOf(const Installation& c)
         {"searchForJvm", c.searchForJvm.c_str()},
     };
 }
+inline std::map<std::string, std::string> configurationOf(const Installation& c) {
+    return configurationOf(c.configuration);
+}
 
 // Fills every configuration string with a marker, to see which ones a step
 // leaves alone.
-inline void markConfiguration(Installation& c) {
+inline void markConfiguration(Configuration& c) {
     const char* m = "marker";
-    c.jvmRequiredVersion.set(m), c.jvmMinVersion.set(m), c.jvmMaxVersion.set(m);
+    c.range.required.set(m), c.range.min.set(m), c.range.max.set(m);
     c.jvmVersion.set(m), c.jvmName.set(m), c.jvmCommandName.set(m), c.jvmSelfExtractor.set(m);
     c.jvmHomeDir.set(m), c.jvmExtraParameters.set(m), c.jvmClasspathSwitch.set(m);
     c.loaderClasspath.set(m), c.loaderJavaCommand.set(m), c.systemSecurityPolicyFilename.set(m);
     c.userSecurityPolicyFilename.set(m), c.keystoreFilename.set(m), c.appletUrl.set(m);
     c.startGuiCommand.set(m), c.checkGuiRunningCommand.set(m), c.searchForJvm.set(m);
 }
+inline void markConfiguration(Installation& c) { markConfiguration(c.configuration); }
 
 inline bool loadControlFile(Installation& c) {
     ControlFile reader;
-    return reader.load(c.jvmRequiredVersion, c.jvmMinVersion, c.jvmMaxVersion, c.jvmVersion,
-                       c.jvmName, c.jvmCommandName, c.jvmSelfExtractor, c.jvmHomeDir,
-                       c.jvmExtraParameters, c.jvmClasspathSwitch, c.loaderClasspath,
-                       c.loaderJavaCommand, c.systemSecurityPolicyFilename,
-                       c.userSecurityPolicyFilename, c.keystoreFilename, c.appletUrl,
-                       c.startGuiCommand, c.checkGuiRunningCommand, c.searchForJvm,
-                       c.controlFileName);
+    return reader.load(c.configuration);
 }
 
 inline bool parseControlFile(Installation& c, const char* fileName) {
     ControlFile reader;
-    return reader.parseKeys(c.jvmRequiredVersion, c.jvmMinVersion, c.jvmMaxVersion, c.jvmVersion,
-                            c.jvmName, c.jvmCommandName, c.jvmSelfExtractor, c.jvmHomeDir,
-                            c.jvmExtraParameters, c.jvmClasspathSwitch, c.loaderClasspath,
-                            c.loaderJavaCommand, c.systemSecurityPolicyFilename,
-                            c.userSecurityPolicyFilename, c.keystoreFilename, c.appletUrl,
-                            c.startGuiCommand, c.checkGuiRunningCommand, c.searchForJvm,
-                            fileName);
+    return reader.parseKeys(c.configuration, fileName);
 }
 
 // The lines of a log without their time stamps (CR LF kept).

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "jvm/NativeProperties.h"
 #include "platform/platform.h"
 #include "run/Installation.h"
 #include "support/Scratch.h"
@@ -289,7 +290,7 @@ TEST(WineNativeProperties, CharactersBeyondAsciiFollowTheSystemCodePage) {
         escaped += units[i] < 0x80 ? std::string(1, (char)units[i]) : std::string(unit);
     }
     Installation installation;
-    installation.writeNativeProperties(true, ("C:\\Java " + high + "\\jre").c_str());
+    pnd::writeNativeProperties(true, ("C:\\Java " + high + "\\jre").c_str());
     EXPECT_EQ("nativeJvmHomeDir=C:/Java " + escaped + "/jre\r\nnativeJvmInstalled=true\r\n",
               testing::readFile(scratch.file("native.properties")))
         << "code page " << GetACP();

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "jvm/JvmInstaller.h"
+#include "jvm/PluginRegistration.h"
+#include "jvm/RuntimeRegistration.h"
 #include "platform/platform.h"
 #include "support/BoxRecorder.h"
 #include "support/FakeJvm.h"
@@ -100,7 +101,7 @@ protected:
     }
     bool configure() {
         PathText command("java.exe");
-        JvmInstaller installer;
+        RuntimeRegistration installer;
         return installer.configureJvm("1.3.1", "JRE", command, home.c_str(), windows.c_str());
     }
 
@@ -211,8 +212,8 @@ TEST_F(WineRegistrationRights, ABaseKeyThatCannotBeOpenedLeavesTheFamilyToDecide
 TEST_F(WineRegistrationRights, UserSettingsStopAtTheFirstValueThatCannotBeWritten) {
     RestrictedKey settings(HKEY_CURRENT_USER, UserKey, KEY_QUERY_VALUE | KEY_CREATE_SUB_KEY);
     ASSERT_TRUE(settings.restricted());
-    JvmInstaller installer;
-    EXPECT_FALSE(installer.writePluginUserSettings());
+    RuntimeRegistration installer;
+    EXPECT_FALSE(pnd::PluginRegistration(installer).writePluginUserSettings());
     EXPECT_EQ("Unable to add registry value Java Runtime Default\n",
               lines(scratch.file("jinstall.log")));
 }

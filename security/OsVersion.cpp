@@ -1,9 +1,7 @@
-#include "run/OsVersion.h"
+#include "security/OsVersion.h"
 
-#include <new>
-
+#include "core/LogNames.h"
 #include "platform/platform.h"
-#include "run/Installation.h"
 
 namespace pnd {
 
@@ -18,23 +16,10 @@ bool OsVersion::isWindowsNT() {
         windowsNT = true;
     } else if (major < 4) {
         // Win32s on Windows 3.x: carry on as on Windows 95.
-        log("jinstall.log", "Bad version of windows");
+        log(logs::Install, "Bad version of windows");
     }
     ++probes;
     return windowsNT;
-}
-
-bool Installation::detectPlatform() {
-    OsVersion* version = new (std::nothrow) OsVersion;
-    // Without the probe the run goes on as on the 95/98 family, as it does
-    // for a version that matches no known family.
-    if (!version) {
-        isNT = false;
-        return true;
-    }
-    isNT = version->isWindowsNT();
-    delete version;
-    return true;
 }
 
 }  // namespace pnd

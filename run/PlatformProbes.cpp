@@ -1,8 +1,10 @@
 #include <cstring>
+#include <new>
 
+#include "core/LogNames.h"
 #include "platform/platform.h"
 #include "run/Installation.h"
-#include "base/Buffer.h"
+#include "security/OsVersion.h"
 #include "util/FileHelpers.h"
 
 namespace pnd {
@@ -20,8 +22,7 @@ const DirectorySource NtSources[] = {
      "got home directory from SystemRoot"},
     {"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "PathName",
      "got home directory from PathName"},
-    {"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "WinDir",
-     "got home directory from WinDir"},
+    {"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "WinDir", "got home directory from WinDir"},
     {"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\SETUP", "WinDir",
      "got home directory from Setup WinDir"},
 };
@@ -53,11 +54,11 @@ bool Installation::findWindowsDirectory() {
     for (size_t i = 0; i < count; ++i) {
         readSource(sources[i], windowsDirectory);
         if (!windowsDirectory.empty()) {
-            if (sources[i].logLine) log("jinstall.log", sources[i].logLine);
+            if (sources[i].logLine) log(logs::Install, sources[i].logLine);
             return true;
         }
     }
-    log("jinstall.log", "unable to get windows directory from registry");
+    log(logs::Install, "unable to get windows directory from registry");
 
     if (findDirectoryInPath(isNT ? "winnt" : "windows", windowsDirectory)) return true;
 
@@ -68,34 +69,35 @@ bool Installation::findWindowsDirectory() {
     }
 
     currentDirectory(windowsDirectory);
-    log("jinstall.log", "unable to get windows directory");
+    log(logs::Install, "unable to get windows directory");
     return !windowsDirectory.empty();
 }
 
 bool Installation::findDirectoryInPath(const char* name, PathText& out) {
-    const char* path = pathVariable();
-    if (!path) return false;
-
-    // The PATH has no bound of its own, so it is searched whole.
-    Buffer work;
-    if (!work.set(path) || work.empty()) return false;
-    lowerAsciiInPlace(work.buffer());
-
     size_t nameLength = strlen(name);
-    char* element = work.buffer();
-    for (;;) {
-        char* separator = strchr(element, ';');
-        if (separator) *separator = '\0';
+    return forEachPathElement(pathVariable(), [&](char* element) {
+        lowerAsciiInPlace(element);
         const char* first = strstr(element, name);
         size_t length = strlen(element);
-        if (first && (size_t)(first - element) + nameLength == length &&
-            length < out.capacity() && platform::fileExists(element)) {
-            out.set(element);
-            return true;
-        }
-        if (!separator) return false;
-        element = separator + 1;
+        if (!first || (size_t)(first - element) + nameLength != length ||
+            length >= out.capacity() || !platform::fileExists(element))
+            return false;
+        out.set(element);
+        return true;
+    });
+}
+
+bool Installation::detectPlatform() {
+    OsVersion* version = new (std::nothrow) OsVersion;
+    // Without the probe the run goes on as on the 95/98 family, as it does
+    // for a version that matches no known family.
+    if (!version) {
+        isNT = false;
+        return true;
     }
+    isNT = version->isWindowsNT();
+    delete version;
+    return true;
 }
 
 }  // namespace pnd

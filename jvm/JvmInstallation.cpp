@@ -1,0 +1,460 @@
+// Installation of the set's JVM: the choice of its directory and the run of
+// the self-extractor there. Configuration and registration live in
+// RuntimeRegistration.cpp.
+#include "jvm/JvmInstallation.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "core/LogNames.h"
+#include "jvm/JvmHome.h"
+#include "jvm/JvmProbe.h"
+#include "jvm/NativeProperties.h"
+#include "language/Language.h"
+#include "launch/CommandRunner.h"
+#include "platform/platform.h"
+#include "util/FileHelpers.h"
+
+namespace pnd {
+
+namespace {
+
+const char* const ExtractionMarker = "__pndjvm.sem";
+
+// Composes a path; a path that does not fit fails, it is never cut.
+template <size_t N>
+bool compose(Text<N>& out, const char* first, const char* second, const char* third = "") {
+    if (out.format("%s%s%s", first, second, third)) return true;
+    out.clear();
+    return false;
+}
+
+bool isAbsolute(const char* path) {
+    return path[0] == '\\' || path[0] == '/' || (path[0] && path[1] == ':');
+}
+
+// A change of the current directory that fails is logged and shown: the
+// steps that follow would work in the wrong directory.
+bool changeDirectoryOrReport(JvmInstallation& installer, const char* directory) {
+    if (platform::changeDirectory(directory)) return true;
+    installer.logErrorValue(logs::Errors, logs::Install, "Unable to change directory to",
+                            directory);
+    installer.showError("Unable to install JVM.");
+    return false;
+}
+
+// The Program Files directory as the registry names it; without the key, the
+// usual one when it exists, else the root. False when the key names none.
+bool programFilesDirectory(PathText& programFiles) {
+    platform::RegistryKey* key = platform::openRegistryKey(
+        platform::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion");
+    if (!key)
+        key = platform::openRegistryKey(platform::LocalMachine,
+                                        "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
+    if (!key) {
+        programFiles.set(platform::fileExists("C:\\Program Files") ? "C:\\Program Files" : "\\");
+        return true;
+    }
+    if (!platform::queryRegistryText(key, "ProgramFilesDir", programFiles.buffer(),
+                                     programFiles.capacity() - 1))
+        programFiles.buffer()[0] = '\0';
+    programFiles.sync();
+    platform::closeRegistryKey(key);
+    return !programFiles.empty();
+}
+
+// Windows-1252 bytes, as changes.txt is read on the user's system.
+const char* installedInPhrase(const char* language) {
+    static const struct {
+        const char* language;
+        const char* phrase;
+    } phrases[] = {
+        {"english", "installed in"},
+        {"french", "install\xE9" " dans"},
+        {"german", "Installiert in"},
+        {"spanish", "instalado en"},
+        {"polish", "zainstalowano w"},
+        {"italian", "installato in"},
+        {"portuguese", "instalado em"},
+        {"japanese", "installed in"},
+        {"dutch", "ge\xEF" "nstalleerd in"},
+    };
+    for (const auto& row : phrases)
+        if (strcmp(row.language, language) == 0) return row.phrase;
+    return "installed in";
+}
+
+}  // namespace
+
+bool installSetJvm(const VersionRange& range, const char* version, const char* name,
+                   const char* selfExtractor, const char* homeDir, const char* windowsDirectory,
+                   JvmChoice& choice) {
+    JvmInstallation* installer = new (std::nothrow) JvmInstallation;
+    if (!installer) return false;
+    bool ok = installer->install(range, version, name, choice.commandName, selfExtractor, homeDir,
+                                 choice.program, windowsDirectory);
+    if (ok) deriveJvmHome(*installer, choice.program.c_str(), choice.home);
+    if (ok && installer->isInstalled()) {
+        LongText detected;
+        detectLanguage(detected.buffer());
+        detected.sync();
+        LongText note;
+        note.format("%s %s %s %s", name, version, installedInPhrase(detected.c_str()),
+                    choice.home.c_str());
+        noteChange(note.c_str());
+        // The note is the label: the line ends with the blank before the
+        // empty value.
+        installer->logValue(logs::Install, note.c_str(), "");
+    }
+    if (ok) writeNativeProperties(installer->isInstalled(), choice.home.c_str());
+    delete installer;
+    return ok;
+}
+
+JvmInstallation::JvmInstallation() : installed(false), foundExisting(false) {}
+
+void JvmInstallation::markExtraction(const char* installDirectory) {
+    PathText marker;
+    if (!workingFilePath(ExtractionMarker, marker)) return;
+    FILE* file = platform::openTextFile(marker.c_str(), "w");
+    if (!file) return;
+    fprintf(file, "%s\n", installDirectory);
+    fclose(file);
+}
+
+bool JvmInstallation::interruptedExtraction(PathText& installDirectory) {
+    PathText marker;
+    if (!workingFilePath(ExtractionMarker, marker) || !platform::fileExists(marker.c_str()))
+        return false;
+    FILE* file = platform::openTextFile(marker.c_str(), "r");
+    if (!file) return false;
+    char line[1000];
+    bool read = fgets(line, sizeof line, file) != nullptr;
+    fclose(file);
+    if (!read) return false;
+    line[strcspn(line, "\n")] = '\0';
+    // A marker cut short by the kill, or a directory that is gone, leaves the
+    // choice to the usual rules.
+    if (!isAbsolute(line) || !platform::isDirectory(line) || !installDirectory.set(line)) {
+        installDirectory.clear();
+        return false;
+    }
+    logValue(logs::Install,
+             "extracting again into the directory of an interrupted installation:", line);
+    return true;
+}
+
+void JvmInstallation::forgetExtraction() {
+    PathText marker;
+    if (workingFilePath(ExtractionMarker, marker)) platform::deleteFile(marker.c_str());
+}
+
+bool JvmInstallation::makeSubdirectory(PathText& directory, const char* name) {
+    PathText path;
+    bool fits;
+    if (directory.empty())
+        fits = path.set(name);
+    else if (directory.last() == '\\')
+        fits = compose(path, directory.c_str(), name);
+    else
+        fits = compose(path, directory.c_str(), "\\", name);
+    if (!fits) return false;
+    // An existing directory is as good as a new one, so a failure to create
+    // is judged only by what exists afterwards.
+    platform::makeDirectory(path.c_str());
+    if (!platform::fileExists(path.c_str())) return false;
+    directory.set(path.c_str());
+    return true;
+}
+
+bool JvmInstallation::tryBaseDirectory(const VersionRange& range, const char* version,
+                                       const char* name, PathText& commandName,
+                                       PathText& installDirectory, PathText& found,
+                                       bool& existing) {
+    VersionText family, micro;
+    splitVersion(version, family, micro);
+    PathText kind(name);
+    lowerAsciiInPlace(kind.buffer());
+    long dot = kind.find(".");
+    if (dot >= 0) kind.cut((size_t)dot);
+    kind.sync();
+
+    PathText directory(installDirectory.c_str());
+    if (!makeSubdirectory(directory, "java")) return false;
+    if (!makeSubdirectory(directory, kind.c_str())) return false;
+
+    PathText candidate;
+    if (!compose(candidate, directory.c_str(), "\\", family.c_str())) return false;
+    if (!platform::fileExists(candidate.c_str())) {
+        PathText made(directory.c_str());
+        if (!makeSubdirectory(made, family.c_str())) return false;
+        installDirectory.set(made.c_str());
+        return true;
+    }
+
+    JvmProbe* probe = new (std::nothrow) JvmProbe;
+    if (!probe) return false;
+    bool result = false;
+    if (probe->locateJvmCommand(range, candidate.c_str(), commandName, found)) {
+        existing = true;
+        installDirectory.set(candidate.c_str());
+        result = true;
+    } else {
+        PathText second;
+        PathText secondName;
+        if (compose(secondName, name, family.c_str()) &&
+            compose(second, directory.c_str(), "\\", secondName.c_str())) {
+            lowerAsciiInPlace(second.buffer());
+            lowerAsciiInPlace(secondName.buffer());
+            if (!platform::fileExists(second.c_str())) {
+                PathText made(directory.c_str());
+                result = makeSubdirectory(made, secondName.c_str());
+                if (result) installDirectory.set(made.c_str());
+            } else {
+                installDirectory.set(second.c_str());
+                result = probe->locateJvmCommand(range, second.c_str(), commandName, found);
+                existing = result;
+            }
+        }
+    }
+    delete probe;
+    return result;
+}
+
+bool JvmInstallation::tryProgramFiles(const VersionRange& range, const char* version,
+                                      const char* name, PathText& commandName,
+                                      PathText& installDirectory, PathText& found, bool& existing) {
+    VersionText family, micro;
+    splitVersion(version, family, micro);
+
+    PathText programFiles;
+    bool usable = programFilesDirectory(programFiles);
+
+    PathText drive;
+    if (usable) {
+        long colon = programFiles.find(":");
+        if (colon >= 0) {
+            drive.set(programFiles.c_str());
+            drive.cut((size_t)colon + 1);
+        }
+    } else {
+        log(logs::Install, "Unable to find Program Files directory in registry");
+    }
+
+    bool ok = false;
+    if (usable) {
+        PathText directory(programFiles.c_str());
+        bool made;
+        if (startsWith(name, "JRE") || startsWith(name, "JDK") ||
+            startsWith(name, "Java Plug-in")) {
+            PathText kindName;
+            made = makeSubdirectory(directory, "JavaSoft") &&
+                   compose(kindName, name, family.c_str()) &&
+                   makeSubdirectory(directory, kindName.c_str());
+        } else {
+            made = makeSubdirectory(directory, "JVM");
+        }
+        if (!made) {
+            log(logs::Install, "Unable to create JavaSoft's ");
+            made = makeSubdirectory(directory, "Java");
+        }
+        if (made) {
+            // A version directory that is already there may hold an older
+            // installation: only a version without a micro part reuses it.
+            PathText fullVersion, plainVersion;
+            bool fits = fullVersion.format("%s%s%s.%s", directory.c_str(), "\\", family.c_str(),
+                                           micro.c_str()) &&
+                        compose(plainVersion, directory.c_str(), "\\", version);
+            if (fits) {
+                PathText chosen(directory.c_str());
+                if (!platform::fileExists(fullVersion.c_str()))
+                    ok = makeSubdirectory(chosen, version);
+                if (!ok && !platform::fileExists(plainVersion.c_str())) {
+                    PathText prefixed;
+                    ok = compose(prefixed, "Jvm", version) &&
+                         makeSubdirectory(chosen, prefixed.c_str());
+                }
+                if (ok) installDirectory.set(chosen.c_str());
+            }
+        }
+    }
+
+    if (!ok) {
+        installDirectory.set(drive.c_str());
+        ok = tryBaseDirectory(range, version, name, commandName, installDirectory, found, existing);
+    }
+    if (!ok) {
+        installDirectory.set(windowsDirectory.c_str());
+        ok = tryBaseDirectory(range, version, name, commandName, installDirectory, found, existing);
+    }
+    return ok;
+}
+
+bool JvmInstallation::chooseInstallDirectory(const VersionRange& range, const char* version,
+                                             const char* name, PathText& commandName,
+                                             PathText& installDirectory, PathText& found,
+                                             bool& existing) {
+    existing = false;
+    if (interruptedExtraction(installDirectory)) return true;
+    if (tryProgramFiles(range, version, name, commandName, installDirectory, found, existing))
+        return true;
+
+    // Each element of PATH must fit a path of its own.
+    const char* path = pathVariable();
+    if (forEachPathElement(path, [&](char* element) {
+            return installDirectory.set(element) &&
+                   tryBaseDirectory(range, version, name, commandName, installDirectory, found,
+                                    existing);
+        }))
+        return true;
+
+    PathText working;
+    currentDirectory(working);
+    installDirectory.set(working.c_str());
+    if (tryBaseDirectory(range, version, name, commandName, installDirectory, found, existing))
+        return true;
+
+    installDirectory.clear();
+    if (path)
+        logErrorValue(logs::Errors, logs::Install, "unable to create directory to install jvm",
+                      path);
+    else
+        logError(logs::Errors, logs::Install,
+                 "unable to create directory to install jvm (path==NULL)");
+    showError("Unable to create a new directory to install JVM.");
+    return false;
+}
+
+bool JvmInstallation::makeAbsolute(PathText& installDirectory) {
+    if (isAbsolute(installDirectory.c_str())) return true;
+    PathText working, full;
+    currentDirectory(working);
+    if (compose(full, working.c_str(), "\\", installDirectory.c_str()) &&
+        isAbsolute(full.c_str())) {
+        installDirectory.set(full.c_str());
+        return true;
+    }
+    logErrorValue(logs::Errors, logs::Install, "Unable to install JVM in", installDirectory.c_str());
+    showError("Unable to install JVM.");
+    return false;
+}
+
+JvmInstallation::Extraction JvmInstallation::runSelfExtractor(const char* installDirectory,
+                                                              const char* selfExtractor) {
+    CommandRunner* runner = new (std::nothrow) CommandRunner;
+    if (!runner) return ExtractionAbandoned;
+    PathText working;
+    currentDirectory(working);
+    // The way back is the directory as the system reports it: the joined
+    // form of a drive root, "C:", would mean drive C's current directory,
+    // which is the installation directory by then.
+    PathText startDirectory;
+    bool captured = platform::currentDirectory(startDirectory.buffer(), startDirectory.capacity());
+    startDirectory.sync();
+    if (!captured) {
+        logError(logs::Errors, logs::Install, "Unable to read the current directory");
+        showError("Unable to install JVM.");
+        delete runner;
+        return ExtractionAbandoned;
+    }
+    // The self-extractor unpacks into its current directory.
+    if (!changeDirectoryOrReport(*this, installDirectory)) {
+        delete runner;
+        return ExtractionAbandoned;
+    }
+    markExtraction(installDirectory);
+    logValue(logs::Install, "installing jvm in", installDirectory);
+
+    // The file the run found before it came here: the control file's
+    // path as written, from the working directory unless it is absolute.
+    bool ok;
+    PathText named, extractor;
+    bool fits = named.set(selfExtractor);
+    for (char* p = named.buffer(); *p; ++p)
+        if (*p == '/') *p = '\\';
+    fits = fits && (isAbsolute(selfExtractor)
+                        ? extractor.set(named.c_str())
+                        : compose(extractor, working.c_str(), "\\", named.c_str()));
+    if (fits) {
+        ok = runner->run(extractor.c_str(), nullptr);
+    } else {
+        logErrorValue(logs::Errors, logs::Install, "Unable to execute command", selfExtractor);
+        ok = false;
+    }
+
+    // The extractor's leftover lies in the current directory, which is
+    // still the installation directory.
+    platform::deleteFile(logs::JvmExtraction);
+    if (!changeDirectoryOrReport(*this, startDirectory.c_str())) ok = false;
+    delete runner;
+    platform::passedStep("jvm-extracted");
+    return ok ? Extracted : ExtractionFailed;
+}
+
+bool JvmInstallation::findInstalledHome(const char* installDirectory, const char* homeDir,
+                                        const PathText& commandName, PathText& home) {
+    home.set(installDirectory);
+    if (homeDir[0]) {
+        bool fits = homeDir[0] == '.' && homeDir[1] == '/'
+                        ? compose(home, installDirectory, homeDir + 1)
+                        : home.set(homeDir);
+        if (!fits) {
+            logErrorValue(logs::Errors, logs::Install, "Unable to install JVM in", homeDir);
+            return false;
+        }
+    }
+    for (char* p = home.buffer(); *p; ++p)
+        if (*p == '/') *p = '\\';
+    PathText program;
+    if (findProgram(home.c_str(), commandName, program)) return true;
+    logErrorValue(logs::Errors, logs::Install, "Unable to install JVM in", home.c_str());
+    showError("Unable to install JVM.");
+    return false;
+}
+
+bool JvmInstallation::install(const VersionRange& range, const char* version, const char* name,
+                              PathText& commandName, const char* selfExtractor, const char* homeDir,
+                              PathText& found, const char* windowsDirectoryArgument) {
+    windowsDirectory.set(windowsDirectoryArgument);
+    PathText installDirectory;
+    bool ok = chooseInstallDirectory(range, version, name, commandName, installDirectory, found,
+                                     foundExisting);
+    logFlag(logs::Install, "found existing jvm directory", foundExisting);
+    // An empty or relative base gives a directory relative to the working
+    // directory; the registry must name the JVM's home in full, so one that
+    // cannot be made full is not used.
+    if (ok) ok = makeAbsolute(installDirectory);
+
+    if (ok && !foundExisting) {
+        Extraction extraction = runSelfExtractor(installDirectory.c_str(), selfExtractor);
+        // Nothing was extracted, nor marked: an earlier run's mark stays.
+        if (extraction == ExtractionAbandoned) return false;
+        ok = extraction == Extracted;
+    }
+
+    PathText home;
+    if (ok) ok = findInstalledHome(installDirectory.c_str(), homeDir, commandName, home);
+    if (ok) {
+        // Proven before it is registered: a runtime that fails the test class
+        // must not become the machine's current one, nor leave its programs
+        // in the Windows directory.
+        JvmProbe* probe = new (std::nothrow) JvmProbe;
+        ok = probe && probe->locateJvmCommand(range, home.c_str(), commandName, found);
+        if (!ok) {
+            found.clear();
+            logErrorValue(logs::Errors, logs::Install, "Unable to install jvm", home.c_str());
+            showError("Unable to install JVM.");
+        }
+        delete probe;
+    }
+    if (ok) {
+        ok = configureJvm(version, name, commandName, home.c_str(), windowsDirectory.c_str());
+        platform::passedStep("jvm-registered");
+    }
+    if (ok && !foundExisting) installed = true;
+    forgetExtraction();
+    return ok;
+}
+
+}  // namespace pnd
