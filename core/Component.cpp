@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/Timestamp.h"
+#include "base/Buffer.h"
 #include "language/Language.h"
 #include "platform/platform.h"
-#include "base/Buffer.h"
 #include "util/FileHelpers.h"
+#include "util/LogNames.h"
+#include "util/Timestamp.h"
 
 namespace pnd {
 
@@ -39,7 +40,7 @@ void Component::appendLog(const char* file, const char* message) {
     bool written = fprintf(out, "%s %s\n", stamp, message) >= 0;
     // A line that did not reach its file is not echoed either.
     written = fclose(out) == 0 && written;
-    if (!written || !workingFileExists("term.log")) return;
+    if (!written || !workingFileExists(logs::Terminal)) return;
 
     Buffer line;
     if (line.append(stamp) && line.append(' ') && line.append(message) && line.append('\n'))

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/Component.h"
-#include "core/Timestamp.h"
+#include "util/Timestamp.h"
 #include "platform/platform.h"
 #include "support/Scratch.h"
 
