@@ -1,7 +1,6 @@
 #include "core/Component.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "base/Buffer.h"
 #include "language/Language.h"
@@ -86,50 +85,6 @@ void Component::logErrorFlag(const char* errorFile, const char* logFile, const c
                              bool flag) {
     appendLogFlag(errorFile, label, flag);
     logFlag(logFile, label, flag);
-}
-
-const char* errorBoxSuffix(const char* language) {
-    struct Suffix {
-        const char* language;
-        const char* text;
-    };
-    static const char english[] =
-        "\n\nPlease review the errors.log and jinstall.log files for more details about the "
-        "error.";
-    // Windows-1252 bytes, except the Polish text in Windows-1250.
-    static const Suffix suffixes[] = {
-        {"english", english},
-        {"french",
-         "\n\nVeuillez examiner les fichiers errors.log et jinstall.log pour plus de d\xE9"
-         "tails sur l'erreur."},
-        {"german",
-         "\n\nBitte \xFC"
-         "berpr\xFC"
-         "fen Sie die Dateien errors.log und jinstall.log f\xFC"
-         "r n\xE4"
-         "here Angaben zu diesem Problem."},
-        {"spanish",
-         "\n\nRevise por favor errors.log y jinstall.log para m\xE1"
-         "s detalles acerca del error."},
-        {"polish",
-         "\n\nW celu uzyskania dok\xB3"
-         "adnej informacji o b\xB3\xEA"
-         "dach prosz\xEA przejrze\xE6 pliki errors.log i jinstall.log files."},
-        {"italian",
-         "\n\nPrego, controlla i file errors.log and jinstall.log per maggiori dettagli "
-         "sull'error."},
-        {"portuguese",
-         "\n\nPor favor, verifique os arquivos errors.log e jinstall.log para maiores detalhes "
-         "a respeito do erro."},
-        {"japanese", english},
-        {"dutch",
-         "\n\nLees a.u.b. de errors.log- en jinstall.log-bestanden voor meer informatie over "
-         "dit probleem."},
-    };
-    language = orEmpty(language);
-    for (const Suffix& suffix : suffixes)
-        if (strcmp(language, suffix.language) == 0) return suffix.text;
-    return english;
 }
 
 void Component::showError(const char* message) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/Text.h"
+#include "core/Phrases.h"
 
 namespace pnd {
 
@@ -38,8 +39,5 @@ public:
 protected:
     LongText language;
 };
-
-// The localized hint that showError adds; starts with "\n\n".
-const char* errorBoxSuffix(const char* language);
 
 }  // namespace pnd

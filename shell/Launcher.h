@@ -5,6 +5,7 @@
 // the lack of them) around it.
 #pragma once
 
+#include "core/Phrases.h"
 #include "platform/platform.h"
 #include "util/StartDirectory.h"
 #include "base/Text.h"
@@ -24,9 +25,6 @@ void prepareLauncherState(PathText& workingDirectory);
 
 // readStartDirectory (util/StartDirectory.h) reads startdir.txt.
 
-// The wait text of a language name, compared exactly; "japanese" and any
-// unknown name get the English text.
-const char* waitTextFor(const char* language);
 // Detects the user's language and copies its wait text.
 void selectWaitText(LongText& text);
 
