@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/Buffer.h"
+#include "core/StatusDisplay.h"
 #include "language/Language.h"
 #include "platform/platform.h"
 #include "util/FileHelpers.h"
@@ -92,15 +93,13 @@ void Component::showError(const char* message) {
     // Appended as text: a "%" in the message has no special meaning.
     Buffer text;
     bool composed = text.append(message) && text.append(errorBoxSuffix(language.c_str()));
-    PathText semaphore;
-    if (workingFilePath("__pndshow.sem", semaphore)) platform::deleteFile(semaphore.c_str());
+    releaseShowSemaphore();
     platform::showMessageBox("Pindora Installer: Error", composed ? text.c_str() : message,
                              platform::BoxIconError, platform::BoxSystemModal);
 }
 
 void Component::showMessage(const char* text) {
-    PathText semaphore;
-    if (workingFilePath("__pndshow.sem", semaphore)) platform::deleteFile(semaphore.c_str());
+    releaseShowSemaphore();
     platform::showMessageBox("Pindora Installer", orEmpty(text), platform::BoxIconWarning,
                              platform::BoxDefaultModality);
 }

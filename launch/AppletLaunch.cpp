@@ -1,8 +1,8 @@
 #include <cstring>
 
+#include "core/StatusDisplay.h"
 #include "platform/platform.h"
 #include "run/Installation.h"
-#include "shell/LauncherState.h"
 #include "util/FileHelpers.h"
 
 namespace pnd {
@@ -23,8 +23,7 @@ bool Installation::launchApplet(const char* url) {
         return false;
     browser.sync();
 
-    if (!launcherState.showSemaphorePath.empty())
-        platform::deleteFile(launcherState.showSemaphorePath.c_str());
+    releaseShowSemaphore();
     platform::passedStep("display-ended");
 
     const char* backslash = strrchr(browser.c_str(), '\\');

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/StatusDisplay.h"
 #include "platform/platform.h"
 #include "run/Installation.h"
-#include "shell/LauncherState.h"
 #include "base/Text.h"
 
 namespace pnd {
@@ -194,8 +194,7 @@ bool InstallerLaunch::startInstaller(const char* program, const char* const* arg
 
     // The installer must see only the class path of its command line.
     platform::putEnvironment("CLASSPATH=");
-    if (!launcherState.showSemaphorePath.empty())
-        platform::deleteFile(launcherState.showSemaphorePath.c_str());
+    releaseShowSemaphore();
     platform::passedStep("display-ended");
 
     int errorNumber = 0;

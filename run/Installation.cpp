@@ -3,8 +3,8 @@
 #include <new>
 
 #include "config/ControlFile.h"
+#include "core/StatusDisplay.h"
 #include "platform/platform.h"
-#include "shell/LauncherState.h"
 
 namespace pnd {
 
@@ -13,8 +13,7 @@ Installation::Installation() : isNT(false), quiet(false) {}
 bool Installation::isPluginMode() const { return jvmName.equalsIgnoreCase("Java Plug-in"); }
 
 void Installation::endDisplay() {
-    if (!launcherState.showSemaphorePath.empty())
-        platform::deleteFile(launcherState.showSemaphorePath.c_str());
+    releaseShowSemaphore();
     platform::passedStep("run");
 }
 

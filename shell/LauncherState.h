@@ -2,12 +2,14 @@
 #pragma once
 
 #include "base/Text.h"
+#include "core/StatusDisplay.h"
 
 namespace pnd {
 
 struct LauncherState {
     PathText installSemaphorePath;  // working directory\__pndinstall.sem
-    PathText showSemaphorePath;     // working directory\__pndshow.sem
+    // The show semaphore's one path (core/StatusDisplay.h) under its older name.
+    PathText& showSemaphorePath;
     void* statusDialog;             // the status dialog's window handle, or null
 };
 
