@@ -2,6 +2,6 @@
 
 namespace pnd {
 
-LauncherState launcherState = {PathText(), showSemaphorePath(), nullptr};
+LauncherState launcherState = {PathText(), showSemaphorePath()};
 
 }  // namespace pnd

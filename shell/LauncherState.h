@@ -10,7 +10,6 @@ struct LauncherState {
     PathText installSemaphorePath;  // working directory\__pndinstall.sem
     // The show semaphore's one path (core/StatusDisplay.h) under its older name.
     PathText& showSemaphorePath;
-    void* statusDialog;             // the status dialog's window handle, or null
 };
 
 extern LauncherState launcherState;
