@@ -1,8 +1,7 @@
 // The launcher's own sequence around the installation run: start-up of the
 // user-interface thread, the worker thread's body, the semaphore files, the
-// waits and the clean-up hand-off. The Windows entry point and the host
-// program both call these for every decision; they only add their windows (or
-// the lack of them) around it.
+// waits and the clean-up hand-off. runLauncher (shell/StartUp.h) calls them
+// in their order for both entry points.
 #pragma once
 
 #include "core/Phrases.h"
