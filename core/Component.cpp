@@ -1,13 +1,14 @@
 #include "core/Component.h"
 
 #include <cstdio>
-#include <cstring>
 
-#include "core/Timestamp.h"
+#include "base/Buffer.h"
+#include "core/StatusDisplay.h"
 #include "language/Language.h"
 #include "platform/platform.h"
-#include "base/Buffer.h"
 #include "util/FileHelpers.h"
+#include "util/LogNames.h"
+#include "util/Timestamp.h"
 
 namespace pnd {
 
@@ -39,7 +40,7 @@ void Component::appendLog(const char* file, const char* message) {
     bool written = fprintf(out, "%s %s\n", stamp, message) >= 0;
     // A line that did not reach its file is not echoed either.
     written = fclose(out) == 0 && written;
-    if (!written || !workingFileExists("term.log")) return;
+    if (!written || !workingFileExists(logs::Terminal)) return;
 
     Buffer line;
     if (line.append(stamp) && line.append(' ') && line.append(message) && line.append('\n'))
@@ -87,64 +88,18 @@ void Component::logErrorFlag(const char* errorFile, const char* logFile, const c
     logFlag(logFile, label, flag);
 }
 
-const char* errorBoxSuffix(const char* language) {
-    struct Suffix {
-        const char* language;
-        const char* text;
-    };
-    static const char english[] =
-        "\n\nPlease review the errors.log and jinstall.log files for more details about the "
-        "error.";
-    // Windows-1252 bytes, except the Polish text in Windows-1250.
-    static const Suffix suffixes[] = {
-        {"english", english},
-        {"french",
-         "\n\nVeuillez examiner les fichiers errors.log et jinstall.log pour plus de d\xE9"
-         "tails sur l'erreur."},
-        {"german",
-         "\n\nBitte \xFC"
-         "berpr\xFC"
-         "fen Sie die Dateien errors.log und jinstall.log f\xFC"
-         "r n\xE4"
-         "here Angaben zu diesem Problem."},
-        {"spanish",
-         "\n\nRevise por favor errors.log y jinstall.log para m\xE1"
-         "s detalles acerca del error."},
-        {"polish",
-         "\n\nW celu uzyskania dok\xB3"
-         "adnej informacji o b\xB3\xEA"
-         "dach prosz\xEA przejrze\xE6 pliki errors.log i jinstall.log files."},
-        {"italian",
-         "\n\nPrego, controlla i file errors.log and jinstall.log per maggiori dettagli "
-         "sull'error."},
-        {"portuguese",
-         "\n\nPor favor, verifique os arquivos errors.log e jinstall.log para maiores detalhes "
-         "a respeito do erro."},
-        {"japanese", english},
-        {"dutch",
-         "\n\nLees a.u.b. de errors.log- en jinstall.log-bestanden voor meer informatie over "
-         "dit probleem."},
-    };
-    language = orEmpty(language);
-    for (const Suffix& suffix : suffixes)
-        if (strcmp(language, suffix.language) == 0) return suffix.text;
-    return english;
-}
-
 void Component::showError(const char* message) {
     message = orEmpty(message);
     // Appended as text: a "%" in the message has no special meaning.
     Buffer text;
     bool composed = text.append(message) && text.append(errorBoxSuffix(language.c_str()));
-    PathText semaphore;
-    if (workingFilePath("__pndshow.sem", semaphore)) platform::deleteFile(semaphore.c_str());
+    releaseShowSemaphore();
     platform::showMessageBox("Pindora Installer: Error", composed ? text.c_str() : message,
                              platform::BoxIconError, platform::BoxSystemModal);
 }
 
 void Component::showMessage(const char* text) {
-    PathText semaphore;
-    if (workingFilePath("__pndshow.sem", semaphore)) platform::deleteFile(semaphore.c_str());
+    releaseShowSemaphore();
     platform::showMessageBox("Pindora Installer", orEmpty(text), platform::BoxIconWarning,
                              platform::BoxDefaultModality);
 }

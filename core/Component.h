@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/Text.h"
+#include "core/Phrases.h"
 
 namespace pnd {
 
@@ -15,14 +16,13 @@ public:
 
     const char* languageName() const { return language.c_str(); }
 
-    // Message form.
+    // One line to a log: appendLog creates the file, the others write only
+    // to a file that exists.
     void appendLog(const char* file, const char* message);
     void log(const char* file, const char* message);
     // Label and value form: "%s %s".
-    void appendLogValue(const char* file, const char* label, const char* value);
     void logValue(const char* file, const char* label, const char* value);
     // Label and flag form: "%s: true" / "%s: false".
-    void appendLogFlag(const char* file, const char* label, bool flag);
     void logFlag(const char* file, const char* label, bool flag);
     // Always to the error file, and to the log file when it exists.
     void logError(const char* errorFile, const char* logFile, const char* message);
@@ -37,9 +37,10 @@ public:
 
 protected:
     LongText language;
-};
 
-// The localized hint that showError adds; starts with "\n\n".
-const char* errorBoxSuffix(const char* language);
+private:
+    void appendLogValue(const char* file, const char* label, const char* value);
+    void appendLogFlag(const char* file, const char* label, bool flag);
+};
 
 }  // namespace pnd

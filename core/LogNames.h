@@ -1,17 +1,5 @@
-// The launcher's log files, all in the working directory. Every log name of
-// the launcher is one of these; the texts of the boxes name them in prose.
+// The log names live in util/LogNames.h, where the language detection below
+// core/ reaches them too.
 #pragma once
 
-namespace pnd {
-namespace logs {
-
-const char* const Errors = "errors.log";        // every failure, always written
-const char* const Install = "jinstall.log";     // the run's steps
-const char* const Command = "jdebug.log";       // each command line as it is started
-const char* const Locale = "locale.log";        // the language detection, when it exists
-const char* const Terminal = "term.log";        // an echo of the log lines, when it exists
-const char* const JvmExtraction = "__temp.log"; // left behind by the self-extractor
-const char* const JavaInstaller = "pndpand.log"; // the Java installer's own, copied only when not empty
-
-}  // namespace logs
-}  // namespace pnd
+#include "util/LogNames.h"

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool oldCommand = size % 2 == 1;
     bool quiet = size % 3 == 0;
     pnd::Component logger;
-    pnd::InstallerLaunch launch(logger, "");
+    pnd::InstallerLaunch launch(logger);
     pnd::Buffer classPath;
     if (!launch.buildClassPath(fields[0], "swingall.jar", oldCommand, classPath)) return 0;
     std::string program = pnd::fuzzing::scratch().string() + "\\nojvm\\";

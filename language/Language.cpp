@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/Timestamp.h"
+#include "base/Text.h"
 #include "platform/platform.h"
 #include "util/FileHelpers.h"
-#include "base/Text.h"
+#include "util/LogNames.h"
+#include "util/Timestamp.h"
 
 namespace pnd {
 
@@ -141,7 +142,7 @@ void detectLanguage(char* language) {
 
 void logLocale(const char* label, const char* text, const char* language) {
     PathText path;
-    if (!workingFilePath("locale.log", path)) return;
+    if (!workingFilePath(logs::Locale, path)) return;
     if (!platform::fileExists(path.c_str())) return;
     FILE* file = platform::openTextFile(path.c_str(), "a");
     if (!file) return;

@@ -3,12 +3,13 @@
 #include <cstring>
 
 #include "core/LogNames.h"
+#include "core/StatusDisplay.h"
 #include "platform/platform.h"
 #include "util/FileHelpers.h"
 
 namespace pnd {
 
-bool launchApplet(Component& logger, const char* url, const char* showSemaphorePath) {
+bool launchApplet(Component& logger, const char* url) {
     // Windows names the browser only for a document that exists; the page of
     // an address with a query is no file of the set, so the set's own page
     // stands in for it.
@@ -24,7 +25,7 @@ bool launchApplet(Component& logger, const char* url, const char* showSemaphoreP
         return false;
     browser.sync();
 
-    if (showSemaphorePath[0]) platform::deleteFile(showSemaphorePath);
+    releaseShowSemaphore();
     platform::passedStep("display-ended");
 
     const char* backslash = strrchr(browser.c_str(), '\\');

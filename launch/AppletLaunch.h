@@ -6,8 +6,8 @@
 
 namespace pnd {
 
-// `showSemaphorePath` (may be empty) is deleted before the browser starts,
-// which ends the status display. False when no browser could be started.
-bool launchApplet(Component& logger, const char* url, const char* showSemaphorePath);
+// The status display ends (the show semaphore is released) before the browser
+// starts. False when no browser could be started.
+bool launchApplet(Component& logger, const char* url);
 
 }  // namespace pnd

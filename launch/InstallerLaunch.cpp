@@ -5,6 +5,7 @@
 
 #include "base/Text.h"
 #include "core/LogNames.h"
+#include "core/StatusDisplay.h"
 #include "platform/platform.h"
 
 namespace pnd {
@@ -188,7 +189,7 @@ bool InstallerLaunch::startInstaller(const char* program, const char* const* arg
 
     // The installer must see only the class path of its command line.
     platform::putEnvironment("CLASSPATH=");
-    if (showSemaphorePath_[0]) platform::deleteFile(showSemaphorePath_);
+    releaseShowSemaphore();
     platform::passedStep("display-ended");
 
     int errorNumber = 0;

@@ -50,10 +50,9 @@ struct InstallerCommand {
 
 class InstallerLaunch {
 public:
-    // `showSemaphorePath` (may be empty) is deleted right before the start,
-    // which ends the status display.
-    InstallerLaunch(Component& logger, const char* showSemaphorePath)
-        : logger_(logger), showSemaphorePath_(showSemaphorePath) {}
+    // The status display ends (the show semaphore is released) right before
+    // the start.
+    explicit InstallerLaunch(Component& logger) : logger_(logger) {}
 
     // Starts the installer and waits for it; false, with its log line and
     // box, when it could not be started.
@@ -76,7 +75,6 @@ public:
 
 private:
     Component& logger_;
-    const char* showSemaphorePath_;
 };
 
 }  // namespace pnd

@@ -117,6 +117,11 @@ void unlockSet(SetLock* lock);
 // `directory` to the front, when that launcher shows one. Windows only; the
 // host has no windows.
 void showSetOwner(const char* directory);
+// The Windows program marks its main window with the set, so that a second
+// launcher can find it; the window gives the mark back before it goes. Both
+// do nothing without a lock or a window, and on the host.
+void markSetOwnerWindow(SetLock* lock, void* mainWindow);
+void unmarkSetOwnerWindow(SetLock* lock, void* mainWindow);
 
 // ---------------------------------------------------------------- steps of the run
 

@@ -4,16 +4,15 @@
 
 #include "config/ControlFile.h"
 #include "core/LogNames.h"
+#include "core/StatusDisplay.h"
 #include "platform/platform.h"
-#include "shell/LauncherState.h"
 
 namespace pnd {
 
 Installation::Installation() : isNT(false), quiet(false) {}
 
 void Installation::endDisplay() {
-    if (!launcherState.showSemaphorePath.empty())
-        platform::deleteFile(launcherState.showSemaphorePath.c_str());
+    releaseShowSemaphore();
     platform::passedStep("run");
 }
 

@@ -9,7 +9,6 @@
 #include "launch/InstallerLaunch.h"
 #include "run/Installation.h"
 #include "security/SecurityFiles.h"
-#include "shell/LauncherState.h"
 
 namespace pnd {
 
@@ -67,7 +66,7 @@ bool Installation::installSecurityFiles(const char* systemPolicy, const char* us
 }
 
 bool Installation::launchApplet(const char* url) {
-    return pnd::launchApplet(*this, url, launcherState.showSemaphorePath.c_str());
+    return pnd::launchApplet(*this, url);
 }
 
 bool Installation::launchInstaller(const char* jvmProgram, const char* extraParameters,
@@ -76,7 +75,7 @@ bool Installation::launchInstaller(const char* jvmProgram, const char* extraPara
                                    const char* destination, bool quietMode) {
     InstallerCommand command = {jvmProgram, jvmHome.c_str(), extraParameters, classpathSwitch,
                                 classpath,  javaCommand,     destination,     quietMode};
-    InstallerLaunch launch(*this, launcherState.showSemaphorePath.c_str());
+    InstallerLaunch launch(*this);
     return launch.launch(command);
 }
 

@@ -7,6 +7,7 @@
 #include "shell/Launcher.h"
 #include "shell/LauncherState.h"
 #include "util/FileHelpers.h"
+#include "util/LogNames.h"
 
 namespace pnd {
 
@@ -128,7 +129,7 @@ void removeLeftInstallSemaphore() {
     const char* path = launcherState.installSemaphorePath.c_str();
     if (!semaphoreExists(path) || platform::deleteFile(path)) return;
     Component component;
-    component.logErrorValue("errors.log", "jinstall.log", "unable to delete", path);
+    component.logErrorValue(logs::Errors, logs::Install, "unable to delete", path);
 }
 
 // ------------------------------------------------------------ the windows

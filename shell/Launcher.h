@@ -1,10 +1,10 @@
 // The launcher's own sequence around the installation run: start-up of the
 // user-interface thread, the worker thread's body, the semaphore files, the
-// waits and the clean-up hand-off. The Windows entry point and the host
-// program both call these for every decision; they only add their windows (or
-// the lack of them) around it.
+// waits and the clean-up hand-off. runLauncher (shell/StartUp.h) calls them
+// in their order for both entry points.
 #pragma once
 
+#include "core/Phrases.h"
 #include "platform/platform.h"
 #include "util/StartDirectory.h"
 #include "base/Text.h"
@@ -24,9 +24,6 @@ void prepareLauncherState(PathText& workingDirectory);
 
 // readStartDirectory (util/StartDirectory.h) reads startdir.txt.
 
-// The wait text of a language name, compared exactly; "japanese" and any
-// unknown name get the English text.
-const char* waitTextFor(const char* language);
 // Detects the user's language and copies its wait text.
 void selectWaitText(LongText& text);
 

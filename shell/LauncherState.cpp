@@ -2,6 +2,6 @@
 
 namespace pnd {
 
-LauncherState launcherState;
+LauncherState launcherState = {PathText(), showSemaphorePath()};
 
 }  // namespace pnd

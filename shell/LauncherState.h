@@ -2,13 +2,14 @@
 #pragma once
 
 #include "base/Text.h"
+#include "core/StatusDisplay.h"
 
 namespace pnd {
 
 struct LauncherState {
     PathText installSemaphorePath;  // working directory\__pndinstall.sem
-    PathText showSemaphorePath;     // working directory\__pndshow.sem
-    void* statusDialog;             // the status dialog's window handle, or null
+    // The show semaphore's one path (core/StatusDisplay.h) under its older name.
+    PathText& showSemaphorePath;
 };
 
 extern LauncherState launcherState;

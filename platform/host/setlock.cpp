@@ -49,5 +49,8 @@ void unlockSet(SetLock* lock) {
 
 void showSetOwner(const char*) {}
 
+void markSetOwnerWindow(SetLock*, void*) {}
+void unmarkSetOwnerWindow(SetLock*, void*) {}
+
 }  // namespace platform
 }  // namespace pnd

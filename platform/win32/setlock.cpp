@@ -10,7 +10,6 @@
 #include <windows.h>
 
 #include "platform/platform.h"
-#include "platform/win32/setlock.h"
 
 namespace pnd {
 namespace platform {
@@ -174,13 +173,13 @@ void showSetOwner(const char* directory) {
     if (search.dialog) SetForegroundWindow(search.dialog);
 }
 
-void markSetOwnerWindow(SetLock* lock, HWND mainWindow) {
+void markSetOwnerWindow(SetLock* lock, void* mainWindow) {
     if (lock && mainWindow)
-        SetPropA(mainWindow, OwnerProperty, (HANDLE)(ULONG_PTR)lock->windowMark);
+        SetPropA(static_cast<HWND>(mainWindow), OwnerProperty, (HANDLE)(ULONG_PTR)lock->windowMark);
 }
 
-void unmarkSetOwnerWindow(SetLock* lock, HWND mainWindow) {
-    if (lock && mainWindow) RemovePropA(mainWindow, OwnerProperty);
+void unmarkSetOwnerWindow(SetLock* lock, void* mainWindow) {
+    if (lock && mainWindow) RemovePropA(static_cast<HWND>(mainWindow), OwnerProperty);
 }
 
 }  // namespace platform

@@ -3,10 +3,7 @@
 // when to stop, what to hand over) is taken in shell/.
 #include <windows.h>
 
-#include "platform/win32/setlock.h"
-#include "shell/Launcher.h"
-#include "shell/LauncherState.h"
-#include "base/Text.h"
+#include "shell/StartUp.h"
 
 namespace {
 
@@ -14,9 +11,8 @@ const int WaitTextControl = 106;
 const UINT_PTR TickTimer = 1;
 const UINT TickMilliseconds = 100;
 
-HWND mainWindow;
-
-HWND statusDialog() { return static_cast<HWND>(pnd::launcherState.statusDialog); }
+HWND theMainWindow;
+HWND theStatusDialog;  // null once it is gone
 
 // A DLL planted beside the launcher in a download folder must never be
 // loaded. Old Windows lacks the function, so it is looked up at run time.
@@ -62,15 +58,15 @@ INT_PTR CALLBACK statusDialogProcedure(HWND dialog, UINT message, WPARAM wParam,
         // Esc, turned into IDCANCEL by the dialog keyboard handling: the
         // owner is asked to end the running wait, not destroyed.
         if (wParam == IDCANCEL) {
-            PostMessageA(mainWindow, WM_DESTROY, 0, 0);
-            DestroyWindow(statusDialog());
-            pnd::launcherState.statusDialog = nullptr;
+            PostMessageA(theMainWindow, WM_DESTROY, 0, 0);
+            DestroyWindow(theStatusDialog);
+            theStatusDialog = nullptr;
         }
         return FALSE;
     case WM_CLOSE:
         // Alt+F4 only removes the dialog; the waits go on.
         DestroyWindow(dialog);
-        pnd::launcherState.statusDialog = nullptr;
+        theStatusDialog = nullptr;
         return FALSE;
     case WM_DESTROY:
         return TRUE;
@@ -86,7 +82,7 @@ LRESULT CALLBACK mainWindowProcedure(HWND window, UINT message, WPARAM wParam, L
         PostQuitMessage(0);
         return 0;
     case WM_SETFOCUS:
-        if (statusDialog()) SetFocus(statusDialog());
+        if (theStatusDialog) SetFocus(theStatusDialog);
         return 0;
     case WM_TIMER:
         return 0;
@@ -109,17 +105,40 @@ bool registerWindowClass(HINSTANCE instance) {
     return RegisterClassA(&windowClass) != 0;
 }
 
-// The message loop of the waits; shell/ decides when a wait is over.
-class MessagePump {
+// The windows and the message loop of the waits; shell/ decides when a wait
+// is over.
+class WindowsFront {
 public:
-    MessagePump() : timer_(0), lastValue_(0) {}
+    WindowsFront(HINSTANCE instance, bool registered, int showCommand)
+        : instance_(instance), registered_(registered), showCommand_(showCommand), timer_(0),
+          lastValue_(0) {}
+
+    bool createMainWindow() {
+        if (!registered_ && !registerWindowClass(instance_)) return false;
+        theMainWindow = CreateWindowExA(0, "GenericWClass", nullptr, WS_POPUP, CW_USEDEFAULT, 0, 0,
+                                     0, nullptr, nullptr, instance_, nullptr);
+        return true;
+    }
+    void* mainWindow() { return theMainWindow; }
+    void createStatusDialog() {
+        theStatusDialog =
+            CreateDialogParamA(instance_, "STATUSDIALOG", theMainWindow, statusDialogProcedure, 0);
+    }
+    void showWindows(bool quiet) {
+        if (quiet) return;
+        ShowWindow(theMainWindow, showCommand_);
+        if (theStatusDialog) ShowWindow(theStatusDialog, SW_SHOW);
+    }
+    void showWaitText(const char* text, bool) {
+        if (theStatusDialog) SetDlgItemTextA(theStatusDialog, WaitTextControl, text);
+    }
 
     void startTimer() {
         // Without a main window the system picks the timer's identifier.
-        timer_ = SetTimer(mainWindow, TickTimer, TickMilliseconds, nullptr);
+        timer_ = SetTimer(theMainWindow, TickTimer, TickMilliseconds, nullptr);
     }
     void stopTimer() {
-        if (timer_) KillTimer(mainWindow, timer_);
+        if (timer_) KillTimer(theMainWindow, timer_);
         timer_ = 0;
     }
     bool nextMessage() {
@@ -128,7 +147,7 @@ public:
         if (got == -1) return true;  // nothing fetched; the next tick comes
         lastValue_ = message.wParam;
         if (got == 0) return false;
-        HWND dialog = statusDialog();
+        HWND dialog = theStatusDialog;
         if (!dialog || !IsDialogMessageA(dialog, &message)) {
             TranslateMessage(&message);
             DispatchMessageA(&message);
@@ -136,13 +155,16 @@ public:
         return true;
     }
     void hideWindows() {
-        if (statusDialog()) ShowWindow(statusDialog(), SW_HIDE);
-        if (mainWindow) ShowWindow(mainWindow, SW_HIDE);
+        if (theStatusDialog) ShowWindow(theStatusDialog, SW_HIDE);
+        if (theMainWindow) ShowWindow(theMainWindow, SW_HIDE);
     }
     // The exit code: wParam of the last message fetched.
     int exitCode() const { return static_cast<int>(lastValue_); }
 
 private:
+    HINSTANCE instance_;
+    bool registered_;
+    int showCommand_;
     UINT_PTR timer_;
     WPARAM lastValue_;
 };
@@ -152,39 +174,6 @@ private:
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
                    int showCommand) {
     restrictDllSearch();
-
-    pnd::LongText waitText;
-    pnd::PathText workingDirectory;
-    pnd::PathText startDirectory;
-    pnd::prepareLauncherState(workingDirectory);
-    // A second launcher for the same set brings the first one's status window
-    // to the front and ends with 0, before it has made a window or touched a
-    // file.
-    pnd::platform::SetLock* setLock = nullptr;
-    if (!pnd::claimSet(workingDirectory.c_str(), &setLock)) return 0;
-    pnd::readStartDirectory(startDirectory);
-
-    if (!previousInstance && !registerWindowClass(instance)) return 0;
-
-    mainWindow = CreateWindowExA(0, "GenericWClass", nullptr, WS_POPUP, CW_USEDEFAULT, 0, 0, 0,
-                                 nullptr, nullptr, instance, nullptr);
-    pnd::platform::markSetOwnerWindow(setLock, mainWindow);
-    pnd::launcherState.statusDialog =
-        CreateDialogParamA(instance, "STATUSDIALOG", mainWindow, statusDialogProcedure, 0);
-
-    if (!pnd::scanQuietMode(commandLine)) {
-        ShowWindow(mainWindow, showCommand);
-        if (statusDialog()) ShowWindow(statusDialog(), SW_SHOW);
-    }
-    pnd::selectWaitText(waitText);
-    if (statusDialog()) SetDlgItemTextA(statusDialog(), WaitTextControl, waitText.c_str());
-
-    MessagePump pump;
-    pnd::platform::Thread* worker = pnd::startWorker(commandLine);
-    if (worker) pnd::runWaits(pump, worker);
-    pnd::handOffCleanup(startDirectory.c_str(), workingDirectory.c_str(), worker != nullptr);
-    if (worker) pnd::platform::releaseThread(worker);
-    pnd::platform::unmarkSetOwnerWindow(setLock, mainWindow);
-    // The set's lock is held to the process's end.
-    return pump.exitCode();
+    WindowsFront front(instance, previousInstance != nullptr, showCommand);
+    return pnd::runLauncher(front, commandLine);
 }

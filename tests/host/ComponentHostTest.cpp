@@ -12,6 +12,9 @@
 
 #include "core/Component.h"
 #include "platform/platform.h"
+#include "shell/Launcher.h"
+#include "shell/LauncherState.h"
+#include "util/FileHelpers.h"
 #include "support/Scratch.h"
 
 using pnd::testing::fileExistsOnDisk;
@@ -160,7 +163,11 @@ protected:
         boxes_ = scratch_.file("boxes.txt");
         setenv("PND_HOST_BOXES", boxes_.c_str(), 1);
     }
-    void TearDown() override { unsetenv("PND_HOST_BOXES"); }
+    void TearDown() override {
+        unsetenv("PND_HOST_BOXES");
+        pnd::launcherState.installSemaphorePath.clear();
+        pnd::launcherState.showSemaphorePath.clear();
+    }
     std::vector<Box> boxes() const { return recordedBoxes(boxes_); }
 
     ScratchDirectory scratch_;
@@ -205,6 +212,8 @@ TEST_F(ComponentBoxes, LongMessageIsNotCut) {
 }
 
 TEST_F(ComponentBoxes, EachBoxDeletesTheShowSemaphoreOfTheWorkingDirectory) {
+    // Named at start-up, from the working directory.
+    ASSERT_TRUE(pnd::buildSemaphorePaths(pnd::workingDirectory()));
     writeFile(scratch_.file("__pndshow.sem"), "");
     std::filesystem::create_directory(scratch_.file("jvm"));
     writeFile(scratch_.file("jvm/__pndshow.sem"), "");

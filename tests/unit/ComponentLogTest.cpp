@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/Component.h"
-#include "core/Timestamp.h"
+#include "util/Timestamp.h"
 #include "platform/platform.h"
 #include "support/Scratch.h"
 
@@ -92,11 +92,6 @@ INSTANTIATE_TEST_SUITE_P(
                 {"100% %s %d %n done"}, {}, true, false},
         LogCase{"emptyMessage", [](C& c) { c.appendLog("errors.log", ""); }, false, false, {""},
                 {}, true, false},
-        LogCase{"appendLogValue",
-                [](C& c) {
-                    c.appendLogValue("errors.log", "Found correct version of JVM:", "1.2.2");
-                },
-                false, false, {"Found correct version of JVM: 1.2.2"}, {}, true, false},
         LogCase{"logValueToTrace",
                 [](C& c) { c.logValue("jinstall.log", "Found correct version of JVM:", "1.1.8"); },
                 false, true, {}, {"Found correct version of JVM: 1.1.8"}, false, true},
@@ -104,14 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
                 [](C& c) { c.logValue("jinstall.log", "label", "value"); }, false, false, {}, {},
                 false, false},
         LogCase{"valueWithPercent",
-                [](C& c) { c.appendLogValue("errors.log", "%s label", "%d value"); }, false, false,
-                {"%s label %d value"}, {}, true, false},
-        LogCase{"appendLogFlagFalse",
-                [](C& c) { c.appendLogFlag("errors.log", "install ok", false); }, false, false,
-                {"install ok: false"}, {}, true, false},
-        LogCase{"appendLogFlagTrue",
-                [](C& c) { c.appendLogFlag("errors.log", "install ok", true); }, false, false,
-                {"install ok: true"}, {}, true, false},
+                [](C& c) {
+                    c.logErrorValue("errors.log", "jinstall.log", "%s label", "%d value");
+                },
+                false, false, {"%s label %d value"}, {}, true, false},
+        LogCase{"logErrorFlagTrue",
+                [](C& c) { c.logErrorFlag("errors.log", "jinstall.log", "install ok", true); },
+                false, false, {"install ok: true"}, {}, true, false},
         LogCase{"logFlagToTrace", [](C& c) { c.logFlag("jinstall.log", "is NT", true); }, false,
                 true, {}, {"is NT: true"}, false, true},
         LogCase{"logFlagWithoutFile", [](C& c) { c.logFlag("jinstall.log", "is NT", true); },

@@ -69,7 +69,7 @@ TEST(HardeningBoundary, DestinationOf259And260CharactersIsKeptWhole) {
 
         // The launch command is logged before the start, which fails here.
         Installation logger;
-        InstallerLaunch launch(logger, "");
+        InstallerLaunch launch(logger);
         EXPECT_FALSE(launch.buildInstallerArguments("missing.exe", "", "-cp", "install.jar",
                                                     "Main", parsed.destination, true));
         std::string trace = logLines(dir.file("jinstall.log"));

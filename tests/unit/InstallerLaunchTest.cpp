@@ -229,7 +229,7 @@ TEST_F(InstallerLaunchTest, LongClassPathGrowsWithoutCutting) {
         loader += (i ? ";" : "") + entry;
     }
     loader += ";dir with blank\\late.jar;swingall.jar";
-    pnd::InstallerLaunch steps(installation, "");
+    pnd::InstallerLaunch steps(installation);
     pnd::Buffer classPath;
     ASSERT_TRUE(steps.buildClassPath(loader.c_str(), "swingall.jar", false, classPath));
     // Nothing is lost; only the entries before the limit were looked at.

@@ -4,8 +4,10 @@
 #include <string>
 
 #include "core/Component.h"
+#include "core/StatusDisplay.h"
 #include "platform/platform.h"
 #include "support/Scratch.h"
+#include "util/FileHelpers.h"
 #include "wine/WineSupport.h"
 
 namespace pnd {
@@ -13,6 +15,15 @@ namespace {
 
 using testing::WatchedBox;
 using testing::BoxWatch;
+
+// The scratch directory's __pndshow.sem, named as start-up names it.
+struct ShowSemaphore {
+    explicit ShowSemaphore(const testing::ScratchDirectory& scratch) {
+        joinPath(showSemaphorePath(), scratch.path().c_str(), "__pndshow.sem");
+        testing::writeFile(scratch.file("__pndshow.sem"), "\r\n");
+    }
+    ~ShowSemaphore() { showSemaphorePath().clear(); }
+};
 
 struct PlatformBoxCase {
     const char* caption;
@@ -105,7 +116,7 @@ class WineErrorBox : public ::testing::TestWithParam<ErrorBoxCase> {};
 TEST_P(WineErrorBox, ShowsMessageAndLocalizedHintSystemModal) {
     testing::ScratchDirectory scratch;
     const ErrorBoxCase& c = GetParam();
-    testing::writeFile(scratch.file("__pndshow.sem"), "\r\n");
+    ShowSemaphore semaphore(scratch);
     SpeakingComponent component(c.language);
     WatchedBox box = testing::watchBox("Pindora Installer: Error", scratch.file("box.txt"), [&] { component.showError(c.message); });
     EXPECT_EQ(std::string(c.expectedText), box.text);
@@ -123,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WineErrorBox, ::testing::ValuesIn(errorBoxes),
 
 TEST(WineMessageBox, ShowsTextUnchangedWithWarningIconAndDefaultModality) {
     testing::ScratchDirectory scratch;
-    testing::writeFile(scratch.file("__pndshow.sem"), "\r\n");
+    ShowSemaphore semaphore(scratch);
     SpeakingComponent component("german");
     const char text[] = "Open installapp2.html in your browser.\n100%";
     WatchedBox box = testing::watchBox("Pindora Installer", scratch.file("box.txt"), [&] { component.showMessage(text); });
@@ -138,7 +149,7 @@ TEST(WineMessageBox, ShowsTextUnchangedWithWarningIconAndDefaultModality) {
 // A second box finds no semaphore to delete and is shown all the same.
 TEST(WineErrorBox, SecondBoxWithoutSemaphoreStillShows) {
     testing::ScratchDirectory scratch;
-    testing::writeFile(scratch.file("__pndshow.sem"), "\r\n");
+    ShowSemaphore semaphore(scratch);
     SpeakingComponent component("english");
     for (const char* message : {"First failure", "Second failure"}) {
         WatchedBox box = testing::watchBox("Pindora Installer: Error", scratch.file("box.txt"), [&] { component.showError(message); });

@@ -1,4 +1,4 @@
-#include "core/Timestamp.h"
+#include "util/Timestamp.h"
 
 #include "base/Text.h"
 

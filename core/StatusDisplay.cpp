@@ -1,0 +1,19 @@
+#include "core/StatusDisplay.h"
+
+#include "platform/platform.h"
+
+namespace pnd {
+
+namespace {
+
+PathText theShowSemaphorePath;
+
+}  // namespace
+
+PathText& showSemaphorePath() { return theShowSemaphorePath; }
+
+void releaseShowSemaphore() {
+    if (!theShowSemaphorePath.empty()) platform::deleteFile(theShowSemaphorePath.c_str());
+}
+
+}  // namespace pnd
