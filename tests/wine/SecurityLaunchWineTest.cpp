@@ -18,6 +18,7 @@
 namespace fs = std::filesystem;
 using pnd::testing::fileExistsOnDisk;
 using pnd::testing::readFile;
+using pnd::testing::withoutCarriageReturns;
 using pnd::testing::SecurityLaunchBoxWatch;
 using pnd::testing::SecurityLaunchRegistryValue;
 using pnd::testing::writeFile;
@@ -26,13 +27,6 @@ namespace {
 
 const char* const Winlogon = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
 const char* const International = "Control Panel\\International";
-
-std::string withoutCarriageReturns(const std::string& text) {
-    std::string out;
-    for (char c : text)
-        if (c != '\r') out += c;
-    return out;
-}
 
 std::string log(const pnd::testing::ScratchDirectory& scratch, const char* name) {
     return withoutCarriageReturns(pnd::testing::withoutTimestamps(readFile(scratch.file(name))));
