@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "support/FakeJvm.h"
 #include "support/Scratch.h"
 
 namespace fs = std::filesystem;
@@ -49,6 +50,24 @@ bool makeDirectories(const std::string& path) {
     std::error_code error;
     fs::create_directories(path, error);
     return !error;
+}
+
+bool laySampleSet(const std::string& set, const std::string& extraControlLines) {
+    if (!makeDirectories(set + "\\META-INF")) return false;
+    testing::writeFile(set + "\\pnd.control",
+                       testing::readFile(sourceFile("sample/set/pnd.control")) + extraControlLines);
+    copyFileBytes(sourceFile("sample/set/readme.txt"), set + "\\readme.txt");
+    copyFileBytes(sourceFile("sample/set/META-INF/MANIFEST.MF"), set + "\\META-INF\\MANIFEST.MF");
+    std::string compiled = testing::testJvmClassPath();
+    testing::writeFile(set + "\\TestJvm.class", compiled.empty() ? std::string("placeholder class")
+                                                                 : testing::readFile(compiled));
+    testing::writeFile(set + "\\install.jar", "installer archive");
+    return true;
+}
+
+void layJvmHome(const std::string& home, const std::string& version) {
+    for (const char* name : {"java.exe", "javaw.exe", "jre.exe", "jrew.exe"})
+        testing::layFakeJvm(home + "\\bin", name, version);
 }
 
 // ------------------------------------------------------------ the process

@@ -28,6 +28,15 @@ std::string sourceFile(const std::string& relative);  // in the source tree
 void copyFileBytes(const std::string& from, const std::string& to);
 bool makeDirectories(const std::string& path);
 
+// The sample installation set in `set`: its control file followed by
+// `extraControlLines`, readme, manifest, the compiled test class (a
+// placeholder when the build had no javac) and the installer archive.
+// False when its directories could not be made.
+bool laySampleSet(const std::string& set, const std::string& extraControlLines = "");
+// The stand-in JVM reporting `version` in home\bin under every launcher name
+// a runtime has (java, javaw, jre, jrew).
+void layJvmHome(const std::string& home, const std::string& version);
+
 class LauncherProcess {
 public:
     LauncherProcess();

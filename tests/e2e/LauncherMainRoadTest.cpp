@@ -6,7 +6,6 @@
 // installer was started.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,6 +13,7 @@
 #include "e2e/Harness.h"
 #include "language/Language.h"
 #include "shell/Launcher.h"
+#include "support/Environment.h"
 #include "support/FakeJvm.h"
 #include "support/Scratch.h"
 #include "support/TestRegistry.h"
@@ -23,17 +23,18 @@ using namespace pnd::e2e;
 using pnd::testing::fileExistsOnDisk;
 using pnd::testing::FakeJvmStart;
 using pnd::testing::Hive;
+using pnd::testing::registerCurrent;
+using pnd::testing::RuntimeKey;
+using pnd::testing::PluginKey;
 using pnd::testing::readFile;
 using pnd::testing::ScratchDirectory;
+using pnd::testing::withoutCarriageReturns;
 using pnd::testing::TestRegistry;
 using pnd::testing::writeFile;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string RuntimeKey = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
-const std::string PluginKey = "SOFTWARE\\JavaSoft\\Java Plugin";
 
 // Opens .html documents with the given program while it lives: the class is
 // the test's own and goes whole, the extension gets its former class back.
@@ -64,11 +65,6 @@ private:
     std::string formerClass_;
 };
 
-std::string withoutCarriageReturns(std::string text) {
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    return text;
-}
-
 // The wait text the launcher shows in the language the test machine gives it.
 std::string expectedWaitText() {
     pnd::LongText language;
@@ -77,18 +73,9 @@ std::string expectedWaitText() {
     return pnd::waitTextFor(language.c_str());
 }
 
-// An environment variable of this process, inherited by the launcher, put
-// back at the end.
-class Variable {
-public:
-    Variable(const char* name, const std::string& value) : name_(name) {
-        SetEnvironmentVariableA(name, value.c_str());
-    }
-    ~Variable() { SetEnvironmentVariableA(name_, nullptr); }
-
-private:
-    const char* name_;
-};
+// An environment variable of this process, inherited by the launcher and
+// what it starts, put back at the end.
+using Variable = pnd::testing::ScopedVariable;
 
 std::string withSlashes(std::string path) {
     for (char& c : path)
@@ -117,27 +104,14 @@ protected:
     std::string layOutSet(const std::string& extraControlLines = "",
                           const std::string& directory = "") {
         std::string set = directory.empty() ? scratch.file("set") : directory;
-        EXPECT_TRUE(makeDirectories(set + "\\META-INF"));
-        writeFile(set + "\\pnd.control",
-                  readFile(sourceFile("sample/set/pnd.control")) + extraControlLines);
-        copyFileBytes(sourceFile("sample/set/readme.txt"), set + "\\readme.txt");
-        copyFileBytes(sourceFile("sample/set/META-INF/MANIFEST.MF"),
-                      set + "\\META-INF\\MANIFEST.MF");
-        std::string compiled = pnd::testing::testJvmClassPath();
-        writeFile(set + "\\TestJvm.class",
-                  compiled.empty() ? std::string("placeholder class") : readFile(compiled));
-        writeFile(set + "\\install.jar", "installer archive");
+        EXPECT_TRUE(laySampleSet(set, extraControlLines));
         return set;
     }
     // A runtime registered as the machine's current JRE 1.1.
     std::string registerJvm() {
         std::string home = scratch.file("jre11");
-        // The stand-in answers under every launcher name a JVM has.
-        for (const char* name : {"java.exe", "javaw.exe", "jre.exe", "jrew.exe"})
-            pnd::testing::layFakeJvm(home + "\\bin", name, "1.1.8");
-        registry.set(Hive::LocalMachine, RuntimeKey, "CurrentVersion", "1.1");
-        registry.set(Hive::LocalMachine, RuntimeKey + "\\1.1", "JavaHome", home);
-        registry.set(Hive::LocalMachine, RuntimeKey + "\\1.1", "MicroVersion", "8");
+        layJvmHome(home, "1.1.8");
+        registerCurrent(registry, RuntimeKey, "1.1", home, "8");
         return home;
     }
     // Runs the launcher to its end; an error box on the way fails the case
@@ -296,8 +270,7 @@ TEST_F(LauncherMainRoad, PluginModeOpensTheAppletPageInTheBrowserAfterTheBox) {
     // A Plug-in 1.3.1 registered as the browsers' Java, with the files its
     // registration hands on.
     std::string home = scratch.file("plugin13");
-    for (const char* name : {"java.exe", "javaw.exe", "jre.exe", "jrew.exe"})
-        pnd::testing::layFakeJvm(home + "\\bin", name, "1.3.1");
+    layJvmHome(home, "1.3.1");
     for (const char* name : {"NPJava32.dll", "ActPanel.dll", "beans.ocx"})
         writeFile(home + "\\bin\\" + name, std::string("placeholder ") + name);
     registry.set(Hive::LocalMachine, PluginKey, "CurrentVersion", "1.3");
