@@ -86,6 +86,16 @@ protected:
                       set + "\\META-INF\\MANIFEST.MF");
         return set;
     }
+    // Starts the launcher in `set`, which has no JVM, and waits for its error
+    // box; null when none came.
+    HWND startUntilErrorBox(const std::string& set) {
+        if (!launcher.start(set, "")) return nullptr;
+        HWND box = nullptr;
+        waitUntil([&] {
+            return (box = messageBoxOf(launcher.id(), "Pindora Installer: Error")) != nullptr;
+        });
+        return box;
+    }
     void addCleanupProgram(const std::string& set) {
         copyFileBytes(pnd::testing::standinPath("fakecleanup"), set + "\\cleanup.exe");
     }
@@ -110,11 +120,8 @@ TEST_F(LauncherEndToEnd, NoJvmShowsTheErrorBoxThenEnds) {
 
 TEST_F(LauncherEndToEnd, StatusWindowShowsTheWaitTextWhileTheBoxIsUp) {
     std::string set = layOutSet();
-    ASSERT_TRUE(launcher.start(set, ""));
-    HWND box = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        return (box = messageBoxOf(launcher.id(), "Pindora Installer: Error")) != nullptr;
-    }));
+    HWND box = startUntilErrorBox(set);
+    ASSERT_NE(nullptr, box);
     // The box deleted __pndshow.sem: the grace period keeps the dialog up.
     HWND dialog = statusDialogOf(launcher.id());
     ASSERT_NE(nullptr, dialog);
@@ -168,11 +175,8 @@ TEST_F(LauncherEndToEnd, StatusWindowShowsTheWaitTextWhileTheBoxIsUp) {
 
 TEST_F(LauncherEndToEnd, EscapeRemovesTheDialogButTheLauncherWaitsForTheWorker) {
     std::string set = layOutSet();
-    ASSERT_TRUE(launcher.start(set, ""));
-    HWND box = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        return (box = messageBoxOf(launcher.id(), "Pindora Installer: Error")) != nullptr;
-    }));
+    HWND box = startUntilErrorBox(set);
+    ASSERT_NE(nullptr, box);
     HWND dialog = statusDialogOf(launcher.id());
     HWND mainWindow = mainWindowOf(launcher.id());
     ASSERT_NE(nullptr, dialog);
@@ -195,11 +199,8 @@ TEST_F(LauncherEndToEnd, EscapeRemovesTheDialogButTheLauncherWaitsForTheWorker) 
 
 TEST_F(LauncherEndToEnd, AltF4RemovesOnlyTheDialog) {
     std::string set = layOutSet();
-    ASSERT_TRUE(launcher.start(set, ""));
-    HWND box = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        return (box = messageBoxOf(launcher.id(), "Pindora Installer: Error")) != nullptr;
-    }));
+    HWND box = startUntilErrorBox(set);
+    ASSERT_NE(nullptr, box);
     HWND dialog = statusDialogOf(launcher.id());
     HWND mainWindow = mainWindowOf(launcher.id());
     ASSERT_NE(nullptr, dialog);

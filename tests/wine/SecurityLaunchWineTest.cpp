@@ -17,6 +17,7 @@
 
 namespace fs = std::filesystem;
 using pnd::testing::fileExistsOnDisk;
+using pnd::testing::logText;
 using pnd::testing::readFile;
 using pnd::testing::withoutCarriageReturns;
 using pnd::testing::SecurityLaunchBoxWatch;
@@ -27,10 +28,6 @@ namespace {
 
 const char* const Winlogon = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
 const char* const International = "Control Panel\\International";
-
-std::string log(const pnd::testing::ScratchDirectory& scratch, const char* name) {
-    return withoutCarriageReturns(pnd::testing::withoutTimestamps(readFile(scratch.file(name))));
-}
 
 // ------------------------------------------------------------ security files
 
@@ -65,7 +62,7 @@ TEST_F(SecurityFilesWineTest, UserHomeKeystoreIsCopiedIntoTheLoginProfileToo) {
 
     EXPECT_EQ(readFile(windowsDirectory + "\\identitydb.obj"), "keys");
     EXPECT_EQ(readFile(windowsDirectory + "\\profiles\\anna\\identitydb.obj"), "keys");
-    EXPECT_EQ(log(scratch, "jinstall.log"), "");
+    EXPECT_EQ(logText(scratch, "jinstall.log"), "");
 }
 
 TEST_F(SecurityFilesWineTest, UserNameWinsOverDefaultUserName) {
@@ -86,7 +83,7 @@ TEST_F(SecurityFilesWineTest, MissingLoginNameIsLoggedTwiceAndTheFirstCopyStays)
 
     EXPECT_EQ(readFile(windowsDirectory + "\\identitydb.obj"), "keys");
     EXPECT_FALSE(fileExistsOnDisk(windowsDirectory + "\\profiles"));
-    EXPECT_EQ(log(scratch, "jinstall.log"),
+    EXPECT_EQ(logText(scratch, "jinstall.log"),
               "unable to find login name in registry\n"
               "unable to find login name in registry\n");
 }
@@ -127,7 +124,8 @@ TEST_F(SecurityFilesWineTest, MoveAsideNoteSpeaksTheUsersLanguage) {
 
 // ------------------------------------------------------------ installer launch
 
-class InstallerLaunchWineTest : public ::testing::Test {
+// A launch in the scratch directory whose show semaphore the launch releases.
+class ShowSemaphoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         writeFile(scratch.file("jinstall.log"), "");
@@ -137,6 +135,12 @@ protected:
     }
     void TearDown() override { pnd::launcherState.showSemaphorePath.clear(); }
 
+    pnd::testing::ScratchDirectory scratch;
+    std::string semaphore;
+};
+
+class InstallerLaunchWineTest : public ShowSemaphoreTest {
+protected:
     std::string makeJvm(const std::string& home, const std::string& program) {
         fs::create_directories(home + "\\bin");
         fs::create_directories(home + "\\lib");
@@ -147,9 +151,7 @@ protected:
         return path;
     }
 
-    pnd::testing::ScratchDirectory scratch;
     pnd::Installation installation;
-    std::string semaphore;
 };
 
 TEST_F(InstallerLaunchWineTest, TheInstallerGetsTheExactCommandLine) {
@@ -211,7 +213,7 @@ TEST_F(InstallerLaunchWineTest, MissingProgramGivesThreeErrorLinesAndTheBox) {
     EXPECT_FALSE(installation.launchInstaller(program.c_str(), "", "-classpath", "a.jar", "Main",
                                               "", "", "", false));
 
-    EXPECT_EQ(log(scratch, "errors.log"),
+    EXPECT_EQ(logText(scratch, "errors.log"),
               "Error running JVM: File or path is not found: false\n"
               "Unable to start  \"" + program + "\" javaw.exe -classpath a.jar Main\n"
               "Unable to start installer\n");
@@ -228,16 +230,10 @@ const char* const InfoText =
     "Please exit your browser now to complete the configuration for this installation.\n\n"
     "Make sure you are connected to the Internet until the installation finishes.";
 
-class AppletLaunchWineTest : public ::testing::Test {
+class AppletLaunchWineTest : public ShowSemaphoreTest {
 protected:
-    void SetUp() override {
-        writeFile(scratch.file("jinstall.log"), "");
-        semaphore = scratch.file("__pndshow.sem");
-        writeFile(semaphore, "\n");
-        pnd::launcherState.showSemaphorePath.set(semaphore.c_str());
-    }
     void TearDown() override {
-        pnd::launcherState.showSemaphorePath.clear();
+        ShowSemaphoreTest::TearDown();
         RegDeleteTreeA(HKEY_CLASSES_ROOT, "PndSecurityLaunchPage");
     }
     // Opens .html pages with the given program, for the life of the guard.
@@ -257,9 +253,7 @@ protected:
     bool browserStarted() { return fileExistsOnDisk(scratch.file("browserrecord.txt")); }
 
     pnd::testing::RegistryLock registryLock;
-    pnd::testing::ScratchDirectory scratch;
     pnd::Installation installation;
-    std::string semaphore;
 };
 
 TEST_F(AppletLaunchWineTest, BrowserGetsTheAddressAfterTheInformationalBox) {
@@ -294,7 +288,7 @@ TEST_F(AppletLaunchWineTest, BrowserGetsTheAddressAfterTheInformationalBox) {
         EXPECT_EQ(boxes[0].caption, "Pindora Installer");
         EXPECT_EQ(boxes[0].text, InfoText);
         EXPECT_FALSE(boxes[0].probe) << "the browser ran before the box was dismissed";
-        std::string trace = log(scratch, "jinstall.log");
+        std::string trace = logText(scratch, "jinstall.log");
         EXPECT_NE(trace.find(std::string("fakebrowser.exe ") + c.url + "\n"), std::string::npos)
             << trace;
         EXPECT_FALSE(fileExistsOnDisk(semaphore));
@@ -308,7 +302,7 @@ TEST_F(AppletLaunchWineTest, NoAssociatedProgramGivesFalseWithoutABox) {
     EXPECT_FALSE(installation.launchApplet("http://example.invalid/page.pndnone"));
 
     EXPECT_TRUE(watch.seen().empty());
-    EXPECT_EQ(log(scratch, "jinstall.log"), "");
+    EXPECT_EQ(logText(scratch, "jinstall.log"), "");
     EXPECT_FALSE(fileExistsOnDisk(scratch.file("errors.log")));
     EXPECT_TRUE(fileExistsOnDisk(semaphore));
 }
@@ -324,7 +318,7 @@ TEST_F(AppletLaunchWineTest, BrowserThatCannotStartIsReported) {
 
     EXPECT_FALSE(installation.launchApplet(url));
 
-    EXPECT_EQ(log(scratch, "errors.log"),
+    EXPECT_EQ(logText(scratch, "errors.log"),
               std::string("Unable to find browser. Start browser and go to URL:  ") + url + "\n");
     std::vector<SecurityLaunchBoxWatch::Seen> boxes = watch.seen();
     ASSERT_EQ(boxes.size(), 2u);
