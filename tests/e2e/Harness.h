@@ -83,5 +83,18 @@ std::string dismissBox(const LauncherProcess& launcher, const std::string& capti
 // gives it as RGB bytes, row by row; empty when the capture failed.
 std::vector<unsigned char> captureScreen(const RECT& area);
 
+// The status dialog as the screen shows it, counted: the blue pixels of the
+// banner along its top edge right of the diamonds, and the dark (text) and
+// light (face) pixels right of the icon and below the banner.
+struct DialogPixels {
+    bool captured = false;
+    int width = 0, height = 0;
+    int banner = 0, darkText = 0, lightFace = 0;
+    std::string counts() const;
+};
+// Captures the dialog's client area until both banner and text show, for at
+// most `seconds`; the last capture's counts.
+DialogPixels captureDialog(HWND dialog, int seconds);
+
 }  // namespace e2e
 }  // namespace pnd

@@ -338,32 +338,10 @@ TEST_F(LauncherMainRoad, StatusWindowStaysUpWhileASlowInstallerRuns) {
 
     // On the screen: the banner along the dialog's top edge and dark text on
     // the light face below it.
-    RECT client;
-    GetClientRect(dialog, &client);
-    POINT origin = {0, 0};
-    ClientToScreen(dialog, &origin);
-    RECT area = {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
-    int width = client.right, height = client.bottom;
-    std::vector<unsigned char> pixels;
-    int bannerPixels = 0, darkTextPixels = 0;
-    waitUntil(
-        [&] {
-            pixels = captureScreen(area);
-            if (pixels.size() != (size_t)width * height * 3) return false;
-            bannerPixels = darkTextPixels = 0;
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    const unsigned char* p = &pixels[(size_t)(y * width + x) * 3];
-                    if (y >= 2 && y < 14 && x >= 120 && p[0] == 0 && p[2] >= 128) ++bannerPixels;
-                    if (y > height / 3 && x > width / 5 && p[0] < 64 && p[1] < 64 && p[2] < 64)
-                        ++darkTextPixels;
-                }
-            return bannerPixels > 0 && darkTextPixels > 0;
-        },
-        10);
-    ASSERT_FALSE(pixels.empty()) << "import could not take the screen";
-    EXPECT_GT(bannerPixels, (width - 120) * 12 * 9 / 10);
-    EXPECT_GT(darkTextPixels, 50);
+    DialogPixels seen = captureDialog(dialog, 10);
+    ASSERT_TRUE(seen.captured) << "import could not take the screen";
+    EXPECT_GT(seen.banner, (seen.width - 120) * 12 * 9 / 10) << seen.counts();
+    EXPECT_GT(seen.darkText, 50) << seen.counts();
     // Still the installer's time: the dialog was not gone under the capture.
     EXPECT_TRUE(IsWindowVisible(dialog));
     EXPECT_TRUE(launcher.running());

@@ -21,7 +21,7 @@ using pnd::testing::logText;
 using pnd::testing::readFile;
 using pnd::testing::withoutCarriageReturns;
 using pnd::testing::SecurityLaunchBoxWatch;
-using pnd::testing::SecurityLaunchRegistryValue;
+using pnd::testing::ScopedRegistryText;
 using pnd::testing::writeFile;
 
 namespace {
@@ -55,8 +55,8 @@ protected:
 };
 
 TEST_F(SecurityFilesWineTest, UserHomeKeystoreIsCopiedIntoTheLoginProfileToo) {
-    SecurityLaunchRegistryValue user(HKEY_LOCAL_MACHINE, Winlogon, "UserName", "");
-    SecurityLaunchRegistryValue fallback(HKEY_LOCAL_MACHINE, Winlogon, "DefaultUserName", "anna");
+    ScopedRegistryText user(HKEY_LOCAL_MACHINE, Winlogon, "UserName", "");
+    ScopedRegistryText fallback(HKEY_LOCAL_MACHINE, Winlogon, "DefaultUserName", "anna");
 
     EXPECT_TRUE(placeKeystore("${user.home}/identitydb.obj"));
 
@@ -66,8 +66,8 @@ TEST_F(SecurityFilesWineTest, UserHomeKeystoreIsCopiedIntoTheLoginProfileToo) {
 }
 
 TEST_F(SecurityFilesWineTest, UserNameWinsOverDefaultUserName) {
-    SecurityLaunchRegistryValue user(HKEY_LOCAL_MACHINE, Winlogon, "UserName", "bruno");
-    SecurityLaunchRegistryValue fallback(HKEY_LOCAL_MACHINE, Winlogon, "DefaultUserName", "anna");
+    ScopedRegistryText user(HKEY_LOCAL_MACHINE, Winlogon, "UserName", "bruno");
+    ScopedRegistryText fallback(HKEY_LOCAL_MACHINE, Winlogon, "DefaultUserName", "anna");
 
     EXPECT_TRUE(placeKeystore("${user.home}/identitydb.obj"));
 
@@ -76,8 +76,8 @@ TEST_F(SecurityFilesWineTest, UserNameWinsOverDefaultUserName) {
 }
 
 TEST_F(SecurityFilesWineTest, MissingLoginNameIsLoggedTwiceAndTheFirstCopyStays) {
-    SecurityLaunchRegistryValue user(HKEY_LOCAL_MACHINE, Winlogon, "UserName", "");
-    SecurityLaunchRegistryValue fallback(HKEY_LOCAL_MACHINE, Winlogon, "DefaultUserName", "");
+    ScopedRegistryText user(HKEY_LOCAL_MACHINE, Winlogon, "UserName", "");
+    ScopedRegistryText fallback(HKEY_LOCAL_MACHINE, Winlogon, "DefaultUserName", "");
 
     EXPECT_FALSE(placeKeystore("${user.home}/identitydb.obj"));
 
@@ -101,12 +101,12 @@ TEST_F(SecurityFilesWineTest, MoveAsideNoteSpeaksTheUsersLanguage) {
         {"Dutch", "Hernoemd", "naar"},
     };
     // The user's locale value comes first; with none the country decides.
-    SecurityLaunchRegistryValue locale(HKEY_CURRENT_USER, International, "Locale", "");
+    ScopedRegistryText locale(HKEY_CURRENT_USER, International, "Locale", "");
     const std::string destination = windowsDirectory + "\\identitydb.obj";
     std::string notes;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.country);
-        SecurityLaunchRegistryValue country(HKEY_CURRENT_USER, International, "sCountry",
+        ScopedRegistryText country(HKEY_CURRENT_USER, International, "sCountry",
                                             c.country);
         writeFile(destination, "old keys");
 
@@ -237,7 +237,7 @@ protected:
         RegDeleteTreeA(HKEY_CLASSES_ROOT, "PndSecurityLaunchPage");
     }
     // Opens .html pages with the given program, for the life of the guard.
-    SecurityLaunchRegistryValue* associate(const std::string& program) {
+    ScopedRegistryText* associate(const std::string& program) {
         // The class is the test's own: TearDown removes it whole.
         HKEY key;
         std::string command = "\"" + program + "\" \"%1\"";
@@ -247,7 +247,7 @@ protected:
                            (DWORD)command.size() + 1);
             RegCloseKey(key);
         }
-        return new SecurityLaunchRegistryValue(HKEY_CLASSES_ROOT, ".html", "",
+        return new ScopedRegistryText(HKEY_CLASSES_ROOT, ".html", "",
                                                "PndSecurityLaunchPage");
     }
     bool browserStarted() { return fileExistsOnDisk(scratch.file("browserrecord.txt")); }
@@ -268,7 +268,7 @@ TEST_F(AppletLaunchWineTest, BrowserGetsTheAddressAfterTheInformationalBox) {
          "http://example.invalid/set/page.html?mode=a b", "installapp2.html"},
     };
     std::string browser = pnd::testing::standinPath("fakebrowser");
-    std::unique_ptr<SecurityLaunchRegistryValue> html(associate(browser));
+    std::unique_ptr<ScopedRegistryText> html(associate(browser));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         fs::remove(scratch.file("page.html"));
@@ -311,7 +311,7 @@ TEST_F(AppletLaunchWineTest, BrowserThatCannotStartIsReported) {
     // An associated program that is no executable at all.
     std::string broken = scratch.file("broken.exe");
     writeFile(broken, "not a program");
-    std::unique_ptr<SecurityLaunchRegistryValue> html(associate(broken));
+    std::unique_ptr<ScopedRegistryText> html(associate(broken));
     writeFile(scratch.file("page.html"), "<html></html>");
     SecurityLaunchBoxWatch watch({"Pindora Installer", "Pindora Installer: Error"});
     const char* url = "http://example.invalid/page.html";
