@@ -20,15 +20,7 @@
 #include "support/TestRegistry.h"
 
 using namespace pnd::e2e;
-using pnd::testing::fileExistsOnDisk;
-using pnd::testing::FakeJvmStart;
-using pnd::testing::Hive;
-using pnd::testing::registerCurrent;
-using pnd::testing::RuntimeKey;
-using pnd::testing::readFile;
-using pnd::testing::ScratchDirectory;
-using pnd::testing::TestRegistry;
-using pnd::testing::writeFile;
+using namespace pnd::testing;
 
 namespace {
 
@@ -48,9 +40,9 @@ size_t lineCount(const std::string& text) { return std::count(text.begin(), text
 
 // An environment variable of this process, inherited by the launcher and
 // what it starts, put back at the end.
-using Variable = pnd::testing::ScopedVariable;
+using Variable = ScopedVariable;
 
-std::string lower(std::string text) {
+std::string windowsLower(std::string text) {
     CharLowerBuffA(&text[0], (DWORD)text.size());
     return text;
 }
@@ -73,7 +65,7 @@ protected:
         home = scratch.file("jre11");
         layJvmHome(home, "1.1.8");
         // In lower case, as the launcher registers it again on every run.
-        registerCurrent(registry, RuntimeKey, "1.1", lower(home), "8");
+        registerCurrent(registry, RuntimeKey, "1.1", windowsLower(home), "8");
         writeFile(home + "\\bin\\fakejvm.hold", "");
     }
     void release() { DeleteFileA((home + "\\bin\\fakejvm.hold").c_str()); }
@@ -323,7 +315,7 @@ TEST_F(LauncherConcurrency, AKilledJvmInstallationIsExtractedAgainWhereItBegan) 
     EXPECT_FALSE(fileExistsOnDisk(elsewhere));
     std::string home;
     ASSERT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.1", "JavaHome", &home));
-    EXPECT_EQ(lower(dir), home);
+    EXPECT_EQ(windowsLower(dir), home);
     std::vector<FakeJvmStart> starts = pnd::testing::readFakeJvmStarts(dir + "\\bin");
     ASSERT_EQ(1u, starts.size());
     EXPECT_NE(std::string::npos, starts[0].nativeProperties.find("nativeJvmInstalled=true"))

@@ -20,15 +20,7 @@
 #include "base/Text.h"
 
 using namespace pnd::e2e;
-using pnd::testing::fileExistsOnDisk;
-using pnd::testing::FakeJvmStart;
-using pnd::testing::Hive;
-using pnd::testing::registerCurrent;
-using pnd::testing::RuntimeKey;
-using pnd::testing::readFile;
-using pnd::testing::ScratchDirectory;
-using pnd::testing::TestRegistry;
-using pnd::testing::writeFile;
+using namespace pnd::testing;
 
 namespace fs = std::filesystem;
 
@@ -45,7 +37,7 @@ const std::string NotFound = "The correct version of the JRE was not found on yo
 
 // An environment variable of this process, inherited by the launcher and
 // what it starts, put back at the end.
-using Variable = pnd::testing::ScopedVariable;
+using Variable = ScopedVariable;
 
 std::string windowsDirectory() {
     char windows[MAX_PATH];

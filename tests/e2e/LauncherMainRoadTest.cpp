@@ -20,17 +20,7 @@
 #include "base/Text.h"
 
 using namespace pnd::e2e;
-using pnd::testing::fileExistsOnDisk;
-using pnd::testing::FakeJvmStart;
-using pnd::testing::Hive;
-using pnd::testing::registerCurrent;
-using pnd::testing::RuntimeKey;
-using pnd::testing::PluginKey;
-using pnd::testing::readFile;
-using pnd::testing::ScratchDirectory;
-using pnd::testing::withoutCarriageReturns;
-using pnd::testing::TestRegistry;
-using pnd::testing::writeFile;
+using namespace pnd::testing;
 
 namespace fs = std::filesystem;
 
@@ -75,7 +65,7 @@ std::string expectedWaitText() {
 
 // An environment variable of this process, inherited by the launcher and
 // what it starts, put back at the end.
-using Variable = pnd::testing::ScopedVariable;
+using Variable = ScopedVariable;
 
 std::string withSlashes(std::string path) {
     for (char& c : path)
