@@ -58,14 +58,16 @@ int closeFaulty(void* cookie) {
     int result = fclose(c->file);
     bool fail = c->failClose;
     free(c);
-    if (fail) {
-        errno = EIO;
-        return -1;
-    }
-    return result;
+    return closeResult(result, fail);
 }
 
 }  // namespace
+
+int closeResult(int closed, bool failClose) {
+    if (!failClose) return closed;
+    errno = EIO;
+    return -1;
+}
 
 bool faultRequested(const char* operation, const char* path) {
     const char* faults = getenv("PND_HOST_FAULTS");

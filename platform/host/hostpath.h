@@ -43,6 +43,11 @@ int spawnCommandLine(bool wait, const char* path, const char* commandLine, int* 
 //   delete  deleting the file fails
 bool faultRequested(const char* operation, const char* path);
 
+// The result of a wrapped stream's close: `closed` (what closing the file
+// beneath gave), or -1 with errno EIO when a close fault was asked for, the
+// bytes written all the same as a full disk leaves them.
+int closeResult(int closed, bool failClose);
+
 // Wraps a binary stream so that its reads or its close fail as asked; the
 // stream itself on any other request. Null (the stream closed) when no
 // wrapper can be made.

@@ -143,11 +143,7 @@ int closeText(void* cookie) {
     int result = close(c->fd);
     bool fail = c->failClose;
     free(c);
-    if (fail) {
-        errno = EIO;
-        return -1;
-    }
-    return result;
+    return host::closeResult(result, fail);
 }
 
 }  // namespace

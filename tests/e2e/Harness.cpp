@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "support/FakeJvm.h"
 #include "support/Scratch.h"
 
 namespace fs = std::filesystem;
@@ -49,6 +50,24 @@ bool makeDirectories(const std::string& path) {
     std::error_code error;
     fs::create_directories(path, error);
     return !error;
+}
+
+bool laySampleSet(const std::string& set, const std::string& extraControlLines) {
+    if (!makeDirectories(set + "\\META-INF")) return false;
+    testing::writeFile(set + "\\pnd.control",
+                       testing::readFile(sourceFile("sample/set/pnd.control")) + extraControlLines);
+    copyFileBytes(sourceFile("sample/set/readme.txt"), set + "\\readme.txt");
+    copyFileBytes(sourceFile("sample/set/META-INF/MANIFEST.MF"), set + "\\META-INF\\MANIFEST.MF");
+    std::string compiled = testing::testJvmClassPath();
+    testing::writeFile(set + "\\TestJvm.class", compiled.empty() ? std::string("placeholder class")
+                                                                 : testing::readFile(compiled));
+    testing::writeFile(set + "\\install.jar", "installer archive");
+    return true;
+}
+
+void layJvmHome(const std::string& home, const std::string& version) {
+    for (const char* name : {"java.exe", "javaw.exe", "jre.exe", "jrew.exe"})
+        testing::layFakeJvm(home + "\\bin", name, version);
 }
 
 // ------------------------------------------------------------ the process
@@ -229,6 +248,48 @@ std::vector<unsigned char> captureScreen(const RECT& area) {
     DeleteFileA(windowsName.c_str());
     if (bytes.size() != expected) return {};
     return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+std::string DialogPixels::counts() const {
+    return "banner " + std::to_string(banner) + ", text " + std::to_string(darkText) + ", face " +
+           std::to_string(lightFace) + " of " + std::to_string(width) + "x" +
+           std::to_string(height);
+}
+
+static void countPixels(const std::vector<unsigned char>& pixels, DialogPixels& seen) {
+    seen.banner = seen.darkText = seen.lightFace = 0;
+    for (int y = 0; y < seen.height; ++y)
+        for (int x = 0; x < seen.width; ++x) {
+            const unsigned char* p = &pixels[(size_t)(y * seen.width + x) * 3];
+            bool blueish = p[0] == 0 && p[2] >= 128;  // navy, blue, teal, aqua
+            if (y >= 2 && y < 14 && x >= 120 && blueish) ++seen.banner;
+            // The wait text's box lies right of the icon, below the banner.
+            if (y > seen.height / 3 && x > seen.width / 5) {
+                if (p[0] < 64 && p[1] < 64 && p[2] < 64) ++seen.darkText;
+                if (p[0] > 180 && p[1] > 180 && p[2] > 180) ++seen.lightFace;
+            }
+        }
+}
+
+DialogPixels captureDialog(HWND dialog, int seconds) {
+    RECT client;
+    GetClientRect(dialog, &client);
+    POINT origin = {0, 0};
+    ClientToScreen(dialog, &origin);
+    RECT area = {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+    DialogPixels seen;
+    seen.width = client.right;
+    seen.height = client.bottom;
+    waitUntil(
+        [&] {
+            std::vector<unsigned char> pixels = captureScreen(area);
+            seen.captured = !pixels.empty();
+            if (!seen.captured) return false;
+            countPixels(pixels, seen);
+            return seen.banner > 0 && seen.darkText > 0;
+        },
+        seconds);
+    return seen;
 }
 
 }  // namespace e2e

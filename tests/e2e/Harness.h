@@ -28,6 +28,15 @@ std::string sourceFile(const std::string& relative);  // in the source tree
 void copyFileBytes(const std::string& from, const std::string& to);
 bool makeDirectories(const std::string& path);
 
+// The sample installation set in `set`: its control file followed by
+// `extraControlLines`, readme, manifest, the compiled test class (a
+// placeholder when the build had no javac) and the installer archive.
+// False when its directories could not be made.
+bool laySampleSet(const std::string& set, const std::string& extraControlLines = "");
+// The stand-in JVM reporting `version` in home\bin under every launcher name
+// a runtime has (java, javaw, jre, jrew).
+void layJvmHome(const std::string& home, const std::string& version);
+
 class LauncherProcess {
 public:
     LauncherProcess();
@@ -73,6 +82,19 @@ std::string dismissBox(const LauncherProcess& launcher, const std::string& capti
 // Takes the screen area with ImageMagick's import through the X display and
 // gives it as RGB bytes, row by row; empty when the capture failed.
 std::vector<unsigned char> captureScreen(const RECT& area);
+
+// The status dialog as the screen shows it, counted: the blue pixels of the
+// banner along its top edge right of the diamonds, and the dark (text) and
+// light (face) pixels right of the icon and below the banner.
+struct DialogPixels {
+    bool captured = false;
+    int width = 0, height = 0;
+    int banner = 0, darkText = 0, lightFace = 0;
+    std::string counts() const;
+};
+// Captures the dialog's client area until both banner and text show, for at
+// most `seconds`; the last capture's counts.
+DialogPixels captureDialog(HWND dialog, int seconds);
 
 }  // namespace e2e
 }  // namespace pnd

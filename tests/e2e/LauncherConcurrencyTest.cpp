@@ -14,23 +14,17 @@
 #include <vector>
 
 #include "e2e/Harness.h"
+#include "support/Environment.h"
 #include "support/FakeJvm.h"
 #include "support/Scratch.h"
 #include "support/TestRegistry.h"
 
 using namespace pnd::e2e;
-using pnd::testing::fileExistsOnDisk;
-using pnd::testing::FakeJvmStart;
-using pnd::testing::Hive;
-using pnd::testing::readFile;
-using pnd::testing::ScratchDirectory;
-using pnd::testing::TestRegistry;
-using pnd::testing::writeFile;
+using namespace pnd::testing;
 
 namespace {
 
 const char* const ErrorCaption = "Pindora Installer: Error";
-const std::string RuntimeKey = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
 
 // Messages of this test's own window, so that a change of the foreground
 // window never waits for this thread.
@@ -45,19 +39,10 @@ void pumpMessages() {
 size_t lineCount(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
 // An environment variable of this process, inherited by the launcher and
-// what it starts, removed at the end.
-class Variable {
-public:
-    Variable(const char* name, const std::string& value) : name_(name) {
-        SetEnvironmentVariableA(name, value.c_str());
-    }
-    ~Variable() { SetEnvironmentVariableA(name_, nullptr); }
+// what it starts, put back at the end.
+using Variable = ScopedVariable;
 
-private:
-    const char* name_;
-};
-
-std::string lower(std::string text) {
+std::string windowsLower(std::string text) {
     CharLowerBuffA(&text[0], (DWORD)text.size());
     return text;
 }
@@ -69,17 +54,8 @@ protected:
     std::string layOutSet(const std::string& name, const std::string& extraControlLines = "") {
         std::string set = scratch.file(name);
         std::string start = scratch.file("start-" + name);
-        EXPECT_TRUE(makeDirectories(set + "\\META-INF"));
+        EXPECT_TRUE(laySampleSet(set, extraControlLines));
         EXPECT_TRUE(makeDirectories(start));
-        writeFile(set + "\\pnd.control",
-                  readFile(sourceFile("sample/set/pnd.control")) + extraControlLines);
-        copyFileBytes(sourceFile("sample/set/readme.txt"), set + "\\readme.txt");
-        copyFileBytes(sourceFile("sample/set/META-INF/MANIFEST.MF"),
-                      set + "\\META-INF\\MANIFEST.MF");
-        std::string compiled = pnd::testing::testJvmClassPath();
-        writeFile(set + "\\TestJvm.class",
-                  compiled.empty() ? std::string("placeholder class") : readFile(compiled));
-        writeFile(set + "\\install.jar", "installer archive");
         copyFileBytes(pnd::testing::standinPath("fakecleanup"), set + "\\cleanup.exe");
         writeFile(set + "\\startdir.txt", start + "\r\n");
         return set;
@@ -87,12 +63,9 @@ protected:
     // The machine's JRE 1.1, whose installer starts wait until release().
     void registerHeldJvm() {
         home = scratch.file("jre11");
-        for (const char* name : {"java.exe", "javaw.exe", "jre.exe", "jrew.exe"})
-            pnd::testing::layFakeJvm(home + "\\bin", name, "1.1.8");
-        registry.set(Hive::LocalMachine, RuntimeKey, "CurrentVersion", "1.1");
+        layJvmHome(home, "1.1.8");
         // In lower case, as the launcher registers it again on every run.
-        registry.set(Hive::LocalMachine, RuntimeKey + "\\1.1", "JavaHome", lower(home));
-        registry.set(Hive::LocalMachine, RuntimeKey + "\\1.1", "MicroVersion", "8");
+        registerCurrent(registry, RuntimeKey, "1.1", windowsLower(home), "8");
         writeFile(home + "\\bin\\fakejvm.hold", "");
     }
     void release() { DeleteFileA((home + "\\bin\\fakejvm.hold").c_str()); }
@@ -342,7 +315,7 @@ TEST_F(LauncherConcurrency, AKilledJvmInstallationIsExtractedAgainWhereItBegan) 
     EXPECT_FALSE(fileExistsOnDisk(elsewhere));
     std::string home;
     ASSERT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.1", "JavaHome", &home));
-    EXPECT_EQ(lower(dir), home);
+    EXPECT_EQ(windowsLower(dir), home);
     std::vector<FakeJvmStart> starts = pnd::testing::readFakeJvmStarts(dir + "\\bin");
     ASSERT_EQ(1u, starts.size());
     EXPECT_NE(std::string::npos, starts[0].nativeProperties.find("nativeJvmInstalled=true"))

@@ -86,6 +86,16 @@ protected:
                       set + "\\META-INF\\MANIFEST.MF");
         return set;
     }
+    // Starts the launcher in `set`, which has no JVM, and waits for its error
+    // box; null when none came.
+    HWND startUntilErrorBox(const std::string& set) {
+        if (!launcher.start(set, "")) return nullptr;
+        HWND box = nullptr;
+        waitUntil([&] {
+            return (box = messageBoxOf(launcher.id(), "Pindora Installer: Error")) != nullptr;
+        });
+        return box;
+    }
     void addCleanupProgram(const std::string& set) {
         copyFileBytes(pnd::testing::standinPath("fakecleanup"), set + "\\cleanup.exe");
     }
@@ -110,11 +120,8 @@ TEST_F(LauncherEndToEnd, NoJvmShowsTheErrorBoxThenEnds) {
 
 TEST_F(LauncherEndToEnd, StatusWindowShowsTheWaitTextWhileTheBoxIsUp) {
     std::string set = layOutSet();
-    ASSERT_TRUE(launcher.start(set, ""));
-    HWND box = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        return (box = messageBoxOf(launcher.id(), "Pindora Installer: Error")) != nullptr;
-    }));
+    HWND box = startUntilErrorBox(set);
+    ASSERT_NE(nullptr, box);
     // The box deleted __pndshow.sem: the grace period keeps the dialog up.
     HWND dialog = statusDialogOf(launcher.id());
     ASSERT_NE(nullptr, dialog);
@@ -125,42 +132,12 @@ TEST_F(LauncherEndToEnd, StatusWindowShowsTheWaitTextWhileTheBoxIsUp) {
     // Move the box aside and look at the dialog on the screen: the banner
     // along its top edge and dark text in the middle of a light face.
     SetWindowPos(box, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    RECT client;
-    GetClientRect(dialog, &client);
-    POINT origin = {0, 0};
-    ClientToScreen(dialog, &origin);
-    RECT area = {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
-    int width = client.right, height = client.bottom;
-    std::vector<unsigned char> pixels;
-    int bannerPixels = 0, darkTextPixels = 0, lightFacePixels = 0;
-    waitUntil(
-        [&] {
-            pixels = captureScreen(area);
-            if (pixels.empty()) return false;
-            bannerPixels = darkTextPixels = lightFacePixels = 0;
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    const unsigned char* p = &pixels[(size_t)(y * width + x) * 3];
-                    bool blueish = p[0] == 0 && p[2] >= 128;  // navy, blue, teal, aqua
-                    if (y >= 2 && y < 14 && x >= 120 && blueish) ++bannerPixels;
-                    // The wait text's box lies right of the icon, below the banner.
-                    if (y > height / 3 && x > width / 5) {
-                        if (p[0] < 64 && p[1] < 64 && p[2] < 64) ++darkTextPixels;
-                        if (p[0] > 180 && p[1] > 180 && p[2] > 180) ++lightFacePixels;
-                    }
-                }
-            return bannerPixels > 0 && darkTextPixels > 0;
-        },
-        20);
-    ASSERT_FALSE(pixels.empty()) << "import could not take the screen";
+    DialogPixels seen = captureDialog(dialog, 20);
+    ASSERT_TRUE(seen.captured) << "import could not take the screen";
     // Nearly all of the banner's rows right of the diamonds are blue.
-    std::string counts = "banner " + std::to_string(bannerPixels) + ", text " +
-                         std::to_string(darkTextPixels) + ", face " +
-                         std::to_string(lightFacePixels) + " of " + std::to_string(width) + "x" +
-                         std::to_string(height);
-    EXPECT_GT(bannerPixels, (width - 120) * 12 * 9 / 10) << counts;
-    EXPECT_GT(darkTextPixels, 50) << counts;
-    EXPECT_GT(lightFacePixels, darkTextPixels) << counts;
+    EXPECT_GT(seen.banner, (seen.width - 120) * 12 * 9 / 10) << seen.counts();
+    EXPECT_GT(seen.darkText, 50) << seen.counts();
+    EXPECT_GT(seen.lightFace, seen.darkText) << seen.counts();
 
     pressOk(box);
     EXPECT_TRUE(launcher.waitForEnd());
@@ -168,11 +145,8 @@ TEST_F(LauncherEndToEnd, StatusWindowShowsTheWaitTextWhileTheBoxIsUp) {
 
 TEST_F(LauncherEndToEnd, EscapeRemovesTheDialogButTheLauncherWaitsForTheWorker) {
     std::string set = layOutSet();
-    ASSERT_TRUE(launcher.start(set, ""));
-    HWND box = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        return (box = messageBoxOf(launcher.id(), "Pindora Installer: Error")) != nullptr;
-    }));
+    HWND box = startUntilErrorBox(set);
+    ASSERT_NE(nullptr, box);
     HWND dialog = statusDialogOf(launcher.id());
     HWND mainWindow = mainWindowOf(launcher.id());
     ASSERT_NE(nullptr, dialog);
@@ -195,11 +169,8 @@ TEST_F(LauncherEndToEnd, EscapeRemovesTheDialogButTheLauncherWaitsForTheWorker) 
 
 TEST_F(LauncherEndToEnd, AltF4RemovesOnlyTheDialog) {
     std::string set = layOutSet();
-    ASSERT_TRUE(launcher.start(set, ""));
-    HWND box = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        return (box = messageBoxOf(launcher.id(), "Pindora Installer: Error")) != nullptr;
-    }));
+    HWND box = startUntilErrorBox(set);
+    ASSERT_NE(nullptr, box);
     HWND dialog = statusDialogOf(launcher.id());
     HWND mainWindow = mainWindowOf(launcher.id());
     ASSERT_NE(nullptr, dialog);

@@ -13,25 +13,18 @@
 #include "core/Component.h"
 #include "e2e/Harness.h"
 #include "language/Language.h"
+#include "support/Environment.h"
 #include "support/FakeJvm.h"
 #include "support/Scratch.h"
 #include "support/TestRegistry.h"
 #include "base/Text.h"
 
 using namespace pnd::e2e;
-using pnd::testing::fileExistsOnDisk;
-using pnd::testing::FakeJvmStart;
-using pnd::testing::Hive;
-using pnd::testing::readFile;
-using pnd::testing::ScratchDirectory;
-using pnd::testing::TestRegistry;
-using pnd::testing::writeFile;
+using namespace pnd::testing;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string RuntimeKey = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
 
 std::string errorBoxText(const std::string& message) {
     pnd::LongText language;
@@ -42,18 +35,9 @@ std::string errorBoxText(const std::string& message) {
 
 const std::string NotFound = "The correct version of the JRE was not found on your system.";
 
-// An environment variable of this process, inherited by the launcher, removed
-// at the end.
-class Variable {
-public:
-    Variable(const char* name, const std::string& value) : name_(name) {
-        SetEnvironmentVariableA(name, value.c_str());
-    }
-    ~Variable() { SetEnvironmentVariableA(name_, nullptr); }
-
-private:
-    const char* name_;
-};
+// An environment variable of this process, inherited by the launcher and
+// what it starts, put back at the end.
+using Variable = ScopedVariable;
 
 std::string windowsDirectory() {
     char windows[MAX_PATH];
@@ -93,16 +77,7 @@ protected:
     // `extractor` is set, the stand-in self-extractor as jresetup.exe.
     void layOutSet(const std::string& set, const std::string& extraControlLines,
                    bool extractor) {
-        ASSERT_TRUE(makeDirectories(set + "\\META-INF"));
-        writeFile(set + "\\pnd.control",
-                  readFile(sourceFile("sample/set/pnd.control")) + extraControlLines);
-        copyFileBytes(sourceFile("sample/set/readme.txt"), set + "\\readme.txt");
-        copyFileBytes(sourceFile("sample/set/META-INF/MANIFEST.MF"),
-                      set + "\\META-INF\\MANIFEST.MF");
-        std::string compiled = pnd::testing::testJvmClassPath();
-        writeFile(set + "\\TestJvm.class",
-                  compiled.empty() ? std::string("placeholder class") : readFile(compiled));
-        writeFile(set + "\\install.jar", "installer archive");
+        ASSERT_TRUE(laySampleSet(set, extraControlLines));
         if (extractor)
             copyFileBytes(pnd::testing::standinPath("fakeextractor"), set + "\\jresetup.exe");
     }

@@ -6,7 +6,6 @@
 // installer was started.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,26 +13,18 @@
 #include "e2e/Harness.h"
 #include "language/Language.h"
 #include "shell/Launcher.h"
+#include "support/Environment.h"
 #include "support/FakeJvm.h"
 #include "support/Scratch.h"
 #include "support/TestRegistry.h"
 #include "base/Text.h"
 
 using namespace pnd::e2e;
-using pnd::testing::fileExistsOnDisk;
-using pnd::testing::FakeJvmStart;
-using pnd::testing::Hive;
-using pnd::testing::readFile;
-using pnd::testing::ScratchDirectory;
-using pnd::testing::TestRegistry;
-using pnd::testing::writeFile;
+using namespace pnd::testing;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string RuntimeKey = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
-const std::string PluginKey = "SOFTWARE\\JavaSoft\\Java Plugin";
 
 // Opens .html documents with the given program while it lives: the class is
 // the test's own and goes whole, the extension gets its former class back.
@@ -64,11 +55,6 @@ private:
     std::string formerClass_;
 };
 
-std::string withoutCarriageReturns(std::string text) {
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    return text;
-}
-
 // The wait text the launcher shows in the language the test machine gives it.
 std::string expectedWaitText() {
     pnd::LongText language;
@@ -77,18 +63,9 @@ std::string expectedWaitText() {
     return pnd::waitTextFor(language.c_str());
 }
 
-// An environment variable of this process, inherited by the launcher, put
-// back at the end.
-class Variable {
-public:
-    Variable(const char* name, const std::string& value) : name_(name) {
-        SetEnvironmentVariableA(name, value.c_str());
-    }
-    ~Variable() { SetEnvironmentVariableA(name_, nullptr); }
-
-private:
-    const char* name_;
-};
+// An environment variable of this process, inherited by the launcher and
+// what it starts, put back at the end.
+using Variable = ScopedVariable;
 
 std::string withSlashes(std::string path) {
     for (char& c : path)
@@ -117,27 +94,14 @@ protected:
     std::string layOutSet(const std::string& extraControlLines = "",
                           const std::string& directory = "") {
         std::string set = directory.empty() ? scratch.file("set") : directory;
-        EXPECT_TRUE(makeDirectories(set + "\\META-INF"));
-        writeFile(set + "\\pnd.control",
-                  readFile(sourceFile("sample/set/pnd.control")) + extraControlLines);
-        copyFileBytes(sourceFile("sample/set/readme.txt"), set + "\\readme.txt");
-        copyFileBytes(sourceFile("sample/set/META-INF/MANIFEST.MF"),
-                      set + "\\META-INF\\MANIFEST.MF");
-        std::string compiled = pnd::testing::testJvmClassPath();
-        writeFile(set + "\\TestJvm.class",
-                  compiled.empty() ? std::string("placeholder class") : readFile(compiled));
-        writeFile(set + "\\install.jar", "installer archive");
+        EXPECT_TRUE(laySampleSet(set, extraControlLines));
         return set;
     }
     // A runtime registered as the machine's current JRE 1.1.
     std::string registerJvm() {
         std::string home = scratch.file("jre11");
-        // The stand-in answers under every launcher name a JVM has.
-        for (const char* name : {"java.exe", "javaw.exe", "jre.exe", "jrew.exe"})
-            pnd::testing::layFakeJvm(home + "\\bin", name, "1.1.8");
-        registry.set(Hive::LocalMachine, RuntimeKey, "CurrentVersion", "1.1");
-        registry.set(Hive::LocalMachine, RuntimeKey + "\\1.1", "JavaHome", home);
-        registry.set(Hive::LocalMachine, RuntimeKey + "\\1.1", "MicroVersion", "8");
+        layJvmHome(home, "1.1.8");
+        registerCurrent(registry, RuntimeKey, "1.1", home, "8");
         return home;
     }
     // Runs the launcher to its end; an error box on the way fails the case
@@ -296,8 +260,7 @@ TEST_F(LauncherMainRoad, PluginModeOpensTheAppletPageInTheBrowserAfterTheBox) {
     // A Plug-in 1.3.1 registered as the browsers' Java, with the files its
     // registration hands on.
     std::string home = scratch.file("plugin13");
-    for (const char* name : {"java.exe", "javaw.exe", "jre.exe", "jrew.exe"})
-        pnd::testing::layFakeJvm(home + "\\bin", name, "1.3.1");
+    layJvmHome(home, "1.3.1");
     for (const char* name : {"NPJava32.dll", "ActPanel.dll", "beans.ocx"})
         writeFile(home + "\\bin\\" + name, std::string("placeholder ") + name);
     registry.set(Hive::LocalMachine, PluginKey, "CurrentVersion", "1.3");
@@ -365,32 +328,10 @@ TEST_F(LauncherMainRoad, StatusWindowStaysUpWhileASlowInstallerRuns) {
 
     // On the screen: the banner along the dialog's top edge and dark text on
     // the light face below it.
-    RECT client;
-    GetClientRect(dialog, &client);
-    POINT origin = {0, 0};
-    ClientToScreen(dialog, &origin);
-    RECT area = {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
-    int width = client.right, height = client.bottom;
-    std::vector<unsigned char> pixels;
-    int bannerPixels = 0, darkTextPixels = 0;
-    waitUntil(
-        [&] {
-            pixels = captureScreen(area);
-            if (pixels.size() != (size_t)width * height * 3) return false;
-            bannerPixels = darkTextPixels = 0;
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    const unsigned char* p = &pixels[(size_t)(y * width + x) * 3];
-                    if (y >= 2 && y < 14 && x >= 120 && p[0] == 0 && p[2] >= 128) ++bannerPixels;
-                    if (y > height / 3 && x > width / 5 && p[0] < 64 && p[1] < 64 && p[2] < 64)
-                        ++darkTextPixels;
-                }
-            return bannerPixels > 0 && darkTextPixels > 0;
-        },
-        10);
-    ASSERT_FALSE(pixels.empty()) << "import could not take the screen";
-    EXPECT_GT(bannerPixels, (width - 120) * 12 * 9 / 10);
-    EXPECT_GT(darkTextPixels, 50);
+    DialogPixels seen = captureDialog(dialog, 10);
+    ASSERT_TRUE(seen.captured) << "import could not take the screen";
+    EXPECT_GT(seen.banner, (seen.width - 120) * 12 * 9 / 10) << seen.counts();
+    EXPECT_GT(seen.darkText, 50) << seen.counts();
     // Still the installer's time: the dialog was not gone under the capture.
     EXPECT_TRUE(IsWindowVisible(dialog));
     EXPECT_TRUE(launcher.running());

@@ -15,10 +15,15 @@
 #include "shell/Launcher.h"
 #include "shell/LauncherState.h"
 #include "util/FileHelpers.h"
+#include "support/Environment.h"
+#include "support/Records.h"
 #include "support/Scratch.h"
 
+using pnd::testing::BoxRecord;
 using pnd::testing::fileExistsOnDisk;
+using pnd::testing::readBoxes;
 using pnd::testing::readFile;
+using pnd::testing::ScopedVariable;
 using pnd::testing::ScratchDirectory;
 using pnd::testing::writeFile;
 
@@ -120,38 +125,6 @@ TEST(ComponentTermLogEcho, TermLogCountsInTheWorkingDirectoryOnly) {
 
 // ------------------------------------------------------------------ boxes
 
-struct Box {
-    std::string caption, style, text;
-};
-
-std::vector<Box> recordedBoxes(const std::string& path) {
-    std::string bytes = readFile(path);
-    std::vector<Box> boxes;
-    size_t at = 0;
-    auto field = [&](const std::string& name) {
-        std::string prefix = name + "=";
-        size_t end = bytes.find('\n', at);
-        if (bytes.compare(at, prefix.size(), prefix) != 0 || end == std::string::npos) {
-            ADD_FAILURE() << "bad box record at " << at;
-            at = bytes.size();
-            return std::string();
-        }
-        std::string value = bytes.substr(at + prefix.size(), end - at - prefix.size());
-        at = end + 1;
-        return value;
-    };
-    while (at < bytes.size()) {
-        Box box;
-        box.caption = field("caption");
-        box.style = field("style");
-        size_t length = std::stoul("0" + field("text-length"));
-        box.text = bytes.substr(at, length);
-        at += length + 1;
-        boxes.push_back(box);
-    }
-    return boxes;
-}
-
 class TestComponent : public pnd::Component {
 public:
     explicit TestComponent(const char* name) { language.set(name); }
@@ -159,25 +132,21 @@ public:
 
 class ComponentBoxes : public ::testing::Test {
 protected:
-    void SetUp() override {
-        boxes_ = scratch_.file("boxes.txt");
-        setenv("PND_HOST_BOXES", boxes_.c_str(), 1);
-    }
     void TearDown() override {
-        unsetenv("PND_HOST_BOXES");
         pnd::launcherState.installSemaphorePath.clear();
         pnd::launcherState.showSemaphorePath.clear();
     }
-    std::vector<Box> boxes() const { return recordedBoxes(boxes_); }
+    std::vector<BoxRecord> boxes() const { return readBoxes(boxes_); }
 
     ScratchDirectory scratch_;
-    std::string boxes_;
+    std::string boxes_ = scratch_.file("boxes.txt");
+    ScopedVariable boxesSetting_{"PND_HOST_BOXES", &boxes_};
 };
 
 TEST_F(ComponentBoxes, ErrorBoxIsSystemModalWithTheLocalizedHint) {
     TestComponent german("german");
     german.showError("Unable to start installer.");
-    std::vector<Box> shown = boxes();
+    std::vector<BoxRecord> shown = boxes();
     ASSERT_EQ(1u, shown.size());
     EXPECT_EQ("Pindora Installer: Error", shown[0].caption);
     EXPECT_EQ("MB_OK|MB_ICONERROR|MB_SYSTEMMODAL", shown[0].style);
@@ -194,7 +163,7 @@ TEST_F(ComponentBoxes, MessageIsInsertedAsText) {
     TestComponent component("japanese");
     component.showError("Unable to open %s %d %n 100%");
     component.showError("");
-    std::vector<Box> shown = boxes();
+    std::vector<BoxRecord> shown = boxes();
     ASSERT_EQ(2u, shown.size());
     EXPECT_EQ(std::string("Unable to open %s %d %n 100%") + pnd::errorBoxSuffix("english"),
               shown[0].text);
@@ -206,7 +175,7 @@ TEST_F(ComponentBoxes, LongMessageIsNotCut) {
     TestComponent component("polish");
     std::string message(5000, 'm');
     component.showError(message.c_str());
-    std::vector<Box> shown = boxes();
+    std::vector<BoxRecord> shown = boxes();
     ASSERT_EQ(1u, shown.size());
     EXPECT_EQ(message + pnd::errorBoxSuffix("polish"), shown[0].text);
 }
@@ -232,7 +201,7 @@ TEST_F(ComponentBoxes, EachBoxDeletesTheShowSemaphoreOfTheWorkingDirectory) {
 TEST_F(ComponentBoxes, InformationalBoxShowsTheTextUnchanged) {
     TestComponent component("french");
     component.showMessage("Open installapp2.html in your browser. 100%");
-    std::vector<Box> shown = boxes();
+    std::vector<BoxRecord> shown = boxes();
     ASSERT_EQ(1u, shown.size());
     EXPECT_EQ("Pindora Installer", shown[0].caption);
     EXPECT_EQ("MB_OK|MB_ICONWARNING", shown[0].style);

@@ -14,36 +14,18 @@
 namespace fs = std::filesystem;
 using pnd::testing::fileExistsOnDisk;
 using pnd::testing::readFile;
-using pnd::testing::ScopedEnvironment;
+using pnd::testing::ScopedVariable;
 using pnd::testing::ScratchDirectory;
 using pnd::testing::writeFile;
 
 namespace {
 
+// The three spellings of PATH removed for a case, put back afterwards.
 class FileHelpersPathVariable : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* name : {"path", "PATH", "Path"}) {
-            const char* value = getenv(name);
-            saved_[index(name)] = value ? std::string(value) : std::string();
-            had_[index(name)] = value != nullptr;
-            unsetenv(name);
-        }
-    }
-    void TearDown() override {
-        for (const char* name : {"path", "PATH", "Path"}) {
-            if (had_[index(name)])
-                setenv(name, saved_[index(name)].c_str(), 1);
-            else
-                unsetenv(name);
-        }
-    }
-    static int index(const std::string& name) {
-        return name == "path" ? 0 : name == "PATH" ? 1 : 2;
-    }
-
-    std::string saved_[3];
-    bool had_[3] = {false, false, false};
+    ScopedVariable lower_{"path", nullptr};
+    ScopedVariable upper_{"PATH", nullptr};
+    ScopedVariable mixed_{"Path", nullptr};
 };
 
 TEST_F(FileHelpersPathVariable, TriesLowerThenUpperThenMixedCase) {
@@ -93,7 +75,7 @@ TEST(FileHelpersCopyFileHost, FailedReadCloseOrReplaceKeepsTheDestination) {
             writeFile(scratch.file("source.bin"), std::string(70000, 's'));
             if (existing) writeFile(scratch.file("copy.bin"), "keep me");
             std::string setting = fault;
-            ScopedEnvironment faultSetting("PND_HOST_FAULTS", &setting);
+            ScopedVariable faultSetting("PND_HOST_FAULTS", &setting);
             EXPECT_FALSE(pnd::copyFile("source.bin", "copy.bin"));
             if (existing)
                 EXPECT_EQ("keep me", readFile(scratch.file("copy.bin")));

@@ -99,7 +99,7 @@ TEST(HardeningFault, ReadOnlyWorkingDirectoryEndsReportsAndLosesNothing) {
 
     EXPECT_EQ(before, snapshot(set));
     // The failure reached the user although no log could be written.
-    std::vector<HostBox> shown = f.shownBoxes();
+    std::vector<BoxRecord> shown = f.shownBoxes();
     ASSERT_EQ(1u, shown.size());
     EXPECT_EQ(0u, shown[0].text.find("Unable to convert line endings for pnd.control"))
         << shown[0].text;
@@ -165,7 +165,7 @@ TEST(HardeningFault, ControlFileOnAFullDiskStaysAsItWas) {
     EXPECT_TRUE(after == control) << "pnd.control now has " << after.size() << " of "
                                   << control.size() << " bytes";
     EXPECT_FALSE(fileExistsOnDisk(set + "/__pnd.control"));
-    std::vector<HostBox> shown = f.shownBoxes();
+    std::vector<BoxRecord> shown = f.shownBoxes();
     ASSERT_EQ(1u, shown.size());
     EXPECT_EQ(0u, shown[0].text.find("Unable to convert line endings for pnd.control"))
         << shown[0].text;
@@ -197,7 +197,7 @@ TEST(HardeningFault, ErrorsLogThatIsADirectoryStillEndsTheRunWithItsBox) {
         EXPECT_FALSE(run.runInstallation(false, ""));
     }
     std::string notFound = "The correct version of the JRE was not found on your system.";
-    std::vector<HostBox> shown = f.shownBoxes();
+    std::vector<BoxRecord> shown = f.shownBoxes();
     ASSERT_EQ(1u, shown.size());
     EXPECT_EQ(0u, shown[0].text.find(notFound)) << shown[0].text;
     // The trace still has the lines the error file could not take.

@@ -18,7 +18,7 @@ TEST(HardeningBoundary, RegistryTextsOf259And260Characters) {
         SCOPED_TRACE(length);
         ScratchDirectory dir;
         std::string registryPath = dir.file("registry.reg");
-        ScopedEnvironment registry("PND_HOST_REGISTRY", &registryPath);
+        ScopedVariable registry("PND_HOST_REGISTRY", &registryPath);
         writeFile(registryPath, "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" + runtimeKey +
                                     "]\n\"CurrentVersion\"=\"" + std::string(length, '7') +
                                     "\"\n\n");

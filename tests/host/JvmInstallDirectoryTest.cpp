@@ -13,6 +13,7 @@
 
 #include "jvm/JvmInstallation.h"
 #include "support/BoxRecorder.h"
+#include "support/Environment.h"
 #include "support/FakeJvm.h"
 #include "support/Scratch.h"
 #include "support/TestRegistry.h"
@@ -23,6 +24,7 @@ using pnd::PathText;
 using pnd::testing::BoxRecorder;
 using pnd::testing::Hive;
 using pnd::testing::readFile;
+using pnd::testing::ScopedVariable;
 using pnd::testing::ScratchDirectory;
 using pnd::testing::TestRegistry;
 using pnd::testing::withoutTimestamps;
@@ -49,38 +51,17 @@ void block(const std::string& launcherPath) {
     fs::create_symlink("/nonexistent/pnd-blocked", path);
 }
 
-// PATH as a case wants it, restored afterwards.
-class PathVariable {
-public:
-    explicit PathVariable(const char* value) {
-        const char* old = getenv("PATH");
-        hadOld_ = old != nullptr;
-        if (old) old_ = old;
-        unsetenv("path");
-        unsetenv("Path");
-        if (value)
-            setenv("PATH", value, 1);
-        else
-            unsetenv("PATH");
-    }
-    ~PathVariable() {
-        if (hadOld_)
-            setenv("PATH", old_.c_str(), 1);
-        else
-            unsetenv("PATH");
-    }
+// PATH as a case wants it (null: none), under that one spelling only;
+// all three spellings put back afterwards.
+struct PathVariable {
+    explicit PathVariable(const char* value)
+        : value_(value ? value : ""), upper_("PATH", value ? &value_ : nullptr) {}
 
-private:
-    bool hadOld_;
-    std::string old_;
+    std::string value_;
+    ScopedVariable lower_{"path", nullptr};
+    ScopedVariable mixed_{"Path", nullptr};
+    ScopedVariable upper_;
 };
-
-std::string logLines(const ScratchDirectory& scratch, const char* name) {
-    std::string out;
-    for (char c : withoutTimestamps(readFile(scratch.file(name))))
-        if (c != '\r') out += c;
-    return out;
-}
 
 struct Choice {
     bool ok;
@@ -144,7 +125,7 @@ TEST_P(JvmInstallDirectory, ChoosesTheFirstBaseThatYieldsADirectory) {
     EXPECT_TRUE(fs::is_directory(onDisk(choice.directory))) << c.title;
     EXPECT_FALSE(choice.existing) << c.title;
     if (*c.logged)
-        EXPECT_NE(std::string::npos, logLines(scratch, "jinstall.log").find(c.logged)) << c.title;
+        EXPECT_NE(std::string::npos, logText(scratch, "jinstall.log").find(c.logged)) << c.title;
     EXPECT_FALSE(fs::exists(scratch.file("errors.log"))) << c.title;
 }
 
@@ -419,10 +400,7 @@ TEST(JvmInstallDirectoryFailure, ARelativeDirectoryThatDoesNotFitTheWorkingDirec
     fs::current_path(scratch.path());
     EXPECT_FALSE(fs::exists(set + "/java/jre/1.1/bin"));
     EXPECT_FALSE(registry.keyExists(Hive::LocalMachine, "SOFTWARE\\JavaSoft"));
-    std::string errors;
-    for (char c : withoutTimestamps(readFile(set + "/errors.log")))
-        if (c != '\r') errors += c;
-    EXPECT_EQ("Unable to install JVM in java\\jre\\1.1\n", errors);
+    EXPECT_EQ("Unable to install JVM in java\\jre\\1.1\n", pnd::testing::logText(set + "/errors.log"));
     std::vector<pnd::testing::RecordedBox> shown = boxes.boxes();
     ASSERT_EQ(1u, shown.size());
     EXPECT_EQ(0u, shown[0].text.find("Unable to install JVM.\n\n")) << shown[0].text;
@@ -449,9 +427,9 @@ TEST(JvmInstallDirectoryFailure, NoBaseGivesTwoLinesAndTheBox) {
 
         Choice choice = choose("JRE", "1.1.8", "windows");
         EXPECT_FALSE(choice.ok);
-        EXPECT_EQ(c.line, logLines(scratch, "errors.log"));
+        EXPECT_EQ(c.line, logText(scratch, "errors.log"));
         EXPECT_EQ(std::string("Unable to find Program Files directory in registry\n") + c.line,
-                  logLines(scratch, "jinstall.log"));
+                  logText(scratch, "jinstall.log"));
         std::vector<pnd::testing::RecordedBox> shown = boxes.boxes();
         ASSERT_EQ(1u, shown.size());
         EXPECT_EQ("Pindora Installer: Error", shown[0].caption);

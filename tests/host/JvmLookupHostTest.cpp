@@ -21,14 +21,6 @@ namespace pnd {
 namespace testing {
 namespace {
 
-std::string logLines(const ScratchDirectory& scratch, const char* name) {
-    std::string text = withoutTimestamps(readFile(scratch.file(name)));
-    std::string out;
-    for (char c : text)
-        if (c != '\r') out += c;
-    return out;
-}
-
 // A candidate that does not fit its 260 characters is no candidate: it is
 // skipped like a missing file, never tried in a cut form that could name
 // another program ("...\bin\java.ex").
@@ -62,7 +54,7 @@ TEST(JvmLookupHost, FailedRegistrationMovesToTheNextKeyWithTheCommandNameRestore
     ScratchDirectory scratch;
     TestRegistry registry;
     std::string boxesPath = scratch.file("boxes.txt");
-    ScopedEnvironment boxes("PND_HOST_BOXES", &boxesPath);
+    ScopedVariable boxes("PND_HOST_BOXES", &boxesPath);
     writeFile(scratch.file("jinstall.log"), "");
     writeFile(scratch.file("TestJvm.class"), "placeholder class");
     const std::string runtimeKey = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
@@ -103,7 +95,7 @@ TEST(JvmLookupHost, FailedRegistrationMovesToTheNextKeyWithTheCommandNameRestore
     EXPECT_EQ(plugin + "\\bin\\jre.exe", found.c_str());
     EXPECT_STREQ("jre.exe", command.c_str());
 
-    std::string log = logLines(scratch, "jinstall.log");
+    std::string log = logText(scratch, "jinstall.log");
     size_t kitFailed = log.find("Unable to install JVM in " + kit + "\n");
     size_t kitEntry = log.find("JDK registry entry had correct jvm info: false\n");
     size_t pluginEntry = log.find("Java Plugin registry entry had correct jvm info: true\n");

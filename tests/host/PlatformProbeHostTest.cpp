@@ -39,11 +39,11 @@ void writeRegistry(const std::string& path, const std::vector<RegValue>& values)
 struct ProbeFixture {
     ScratchDirectory dir;
     std::string registryPath = dir.file("registry.reg");
-    ScopedEnvironment registry{"PND_HOST_REGISTRY", &registryPath};
-    ScopedEnvironment boxes{"PND_HOST_BOXES", nullptr};
-    ScopedEnvironment pathUpper{"PATH", nullptr};
-    ScopedEnvironment pathLower{"path", nullptr};
-    ScopedEnvironment pathMixed{"Path", nullptr};
+    ScopedVariable registry{"PND_HOST_REGISTRY", &registryPath};
+    ScopedVariable boxes{"PND_HOST_BOXES", nullptr};
+    ScopedVariable pathUpper{"PATH", nullptr};
+    ScopedVariable pathLower{"path", nullptr};
+    ScopedVariable pathMixed{"Path", nullptr};
 
     ProbeFixture() {
         boxesPath = dir.file("boxes.txt");

@@ -25,9 +25,9 @@ struct RunFixture : HostRunEnvironment {
     }
     ~RunFixture() { launcherState.showSemaphorePath.clear(); }
 
-    HostBox errorBox(const std::string& message) const {
+    BoxRecord errorBox(const std::string& message) const {
         Installation probe;
-        return HostBox{ErrorBoxCaption, ErrorBoxStyle,
+        return BoxRecord{ErrorBoxCaption, ErrorBoxStyle,
                        message + errorBoxSuffix(probe.languageName())};
     }
     std::string log(const char* name) const { return logLines(dir.file(name)); }
@@ -49,7 +49,7 @@ TEST(ControlFileFailure, MissingFile) {
     EXPECT_EQ(configurationOf(config), before);
     EXPECT_EQ(f.log("errors.log"), "Unable to open pnd.control\r\n");
     EXPECT_EQ(f.log("jinstall.log"), "");
-    EXPECT_EQ(f.shownBoxes(), std::vector<HostBox>{f.errorBox("Unable to open pnd.control")});
+    EXPECT_EQ(f.shownBoxes(), std::vector<BoxRecord>{f.errorBox("Unable to open pnd.control")});
     EXPECT_FALSE(fileExistsOnDisk(f.dir.file("__pnd.control")));
 }
 
@@ -65,7 +65,7 @@ TEST(ControlFileFailure, ConvertedFileCannotBeCreated) {
     EXPECT_EQ(readFile(f.dir.file("pnd.control")), "jvmName=X\n");
     EXPECT_EQ(f.log("errors.log"), "Unable to convert line endings for pnd.control\r\n");
     EXPECT_EQ(f.shownBoxes(),
-              std::vector<HostBox>{f.errorBox("Unable to convert line endings for pnd.control")});
+              std::vector<BoxRecord>{f.errorBox("Unable to convert line endings for pnd.control")});
 }
 
 TEST(ControlFileFailure, NormalizedFileCannotBeRead) {
@@ -79,7 +79,7 @@ TEST(ControlFileFailure, NormalizedFileCannotBeRead) {
         for (const auto& value : configurationOf(config)) EXPECT_EQ(value.second, "") << value.first;
         EXPECT_EQ(f.log("errors.log"), "Unable to open file gone.control\r\n");
         EXPECT_EQ(f.log("jinstall.log"), trace ? "Unable to open file gone.control\r\n" : "");
-        EXPECT_EQ(f.shownBoxes(), std::vector<HostBox>{f.errorBox("Unable to open control file")});
+        EXPECT_EQ(f.shownBoxes(), std::vector<BoxRecord>{f.errorBox("Unable to open control file")});
     }
 }
 
@@ -91,13 +91,13 @@ TEST(ControlFileFailure, ShortConvertedCopyLeavesTheControlFileAsItWas) {
         RunFixture f;
         writeFile(f.dir.file("pnd.control"), "jvmName=X\r\njvmVersion=1.3\r\n");
         std::string setting = fault;
-        ScopedEnvironment faults("PND_HOST_FAULTS", &setting);
+        ScopedVariable faults("PND_HOST_FAULTS", &setting);
         Installation config;
         EXPECT_FALSE(loadControlFile(config));
         EXPECT_EQ(readFile(f.dir.file("pnd.control")), "jvmName=X\r\njvmVersion=1.3\r\n");
         EXPECT_FALSE(fileExistsOnDisk(f.dir.file("__pnd.control")));
         EXPECT_EQ(f.log("errors.log"), "Unable to convert line endings for pnd.control\r\n");
-        EXPECT_EQ(f.shownBoxes(), std::vector<HostBox>{
+        EXPECT_EQ(f.shownBoxes(), std::vector<BoxRecord>{
                                       f.errorBox("Unable to convert line endings for pnd.control")});
     }
 }
@@ -120,7 +120,7 @@ TEST(ControlFileFailure, ConvertedCopyThatCannotBeRenamedIsCopiedBack) {
         RunFixture f;
         writeFile(f.dir.file("pnd.control"), "jvmName=Sample\r\njvmVersion=1.3\r\n");
         std::string setting = c.faults;
-        ScopedEnvironment faults("PND_HOST_FAULTS", &setting);
+        ScopedVariable faults("PND_HOST_FAULTS", &setting);
         Installation config;
         EXPECT_EQ(c.loaded, loadControlFile(config));
         if (c.loaded) {
@@ -164,7 +164,7 @@ TEST(ControlFileFailure, ControlFileLeftOnlyAsItsCopyIsTakenBack) {
         writeFile(f.dir.file("__pnd.control"), copy);
         if (c.controlFileThere) writeFile(f.dir.file("pnd.control"), control);
         std::string setting = c.faults;
-        ScopedEnvironment faults("PND_HOST_FAULTS", &setting);
+        ScopedVariable faults("PND_HOST_FAULTS", &setting);
         Installation config;
         EXPECT_EQ(c.loaded, loadControlFile(config));
         EXPECT_EQ(c.copyStays, fileExistsOnDisk(f.dir.file("__pnd.control")));
@@ -172,7 +172,7 @@ TEST(ControlFileFailure, ControlFileLeftOnlyAsItsCopyIsTakenBack) {
         if (!c.loaded) {
             EXPECT_EQ(readFile(f.dir.file("__pnd.control")), copy);
             EXPECT_FALSE(fileExistsOnDisk(f.dir.file("pnd.control")));
-            EXPECT_EQ(f.shownBoxes(), std::vector<HostBox>{f.errorBox("Unable to open pnd.control")});
+            EXPECT_EQ(f.shownBoxes(), std::vector<BoxRecord>{f.errorBox("Unable to open pnd.control")});
         } else if (c.controlFileThere) {
             EXPECT_STREQ("FromControl", config.configuration.jvmName.c_str());
             EXPECT_FALSE(contains(trace, "restored")) << trace;
@@ -195,7 +195,7 @@ TEST(RunSequence, MissingControlFileStillCompletes) {
     EXPECT_FALSE(run.runInstallation(false, ""));
 
     EXPECT_EQ(f.log("errors.log"), "Unable to open pnd.control\r\nunable to get parameters\r\n");
-    EXPECT_EQ(f.shownBoxes(), std::vector<HostBox>{f.errorBox("Unable to open pnd.control")});
+    EXPECT_EQ(f.shownBoxes(), std::vector<BoxRecord>{f.errorBox("Unable to open pnd.control")});
     EXPECT_EQ(f.log("jinstall.log"),
               "got home directory from SystemRoot\r\n"
               "unable to get parameters\r\n"
@@ -239,7 +239,7 @@ TEST(RunSequence, NoJvmAndNoSelfExtractor) {
                                     c.jvmVersion +
                                     " and then restart this installation program.";
         EXPECT_EQ(f.log("errors.log"), notFound + "\r\n" + pleaseInstall + "\r\n");
-        EXPECT_EQ(f.shownBoxes(), std::vector<HostBox>{f.errorBox(notFound)});
+        EXPECT_EQ(f.shownBoxes(), std::vector<BoxRecord>{f.errorBox(notFound)});
         std::string trace = f.log("jinstall.log");
         EXPECT_TRUE(contains(trace, notFound + "\r\n" + pleaseInstall + "\r\ninstall ok: false\r\n"))
             << trace;

@@ -16,6 +16,7 @@
 namespace fs = std::filesystem;
 using pnd::testing::fileExistsOnDisk;
 using pnd::testing::readFile;
+using pnd::testing::withoutCarriageReturns;
 using pnd::testing::writeFile;
 
 namespace {
@@ -24,13 +25,6 @@ std::string launcherForm(std::string path) {
     for (char& c : path)
         if (c == '/') c = '\\';
     return path;
-}
-
-std::string withoutCarriageReturns(const std::string& text) {
-    std::string out;
-    for (char c : text)
-        if (c != '\r') out += c;
-    return out;
 }
 
 // A REGEDIT4 text value: backslashes and quotes escaped.
@@ -167,7 +161,7 @@ TEST_F(SecurityLaunchHostTest, OldFileThatCannotBeDeletedIsNotNotedAsMoved) {
     writeFile(scratch.file("java.policy"), "new grant");
     writeFile(scratch.file("win/java.policy"), "old grant");
     std::string fault = "delete:java.policy";
-    pnd::testing::ScopedEnvironment faults("PND_HOST_FAULTS", &fault);
+    pnd::testing::ScopedVariable faults("PND_HOST_FAULTS", &fault);
     const std::string destination = windowsDirectory + "\\java.policy";
 
     pnd::SecurityFiles files;

@@ -16,7 +16,7 @@
 using pnd::testing::fileExistsOnDisk;
 using pnd::testing::readBoxes;
 using pnd::testing::readFile;
-using pnd::testing::ScopedEnvironment;
+using pnd::testing::ScopedVariable;
 using pnd::testing::ScratchDirectory;
 using pnd::testing::writeFile;
 
@@ -35,7 +35,7 @@ protected:
 
     ScratchDirectory scratch;
     std::string boxesPath;
-    ScopedEnvironment boxes;
+    ScopedVariable boxes;
 };
 
 TEST_F(ShellHost, WorkerCopiesTheCleanupProgramRunsAndDeletesItsSemaphore) {
@@ -111,7 +111,7 @@ TEST_F(ShellHost, ProgramShowsTheWaitTextRunsAndEndsWithTheTick) {
 TEST_F(ShellHost, ProgramEndsWithItsWorkerThoughTheSemaphoreCannotBeDeleted) {
     layOutSet();
     std::string fault = "delete:__pndinstall.sem";
-    ScopedEnvironment faults("PND_HOST_FAULTS", &fault);
+    ScopedVariable faults("PND_HOST_FAULTS", &fault);
     ProgramRun run = runProgram(scratch.path(), "-q /tmp/target");
     EXPECT_EQ(1, run.exitCode) << run.output;
     std::string errors = pnd::testing::withoutTimestamps(readFile(scratch.file("errors.log")));

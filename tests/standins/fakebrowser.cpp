@@ -4,22 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "StandIn.h"
 
 int main(int argc, char** argv) {
-    std::string line;
-#ifdef _WIN32
-    (void)argc;
-    (void)argv;
-    line = GetCommandLineA();
-#else
-    for (int i = 0; i < argc; ++i) {
-        if (i) line += ' ';
-        line += argv[i];
-    }
-#endif
+    std::string line = ownCommandLine(argc, argv);
     FILE* record = fopen("browserrecord.txt", "ab");
     if (!record) return 3;
     fprintf(record, "%s\n", line.c_str());

@@ -21,6 +21,8 @@
 #include <string>
 #include <system_error>
 
+#include "StandIn.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -29,15 +31,6 @@
 
 namespace fs = std::filesystem;
 
-static fs::path ownDirectory() {
-#ifdef _WIN32
-    char buffer[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
-    return fs::path(std::string(buffer, n)).parent_path();
-#else
-    return fs::read_symlink("/proc/self/exe").parent_path();
-#endif
-}
 
 static bool writeText(const fs::path& path, const std::string& text) {
     FILE* f = fopen(path.string().c_str(), "wb");

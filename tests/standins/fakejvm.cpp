@@ -43,6 +43,8 @@
 #include <string>
 #include <system_error>
 
+#include "StandIn.h"
+
 #ifndef _WIN32
 #include <time.h>
 #endif
@@ -66,15 +68,6 @@ void sleepMilliseconds(long milliseconds) {
 #endif
 }
 
-fs::path ownDirectory() {
-#ifdef _WIN32
-    char buffer[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
-    return fs::path(std::string(buffer, n)).parent_path();
-#else
-    return fs::read_symlink("/proc/self/exe").parent_path();
-#endif
-}
 
 bool readBytes(const fs::path& path, std::string& bytes) {
     FILE* f = fopen(path.string().c_str(), "rb");
@@ -87,20 +80,6 @@ bool readBytes(const fs::path& path, std::string& bytes) {
     return true;
 }
 
-std::string commandLine(int argc, char** argv) {
-#ifdef _WIN32
-    (void)argc;
-    (void)argv;
-    return GetCommandLineA();
-#else
-    std::string line;
-    for (int i = 0; i < argc; ++i) {
-        if (i) line += ' ';
-        line += argv[i];
-    }
-    return line;
-#endif
-}
 
 std::string classpathState() {
     const char* value = getenv("CLASSPATH");
@@ -122,7 +101,7 @@ std::string snapshot(const char* name) {
 
 int runTestClass(int argc, char** argv, const fs::path& home) {
     appendRecord(home / "fakejvm.testruns",
-                 "test " + commandLine(argc, argv) + "\n" + classpathState() + "\n");
+                 "test " + ownCommandLine(argc, argv) + "\n" + classpathState() + "\n");
     std::error_code error;
     if (!fs::exists("TestJvm.class", error)) {
         fprintf(stderr, "Error: Could not find or load main class TestJvm\n");
@@ -167,7 +146,7 @@ int main(int argc, char** argv) {
         }
     }
     std::string record = "start\n";
-    record += "commandline " + commandLine(argc, argv) + "\n";
+    record += "commandline " + ownCommandLine(argc, argv) + "\n";
     record += "cwd " + fs::current_path(error).string() + "\n";
     record += classpathState() + "\n";
     record += snapshot("native.properties");

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "StandIn.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -16,17 +18,7 @@
 #endif
 
 int main(int argc, char** argv) {
-    std::string line;
-#ifdef _WIN32
-    (void)argc;
-    (void)argv;
-    line = GetCommandLineA();
-#else
-    for (int i = 0; i < argc; ++i) {
-        if (i) line += ' ';
-        line += argv[i];
-    }
-#endif
+    std::string line = ownCommandLine(argc, argv);
     const char* classpath = getenv("CLASSPATH");
     FILE* probe = fopen("__pndshow.sem", "rb");
     bool semaphore = probe != nullptr;

@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 
+#include "support/Records.h"
 #include "support/Scratch.h"
 
 #ifdef _WIN32
@@ -118,31 +119,10 @@ BoxRecorder::~BoxRecorder() {
     delete state_;
 }
 
-// The host layer's record: "caption=...\n", "style=...\n", "text-length=N\n",
-// N bytes of text and "\n".
 std::vector<RecordedBox> BoxRecorder::boxes() {
-    std::string text = readFile(state_->file);
     std::vector<RecordedBox> boxes;
-    size_t at = 0;
-    auto line = [&](const std::string& prefix, std::string& value) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos || text.compare(at, prefix.size(), prefix) != 0) return false;
-        value = text.substr(at + prefix.size(), end - at - prefix.size());
-        at = end + 1;
-        return true;
-    };
-    while (at < text.size()) {
-        RecordedBox box;
-        std::string style;
-        std::string length;
-        if (!line("caption=", box.caption) || !line("style=", style) ||
-            !line("text-length=", length))
-            break;
-        size_t n = std::stoul(length);
-        box.text = text.substr(at, n);
-        at += n + 1;
-        boxes.push_back(box);
-    }
+    for (const BoxRecord& record : readBoxes(state_->file))
+        boxes.push_back(RecordedBox{record.caption, record.text});
     return boxes;
 }
 

@@ -1,5 +1,7 @@
 #include "support/Records.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 
 #include "support/Scratch.h"
@@ -75,6 +77,13 @@ std::vector<BoxRecord> readBoxRecords(const std::string& path, bool* wellFormed)
         boxes.push_back(box);
     }
     if (wellFormed) *wellFormed = ok;
+    return boxes;
+}
+
+std::vector<BoxRecord> readBoxes(const std::string& path) {
+    bool wellFormed = true;
+    std::vector<BoxRecord> boxes = readBoxRecords(path, &wellFormed);
+    EXPECT_TRUE(wellFormed) << "a box record in " << path << " breaks the format";
     return boxes;
 }
 

@@ -24,10 +24,16 @@ struct BoxRecord {
     std::string caption;
     std::string style;  // "MB_OK|MB_ICONERROR", "MB_OK|MB_ICONWARNING|MB_SYSTEMMODAL", ...
     std::string text;
+    bool operator==(const BoxRecord& o) const {
+        return caption == o.caption && style == o.style && text == o.text;
+    }
 };
 // All records of a PND_HOST_BOXES file in order; a record that breaks the
 // format ends the list and sets *wellFormed to false (when given).
 std::vector<BoxRecord> readBoxRecords(const std::string& path, bool* wellFormed = nullptr);
+// The same for a test that only looks at the boxes: a record that breaks the
+// format fails the running test.
+std::vector<BoxRecord> readBoxes(const std::string& path);
 
 }  // namespace testing
 }  // namespace pnd

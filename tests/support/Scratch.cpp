@@ -95,5 +95,26 @@ std::string withoutTimestamps(const std::string& log) {
     return out;
 }
 
+std::string withoutCarriageReturns(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != '\r') out += c;
+    return out;
+}
+
+std::string lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    return text;
+}
+
+std::string logText(const std::string& path) {
+    return withoutCarriageReturns(withoutTimestamps(readFile(path)));
+}
+
+std::string logText(const ScratchDirectory& scratch, const std::string& name) {
+    return logText(scratch.file(name));
+}
+
 }  // namespace testing
 }  // namespace pnd

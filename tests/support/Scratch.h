@@ -27,6 +27,13 @@ void writeFile(const std::string& path, const std::string& bytes);
 std::string standinPath(const std::string& name);
 // Removes the 24-character time stamp and its blank from every line of a log.
 std::string withoutTimestamps(const std::string& log);
+std::string withoutCarriageReturns(const std::string& text);
+// ASCII capitals made small, as the registration records a JVM home.
+std::string lower(std::string text);
+// A log as its lines read: without time stamps, lines ended by "\n" alone;
+// "" when it is missing.
+std::string logText(const std::string& path);
+std::string logText(const ScratchDirectory& scratch, const std::string& name = "jinstall.log");
 
 }  // namespace testing
 }  // namespace pnd

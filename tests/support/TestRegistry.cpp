@@ -27,12 +27,6 @@ const char* rootName(Hive hive) {
     return "";
 }
 
-std::string lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-    return text;
-}
-
 #ifdef _WIN32
 
 HKEY rootKey(Hive hive) {
@@ -270,6 +264,13 @@ bool TestRegistry::keyExists(Hive hive, const std::string& key) const {
         if (k.first == wanted || k.first.rfind(wanted + "\\", 0) == 0) return true;
     return false;
 #endif
+}
+
+void registerCurrent(TestRegistry& registry, const std::string& key, const std::string& family,
+                     const std::string& home, const std::string& micro) {
+    registry.set(Hive::LocalMachine, key, "CurrentVersion", family);
+    registry.set(Hive::LocalMachine, key + "\\" + family, "JavaHome", home);
+    registry.set(Hive::LocalMachine, key + "\\" + family, "MicroVersion", micro);
 }
 
 }  // namespace testing

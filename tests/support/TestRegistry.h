@@ -34,5 +34,16 @@ private:
     void* lock_ = nullptr;  // Windows: the mutex that serializes registry tests
 };
 
+// The JavaSoft families below HKEY_LOCAL_MACHINE that the lookup reads and
+// the registration writes.
+inline const std::string RuntimeKey = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
+inline const std::string KitKey = "SOFTWARE\\JavaSoft\\Java Development Kit";
+inline const std::string PluginKey = "SOFTWARE\\JavaSoft\\Java Plugin";
+
+// Registers `home` as the machine's current `family` ("1.2") of `key`, as an
+// installer of that family leaves it: CurrentVersion, JavaHome, MicroVersion.
+void registerCurrent(TestRegistry& registry, const std::string& key, const std::string& family,
+                     const std::string& home, const std::string& micro);
+
 }  // namespace testing
 }  // namespace pnd

@@ -15,6 +15,7 @@
 
 #include "jvm/JvmRegistryLookup.h"
 #include "platform/platform.h"
+#include "support/Environment.h"
 #include "support/FakeJvm.h"
 #include "support/Scratch.h"
 #include "support/TestRegistry.h"
@@ -25,6 +26,7 @@ using pnd::testing::Hive;
 using pnd::testing::joinNative;
 using pnd::testing::layFakeJvm;
 using pnd::testing::readFile;
+using pnd::testing::ScopedVariable;
 using pnd::testing::ScratchDirectory;
 using pnd::testing::TestRegistry;
 using pnd::testing::withoutTimestamps;
@@ -36,31 +38,10 @@ const Hive LM = Hive::LocalMachine;
 const Hive CU = Hive::CurrentUser;
 const std::string Other = "SOFTWARE\\Wow6432Node\\";
 
-std::string logText(const ScratchDirectory& scratch) {
-    std::string out;
-    for (char c : withoutTimestamps(readFile(scratch.file("jinstall.log"))))
-        if (c != '\r') out += c;
-    return out;
-}
-
-// JAVA_HOME as a case sets it, put back afterwards.
-class JavaHome {
-public:
-    explicit JavaHome(const std::string& value) {
-        const char* former = getenv("JAVA_HOME");
-        had_ = former != nullptr;
-        if (had_) former_ = former;
-        set(value);
-    }
-    ~JavaHome() { set(had_ ? former_ : ""); }
-
-private:
-    static void set(const std::string& value) {
-        std::string assignment = "JAVA_HOME=" + value;
-        pnd::platform::putEnvironment(assignment.c_str());
-    }
-    bool had_;
-    std::string former_;
+// JAVA_HOME as a case sets it ("" removes it), put back afterwards.
+struct JavaHome : ScopedVariable {
+    explicit JavaHome(const std::string& value)
+        : ScopedVariable("JAVA_HOME", value.empty() ? nullptr : &value) {}
 };
 
 // The host's registry file; under Wine the keys are checked one by one.

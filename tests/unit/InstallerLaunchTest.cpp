@@ -22,13 +22,6 @@ namespace {
 const std::string S = "\\";
 
 
-std::string withoutCarriageReturns(const std::string& text) {
-    std::string out;
-    for (char c : text)
-        if (c != '\r') out += c;
-    return out;
-}
-
 class InstallerLaunchTest : public ::testing::Test {
 protected:
     void SetUp() override {

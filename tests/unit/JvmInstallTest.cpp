@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "run/Installation.h"
 #include "support/BoxRecorder.h"
+#include "support/Environment.h"
 #include "support/FakeJvm.h"
 #include "support/Scratch.h"
 #include "support/TestRegistry.h"
@@ -28,16 +29,17 @@
 namespace fs = std::filesystem;
 using pnd::testing::BoxRecorder;
 using pnd::testing::Hive;
+using pnd::testing::lower;
+using pnd::testing::logText;
 using pnd::testing::readFile;
 using pnd::testing::ScratchDirectory;
 using pnd::testing::standinPath;
 using pnd::testing::TestRegistry;
 using pnd::testing::withoutTimestamps;
 using pnd::testing::writeFile;
+using pnd::testing::RuntimeKey;
 
 namespace {
-
-const char* const RuntimeKey = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
 
 std::string onDisk(const std::string& launcherPath) {
 #ifdef _WIN32
@@ -50,30 +52,8 @@ std::string onDisk(const std::string& launcherPath) {
 #endif
 }
 
-std::string lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-    return text;
-}
-
-std::string lines(const std::string& path) {
-    std::string out;
-    for (char c : withoutTimestamps(readFile(path)))
-        if (c != '\r') out += c;
-    return out;
-}
-
-// Environment for the stand-in self-extractor, removed again at the end.
-class Variable {
-public:
-    Variable(const std::string& name, const std::string& value) : name_(name) {
-        pnd::platform::putEnvironment((name + "=" + value).c_str());
-    }
-    ~Variable() { pnd::platform::putEnvironment((name_ + "=").c_str()); }
-
-private:
-    std::string name_;
-};
+// Environment for the stand-in self-extractor, put back at the end.
+using Variable = pnd::testing::ScopedVariable;
 
 // One case's world: the working directory holding the set (test class and
 // self-extractor), the registry, Program Files, a Windows directory of its
@@ -157,7 +137,7 @@ std::string installedIn() {
 // and nothing was recorded for the installer.
 void expectFailedInstall(const InstallWorld& world, pnd::testing::BoxRecorder& boxes,
                          const std::string& lastLine) {
-    std::string errors = lines(world.file("errors.log"));
+    std::string errors = logText(world.file("errors.log"));
     ASSERT_GE(errors.size(), lastLine.size()) << errors;
     EXPECT_EQ(lastLine, errors.substr(errors.size() - lastLine.size())) << errors;
     std::vector<pnd::testing::RecordedBox> shown = boxes.boxes();
@@ -221,7 +201,7 @@ TEST(JvmInstallRun, InstallsRegistersProvesAndRecordsTheNewJvm) {
     std::string note = "JRE 1.1.8 " + installedIn() + " " + dir;
     EXPECT_EQ(note + "\r\n", readFile(world.file("changes.txt")));
 
-    std::string log = lines(world.file("jinstall.log"));
+    std::string log = logText(world.file("jinstall.log"));
     EXPECT_NE(std::string::npos, log.find("found existing jvm directory: false\n")) << log;
     EXPECT_NE(std::string::npos, log.find("installing jvm in " + dir + "\n")) << log;
     EXPECT_NE(std::string::npos, log.find("\n" + note + " \n")) << log;
@@ -229,7 +209,7 @@ TEST(JvmInstallRun, InstallsRegistersProvesAndRecordsTheNewJvm) {
     // The runner's line went to the working directory's jdebug.log although
     // the installation directory was current.
     EXPECT_EQ("formattedCommand " + world.set + "\\jre\\jresetup.exe\n",
-              lines(world.file("jdebug.log")));
+              logText(world.file("jdebug.log")));
     for (const char* name : {"jdebug.log", "jinstall.log", "errors.log"})
         EXPECT_FALSE(fs::exists(onDisk(dir + "\\" + name))) << name;
 }
@@ -251,7 +231,7 @@ TEST(JvmInstallRun, AnExtractorUnderADirectoryWithABlankStarts) {
                                         installation.foundJvm));
     EXPECT_EQ(1u, world.extractorRuns().size());
     EXPECT_EQ("formattedCommand \"" + world.set + "\\jresetup.exe\"\n",
-              lines(world.file("jdebug.log")));
+              logText(world.file("jdebug.log")));
     EXPECT_EQ(dir + "\\bin\\jrew.exe", installation.foundJvm.c_str());
     EXPECT_FALSE(pnd::testing::readFakeJvmTestRuns(onDisk(dir + "\\bin")).empty());
     EXPECT_NE(std::string::npos, readFile(world.file("changes.txt")).find(dir));
@@ -314,7 +294,7 @@ TEST(JvmInstallRun, TheDirectoryOfAnInterruptedExtractionIsUsedAgain) {
         EXPECT_EQ(lower(installation.jvmHome.c_str()), value);
         EXPECT_NE(std::string::npos, readFile(world.file("native.properties")).find("=true"));
         EXPECT_FALSE(fs::exists(world.file("__pndjvm.sem")));
-        std::string log = lines(world.file("jinstall.log"));
+        std::string log = logText(world.file("jinstall.log"));
         EXPECT_EQ(directoryThere,
                   log.find("extracting again into the directory of an interrupted installation: " +
                            dir + "\n") != std::string::npos)
@@ -347,7 +327,7 @@ TEST(JvmInstallRun, AnExistingDirectoryWithAGoodJvmIsReusedWithoutTheExtractor) 
     EXPECT_EQ("nativeJvmHomeDir=C:/java/jre/1.3\r\nnativeJvmInstalled=false\r\n",
               readFile(world.file("native.properties")));
     EXPECT_FALSE(fs::exists(world.file("changes.txt")));
-    std::string log = lines(world.file("jinstall.log"));
+    std::string log = logText(world.file("jinstall.log"));
     EXPECT_NE(std::string::npos, log.find("found existing jvm directory: true\n")) << log;
     EXPECT_EQ(std::string::npos, log.find("installing jvm in")) << log;
 }
@@ -397,12 +377,12 @@ TEST(JvmInstallRun, AFailedInstallationEndsTheRunWithBothBoxes) {
     EXPECT_EQ("Unable to install JVM." + suffix, shown[0].text);
     EXPECT_EQ(notFound + suffix, shown[1].text);
     for (const auto& box : shown) EXPECT_EQ("Pindora Installer: Error", box.caption);
-    std::string errors = lines(world.file("errors.log"));
+    std::string errors = logText(world.file("errors.log"));
     const std::string tail = "Unable to install jvm " + dir + "\n" + notFound + "\n" +
                              "Please install JRE 1.1.3 and then restart this installation program.\n";
     ASSERT_GE(errors.size(), tail.size()) << errors;
     EXPECT_EQ(tail, errors.substr(errors.size() - tail.size())) << errors;
-    std::string trace = lines(world.file("jinstall.log"));
+    std::string trace = logText(world.file("jinstall.log"));
     EXPECT_EQ(trace.size() - strlen("install ok: false\n"), trace.rfind("install ok: false\n"))
         << trace;
     EXPECT_FALSE(world.registry.keyExists(Hive::LocalMachine, RuntimeKey));
@@ -450,7 +430,7 @@ TEST(JvmInstallRun, AnExtractorThatCrashesFailsWithItsLineAndBox) {
                                          installation.jvmCommandName, "jresetup.exe", "",
                                          installation.foundJvm));
     EXPECT_STREQ("", installation.foundJvm.c_str());
-    EXPECT_EQ("ran\n", lines(world.record));
+    EXPECT_EQ("ran\n", logText(world.record));
     expectFailedInstall(world, boxes, "Unable to install JVM in " + dir + "\n");
     char current[512];
     ASSERT_TRUE(pnd::platform::currentDirectory(current, sizeof current));
@@ -468,7 +448,7 @@ TEST(JvmInstallRun, AnExtractorThatCannotStartGivesTheRunnersLinesOnly) {
     EXPECT_FALSE(installation.installJvm(pnd::VersionRange("", "", ""), "1.1.5", "JRE",
                                          installation.jvmCommandName, "missing.exe", "",
                                          installation.foundJvm));
-    std::string errors = lines(world.file("errors.log"));
+    std::string errors = logText(world.file("errors.log"));
     EXPECT_EQ(0u, errors.find("Unable to execute command " + world.set +
                               "\\missing.exe\n"))
         << errors;

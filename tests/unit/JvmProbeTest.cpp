@@ -29,14 +29,6 @@ using pnd::testing::writeFile;
 namespace {
 
 // A log's lines without their time stamps and CRs.
-std::string logText(const ScratchDirectory& scratch, const char* name) {
-    std::string text = withoutTimestamps(readFile(scratch.file(name)));
-    std::string out;
-    for (char c : text)
-        if (c != '\r') out += c;
-    return out;
-}
-
 // The launcher joins with backslashes whatever the build.
 std::string launcherJoin(const std::string& directory, const std::string& relative) {
     std::string out = directory + "\\";

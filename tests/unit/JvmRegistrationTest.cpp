@@ -24,38 +24,25 @@ using pnd::PathText;
 using pnd::testing::BoxRecorder;
 using pnd::testing::fileExistsOnDisk;
 using pnd::testing::Hive;
+using pnd::testing::lower;
 using pnd::testing::joinNative;
 using pnd::testing::readFile;
 using pnd::testing::ScratchDirectory;
 using pnd::testing::TestRegistry;
 using pnd::testing::withoutTimestamps;
 using pnd::testing::writeFile;
+using pnd::testing::RuntimeKey;
+using pnd::testing::KitKey;
+using pnd::testing::PluginKey;
 
 namespace {
 
-const std::string RuntimeKey = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
-const std::string KitKey = "SOFTWARE\\JavaSoft\\Java Development Kit";
-const std::string PluginKey = "SOFTWARE\\JavaSoft\\Java Plugin";
 const std::string ClassKey = "CLSID\\{8AD9C840-044E-11D1-B3E9-00805F499D93}";
 const std::string UnitKey =
     "SOFTWARE\\Microsoft\\Code Store Database\\Distribution Units\\"
     "{8AD9C840-044E-11D1-B3E9-00805F499D93}";
 const std::string UserKey = "Software\\JavaSoft\\Java Plugin";
 const std::string NavigatorKey = "SOFTWARE\\Netscape\\Netscape Navigator";
-
-std::string logText(const ScratchDirectory& scratch, const char* name) {
-    std::string text = withoutTimestamps(readFile(scratch.file(name)));
-    std::string out;
-    for (char c : text)
-        if (c != '\r') out += c;
-    return out;
-}
-
-std::string lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-    return text;
-}
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;

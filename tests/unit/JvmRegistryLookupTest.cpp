@@ -24,20 +24,11 @@ using pnd::testing::ScratchDirectory;
 using pnd::testing::TestRegistry;
 using pnd::testing::withoutTimestamps;
 using pnd::testing::writeFile;
+using pnd::testing::RuntimeKey;
+using pnd::testing::KitKey;
+using pnd::testing::PluginKey;
 
 namespace {
-
-const std::string RuntimeKey = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
-const std::string KitKey = "SOFTWARE\\JavaSoft\\Java Development Kit";
-const std::string PluginKey = "SOFTWARE\\JavaSoft\\Java Plugin";
-
-std::string logText(const ScratchDirectory& scratch, const char* name) {
-    std::string text = withoutTimestamps(readFile(scratch.file(name)));
-    std::string out;
-    for (char c : text)
-        if (c != '\r') out += c;
-    return out;
-}
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;

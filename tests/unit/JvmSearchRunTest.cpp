@@ -19,14 +19,14 @@ using pnd::testing::joinNative;
 using pnd::testing::layFakeJvm;
 using pnd::testing::readFakeJvmStarts;
 using pnd::testing::readFile;
+using pnd::testing::registerCurrent;
 using pnd::testing::ScratchDirectory;
 using pnd::testing::TestRegistry;
 using pnd::testing::withoutTimestamps;
 using pnd::testing::writeFile;
+using pnd::testing::RuntimeKey;
 
 namespace {
-
-const std::string RuntimeKey = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
 
 const char* const Control =
     "jvmName=JRE\n"
@@ -37,14 +37,6 @@ const char* const Control =
     "jvmClasspathSwitch=-cp\n"
     "loaderClasspath=install.jar\n"
     "loaderJavaCommand=SampleInstaller\n";
-
-std::string logText(const ScratchDirectory& scratch, const char* name) {
-    std::string text = withoutTimestamps(readFile(scratch.file(name)));
-    std::string out;
-    for (char c : text)
-        if (c != '\r') out += c;
-    return out;
-}
 
 std::string withSlashes(std::string text) {
     for (char& c : text)
@@ -61,9 +53,7 @@ protected:
         // Both programs: the control file's choice between them is not this test's.
         layFakeJvm(bin, "java.exe", version);
         layFakeJvm(bin, "javaw.exe", version);
-        registry.set(Hive::LocalMachine, RuntimeKey, "CurrentVersion", "1.2");
-        registry.set(Hive::LocalMachine, RuntimeKey + "\\1.2", "JavaHome", home);
-        registry.set(Hive::LocalMachine, RuntimeKey + "\\1.2", "MicroVersion", "2");
+        registerCurrent(registry, RuntimeKey, "1.2", home, "2");
     }
     void SetUp() override {
         writeFile(scratch.file("pnd.control"), Control);

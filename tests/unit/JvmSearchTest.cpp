@@ -19,22 +19,14 @@ using pnd::testing::Hive;
 using pnd::testing::joinNative;
 using pnd::testing::layFakeJvm;
 using pnd::testing::readFile;
+using pnd::testing::registerCurrent;
 using pnd::testing::ScratchDirectory;
 using pnd::testing::TestRegistry;
 using pnd::testing::withoutTimestamps;
 using pnd::testing::writeFile;
+using pnd::testing::RuntimeKey;
 
 namespace {
-
-const std::string RuntimeKey = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
-
-std::string logText(const ScratchDirectory& scratch, const char* name) {
-    std::string text = withoutTimestamps(readFile(scratch.file(name)));
-    std::string out;
-    for (char c : text)
-        if (c != '\r') out += c;
-    return out;
-}
 
 std::string withSlashes(std::string text) {
     for (char& c : text)
@@ -165,9 +157,7 @@ TEST(JvmSearchRun, FoundJvmIsRecordedInNativeProperties) {
     // Lower case throughout: the registration records the home in lower case.
     std::string home = scratch.file("jre12");
     layFakeJvm(joinNative(home, "bin"), "java.exe", "1.2.2");
-    registry.set(Hive::LocalMachine, RuntimeKey, "CurrentVersion", "1.2");
-    registry.set(Hive::LocalMachine, RuntimeKey + "\\1.2", "JavaHome", home);
-    registry.set(Hive::LocalMachine, RuntimeKey + "\\1.2", "MicroVersion", "2");
+    registerCurrent(registry, RuntimeKey, "1.2", home, "2");
 
     pnd::Installation installation;
     installation.windowsDirectory.set(scratch.file("windows").c_str());
@@ -194,9 +184,7 @@ TEST(JvmSearchRun, NothingFoundRestoresTheCommandName) {
     // In range for the program's own run, out of range by the registry's text.
     std::string home = scratch.file("jre13");
     layFakeJvm(joinNative(home, "bin"), "java.exe", "1.3.0");
-    registry.set(Hive::LocalMachine, RuntimeKey, "CurrentVersion", "1.3");
-    registry.set(Hive::LocalMachine, RuntimeKey + "\\1.3", "JavaHome", home);
-    registry.set(Hive::LocalMachine, RuntimeKey + "\\1.3", "MicroVersion", "9");
+    registerCurrent(registry, RuntimeKey, "1.3", home, "9");
 
     PathText command("jre.exe");
     PathText found;

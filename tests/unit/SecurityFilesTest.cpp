@@ -18,14 +18,6 @@ namespace {
 
 const std::string S = "\\";
 
-
-std::string withoutCarriageReturns(std::string text) {
-    std::string out;
-    for (char c : text)
-        if (c != '\r') out += c;
-    return out;
-}
-
 // The move-aside words as the installation's users read them.
 struct NoteWords {
     const char* language;

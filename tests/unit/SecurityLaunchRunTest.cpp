@@ -23,15 +23,16 @@ using pnd::testing::Hive;
 using pnd::testing::joinNative;
 using pnd::testing::layFakeJvm;
 using pnd::testing::readFakeJvmStarts;
+using pnd::testing::logText;
 using pnd::testing::readFile;
+using pnd::testing::registerCurrent;
 using pnd::testing::ScratchDirectory;
 using pnd::testing::TestRegistry;
 using pnd::testing::withoutTimestamps;
 using pnd::testing::writeFile;
+using pnd::testing::RuntimeKey;
 
 namespace {
-
-const std::string RuntimeKey = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
 
 TEST(SecurityLaunchRun, RegisteredJvmStartsTheInstallerWithTheConfiguredCommandLine) {
     ScratchDirectory scratch;
@@ -41,9 +42,7 @@ TEST(SecurityLaunchRun, RegisteredJvmStartsTheInstallerWithTheConfiguredCommandL
     std::string bin = joinNative(home, "bin");
     layFakeJvm(bin, "java.exe", "1.2.2");
     layFakeJvm(bin, "javaw.exe", "1.2.2");
-    registry.set(Hive::LocalMachine, RuntimeKey, "CurrentVersion", "1.2");
-    registry.set(Hive::LocalMachine, RuntimeKey + "\\1.2", "JavaHome", home);
-    registry.set(Hive::LocalMachine, RuntimeKey + "\\1.2", "MicroVersion", "2");
+    registerCurrent(registry, RuntimeKey, "1.2", home, "2");
 
     writeFile(scratch.file("pnd.control"),
               "jvmName=JRE\n"
@@ -78,22 +77,8 @@ TEST(SecurityLaunchRun, RegisteredJvmStartsTheInstallerWithTheConfiguredCommandL
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
-std::string lines(const std::string& path) {
-    std::string out;
-    for (char c : withoutTimestamps(readFile(path)))
-        if (c != '\r') out += c;
-    return out;
-}
-
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
-}
-
-// A runtime registered as the machine's JRE 1.2 at `home`.
-void registerRuntime(TestRegistry& registry, const std::string& home) {
-    registry.set(Hive::LocalMachine, RuntimeKey, "CurrentVersion", "1.2");
-    registry.set(Hive::LocalMachine, RuntimeKey + "\\1.2", "JavaHome", home);
-    registry.set(Hive::LocalMachine, RuntimeKey + "\\1.2", "MicroVersion", "2");
 }
 
 // The security files never stop a run: a keystore whose directory cannot be
@@ -107,7 +92,7 @@ TEST(SecurityLaunchRun, ASecurityFileThatCannotBePlacedDoesNotStopTheLaunch) {
     std::string bin = joinNative(home, "bin");
     layFakeJvm(bin, "javaw.exe", "1.2.2");
     writeFile(joinNative(home, "lib"), "a file where the directory would go");
-    registerRuntime(registry, home);
+    registerCurrent(registry, RuntimeKey, "1.2", home, "2");
     writeFile(scratch.file("pnd.control"),
               "jvmCommandName=javaw.exe\njvmRequiredVersion=1.2\njvmClasspathSwitch=-cp\n"
               "loaderClasspath=install.jar\nloaderJavaCommand=SampleInstaller\n"
@@ -120,7 +105,7 @@ TEST(SecurityLaunchRun, ASecurityFileThatCannotBePlacedDoesNotStopTheLaunch) {
     EXPECT_TRUE(installation.runInstallation(false, ""));
 
     EXPECT_EQ(1u, readFakeJvmStarts(bin).size());
-    std::string trace = lines(scratch.file("jinstall.log"));
+    std::string trace = logText(scratch.file("jinstall.log"));
     EXPECT_TRUE(contains(trace, "unable to create security directory " +
                                     home + "\\lib\\security\n"))
         << trace;
@@ -140,7 +125,7 @@ TEST(SecurityLaunchRun, AFailedLaunchFailsTheRunAndKeepsTheTrace) {
     std::string bin = joinNative(home, "bin");
     fs::create_directories(bin);
     writeFile(joinNative(bin, "javaw.exe"), "no program");
-    registerRuntime(registry, home);
+    registerCurrent(registry, RuntimeKey, "1.2", home, "2");
     writeFile(scratch.file("pnd.control"),
               "jvmCommandName=javaw.exe\njvmRequiredVersion=1.2\njvmClasspathSwitch=-cp\n"
               "loaderClasspath=install.jar\nloaderJavaCommand=SampleInstaller\n");
@@ -149,7 +134,7 @@ TEST(SecurityLaunchRun, AFailedLaunchFailsTheRunAndKeepsTheTrace) {
     pnd::Installation installation;
     EXPECT_FALSE(installation.runInstallation(false, ""));
 
-    std::string errors = lines(scratch.file("errors.log"));
+    std::string errors = logText(scratch.file("errors.log"));
     EXPECT_EQ(0u, errors.find("Error running JVM: ")) << errors;
     EXPECT_TRUE(contains(errors, "\nUnable to start  \"" + home + "\\bin\\javaw.exe\" "))
         << errors;
@@ -161,7 +146,7 @@ TEST(SecurityLaunchRun, AFailedLaunchFailsTheRunAndKeepsTheTrace) {
     EXPECT_EQ(std::string("Unable to start installer.") +
                   pnd::errorBoxSuffix(installation.languageName()),
               shown[0].text);
-    std::string trace = lines(scratch.file("jinstall.log"));
+    std::string trace = logText(scratch.file("jinstall.log"));
     EXPECT_EQ(trace.size() - strlen("install ok: false\n"), trace.rfind("install ok: false\n"))
         << trace;
     EXPECT_FALSE(fileExistsOnDisk(scratch.file("jinstall.sem")));

@@ -18,6 +18,7 @@
 #include "../unit/RunTestSupport.h"
 #include "run/Installation.h"
 #include "support/BoxRecorder.h"
+#include "support/Environment.h"
 #include "support/FakeJvm.h"
 #include "support/TestRegistry.h"
 
@@ -361,24 +362,7 @@ std::vector<Case> cases() {
 
 // ------------------------------------------------------------ the test
 
-class CurrentRuntimeWine : public ::testing::TestWithParam<Case> {
-protected:
-    void SetUp() override {
-        const char* javaHome = getenv("JAVA_HOME");
-        hadJavaHome_ = javaHome != nullptr;
-        if (javaHome) formerJavaHome_ = javaHome;
-        setJavaHome("");
-    }
-    void TearDown() override { setJavaHome(hadJavaHome_ ? formerJavaHome_ : ""); }
-
-    static void setJavaHome(const std::string& value) {
-        _putenv_s("JAVA_HOME", value.c_str());
-        SetEnvironmentVariableA("JAVA_HOME", value.empty() ? nullptr : value.c_str());
-    }
-
-    bool hadJavaHome_ = false;
-    std::string formerJavaHome_;
-};
+class CurrentRuntimeWine : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CurrentRuntimeWine, TakesTheRightRuntimeAndChangesNothing) {
     const Case& c = GetParam();
@@ -404,7 +388,9 @@ TEST_P(CurrentRuntimeWine, TakesTheRightRuntimeAndChangesNothing) {
     }
     for (const Entry& entry : c.registry)
         registry.set(entry.hive, entry.key, entry.name, expand(entry.value));
-    setJavaHome(expand(c.javaHome));
+    // JAVA_HOME as the case gives it, absent when it gives none.
+    const std::string javaHome = expand(c.javaHome);
+    ScopedVariable javaHomeSetting("JAVA_HOME", javaHome.empty() ? nullptr : &javaHome);
     writeFile(scratch.file("pnd.control"), std::string(CommonControl) + c.control);
     writeFile(scratch.file("TestJvm.class"), "placeholder class");
     writeFile(scratch.file("install.jar"), "installer archive");

@@ -80,55 +80,5 @@ private:
     std::thread thread_;
 };
 
-// Sets a registry text value for one test and puts the old state back.
-class SecurityLaunchRegistryValue {
-public:
-    SecurityLaunchRegistryValue(HKEY root, const std::string& subkey, const std::string& name,
-                                const std::string& value)
-        : root_(root), subkey_(subkey), name_(name), existed_(false) {
-        HKEY key;
-        if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
-            char old[1024];
-            DWORD size = sizeof old;
-            DWORD type = 0;
-            if (RegQueryValueExA(key, name.empty() ? nullptr : name.c_str(), nullptr, &type,
-                                 (BYTE*)old, &size) == ERROR_SUCCESS) {
-                existed_ = true;
-                old_.assign(old, size ? size - 1 : 0);
-            }
-            RegCloseKey(key);
-        }
-        set(value);
-    }
-    ~SecurityLaunchRegistryValue() {
-        if (existed_) {
-            set(old_);
-        } else {
-            HKEY key;
-            if (RegOpenKeyExA(root_, subkey_.c_str(), 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-                RegDeleteValueA(key, name_.empty() ? nullptr : name_.c_str());
-                RegCloseKey(key);
-            }
-        }
-    }
-
-private:
-    void set(const std::string& value) {
-        HKEY key;
-        if (RegCreateKeyExA(root_, subkey_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                            nullptr) == ERROR_SUCCESS) {
-            RegSetValueExA(key, name_.empty() ? nullptr : name_.c_str(), 0, REG_SZ,
-                           (const BYTE*)value.c_str(), (DWORD)value.size() + 1);
-            RegCloseKey(key);
-        }
-    }
-
-    HKEY root_;
-    std::string subkey_;
-    std::string name_;
-    bool existed_;
-    std::string old_;
-};
-
 }  // namespace testing
 }  // namespace pnd

@@ -17,26 +17,17 @@
 
 namespace fs = std::filesystem;
 using pnd::testing::fileExistsOnDisk;
+using pnd::testing::logText;
 using pnd::testing::readFile;
+using pnd::testing::withoutCarriageReturns;
 using pnd::testing::SecurityLaunchBoxWatch;
-using pnd::testing::SecurityLaunchRegistryValue;
+using pnd::testing::ScopedRegistryText;
 using pnd::testing::writeFile;
 
 namespace {
 
 const char* const Winlogon = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
 const char* const International = "Control Panel\\International";
-
-std::string withoutCarriageReturns(const std::string& text) {
-    std::string out;
-    for (char c : text)
-        if (c != '\r') out += c;
-    return out;
-}
-
-std::string log(const pnd::testing::ScratchDirectory& scratch, const char* name) {
-    return withoutCarriageReturns(pnd::testing::withoutTimestamps(readFile(scratch.file(name))));
-}
 
 // ------------------------------------------------------------ security files
 
@@ -64,19 +55,19 @@ protected:
 };
 
 TEST_F(SecurityFilesWineTest, UserHomeKeystoreIsCopiedIntoTheLoginProfileToo) {
-    SecurityLaunchRegistryValue user(HKEY_LOCAL_MACHINE, Winlogon, "UserName", "");
-    SecurityLaunchRegistryValue fallback(HKEY_LOCAL_MACHINE, Winlogon, "DefaultUserName", "anna");
+    ScopedRegistryText user(HKEY_LOCAL_MACHINE, Winlogon, "UserName", "");
+    ScopedRegistryText fallback(HKEY_LOCAL_MACHINE, Winlogon, "DefaultUserName", "anna");
 
     EXPECT_TRUE(placeKeystore("${user.home}/identitydb.obj"));
 
     EXPECT_EQ(readFile(windowsDirectory + "\\identitydb.obj"), "keys");
     EXPECT_EQ(readFile(windowsDirectory + "\\profiles\\anna\\identitydb.obj"), "keys");
-    EXPECT_EQ(log(scratch, "jinstall.log"), "");
+    EXPECT_EQ(logText(scratch, "jinstall.log"), "");
 }
 
 TEST_F(SecurityFilesWineTest, UserNameWinsOverDefaultUserName) {
-    SecurityLaunchRegistryValue user(HKEY_LOCAL_MACHINE, Winlogon, "UserName", "bruno");
-    SecurityLaunchRegistryValue fallback(HKEY_LOCAL_MACHINE, Winlogon, "DefaultUserName", "anna");
+    ScopedRegistryText user(HKEY_LOCAL_MACHINE, Winlogon, "UserName", "bruno");
+    ScopedRegistryText fallback(HKEY_LOCAL_MACHINE, Winlogon, "DefaultUserName", "anna");
 
     EXPECT_TRUE(placeKeystore("${user.home}/identitydb.obj"));
 
@@ -85,14 +76,14 @@ TEST_F(SecurityFilesWineTest, UserNameWinsOverDefaultUserName) {
 }
 
 TEST_F(SecurityFilesWineTest, MissingLoginNameIsLoggedTwiceAndTheFirstCopyStays) {
-    SecurityLaunchRegistryValue user(HKEY_LOCAL_MACHINE, Winlogon, "UserName", "");
-    SecurityLaunchRegistryValue fallback(HKEY_LOCAL_MACHINE, Winlogon, "DefaultUserName", "");
+    ScopedRegistryText user(HKEY_LOCAL_MACHINE, Winlogon, "UserName", "");
+    ScopedRegistryText fallback(HKEY_LOCAL_MACHINE, Winlogon, "DefaultUserName", "");
 
     EXPECT_FALSE(placeKeystore("${user.home}/identitydb.obj"));
 
     EXPECT_EQ(readFile(windowsDirectory + "\\identitydb.obj"), "keys");
     EXPECT_FALSE(fileExistsOnDisk(windowsDirectory + "\\profiles"));
-    EXPECT_EQ(log(scratch, "jinstall.log"),
+    EXPECT_EQ(logText(scratch, "jinstall.log"),
               "unable to find login name in registry\n"
               "unable to find login name in registry\n");
 }
@@ -110,12 +101,12 @@ TEST_F(SecurityFilesWineTest, MoveAsideNoteSpeaksTheUsersLanguage) {
         {"Dutch", "Hernoemd", "naar"},
     };
     // The user's locale value comes first; with none the country decides.
-    SecurityLaunchRegistryValue locale(HKEY_CURRENT_USER, International, "Locale", "");
+    ScopedRegistryText locale(HKEY_CURRENT_USER, International, "Locale", "");
     const std::string destination = windowsDirectory + "\\identitydb.obj";
     std::string notes;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.country);
-        SecurityLaunchRegistryValue country(HKEY_CURRENT_USER, International, "sCountry",
+        ScopedRegistryText country(HKEY_CURRENT_USER, International, "sCountry",
                                             c.country);
         writeFile(destination, "old keys");
 
@@ -133,7 +124,8 @@ TEST_F(SecurityFilesWineTest, MoveAsideNoteSpeaksTheUsersLanguage) {
 
 // ------------------------------------------------------------ installer launch
 
-class InstallerLaunchWineTest : public ::testing::Test {
+// A launch in the scratch directory whose show semaphore the launch releases.
+class ShowSemaphoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         writeFile(scratch.file("jinstall.log"), "");
@@ -143,6 +135,12 @@ protected:
     }
     void TearDown() override { pnd::launcherState.showSemaphorePath.clear(); }
 
+    pnd::testing::ScratchDirectory scratch;
+    std::string semaphore;
+};
+
+class InstallerLaunchWineTest : public ShowSemaphoreTest {
+protected:
     std::string makeJvm(const std::string& home, const std::string& program) {
         fs::create_directories(home + "\\bin");
         fs::create_directories(home + "\\lib");
@@ -153,9 +151,7 @@ protected:
         return path;
     }
 
-    pnd::testing::ScratchDirectory scratch;
     pnd::Installation installation;
-    std::string semaphore;
 };
 
 TEST_F(InstallerLaunchWineTest, TheInstallerGetsTheExactCommandLine) {
@@ -217,7 +213,7 @@ TEST_F(InstallerLaunchWineTest, MissingProgramGivesThreeErrorLinesAndTheBox) {
     EXPECT_FALSE(installation.launchInstaller(program.c_str(), "", "-classpath", "a.jar", "Main",
                                               "", "", "", false));
 
-    EXPECT_EQ(log(scratch, "errors.log"),
+    EXPECT_EQ(logText(scratch, "errors.log"),
               "Error running JVM: File or path is not found: false\n"
               "Unable to start  \"" + program + "\" javaw.exe -classpath a.jar Main\n"
               "Unable to start installer\n");
@@ -234,20 +230,14 @@ const char* const InfoText =
     "Please exit your browser now to complete the configuration for this installation.\n\n"
     "Make sure you are connected to the Internet until the installation finishes.";
 
-class AppletLaunchWineTest : public ::testing::Test {
+class AppletLaunchWineTest : public ShowSemaphoreTest {
 protected:
-    void SetUp() override {
-        writeFile(scratch.file("jinstall.log"), "");
-        semaphore = scratch.file("__pndshow.sem");
-        writeFile(semaphore, "\n");
-        pnd::launcherState.showSemaphorePath.set(semaphore.c_str());
-    }
     void TearDown() override {
-        pnd::launcherState.showSemaphorePath.clear();
+        ShowSemaphoreTest::TearDown();
         RegDeleteTreeA(HKEY_CLASSES_ROOT, "PndSecurityLaunchPage");
     }
     // Opens .html pages with the given program, for the life of the guard.
-    SecurityLaunchRegistryValue* associate(const std::string& program) {
+    ScopedRegistryText* associate(const std::string& program) {
         // The class is the test's own: TearDown removes it whole.
         HKEY key;
         std::string command = "\"" + program + "\" \"%1\"";
@@ -257,15 +247,13 @@ protected:
                            (DWORD)command.size() + 1);
             RegCloseKey(key);
         }
-        return new SecurityLaunchRegistryValue(HKEY_CLASSES_ROOT, ".html", "",
+        return new ScopedRegistryText(HKEY_CLASSES_ROOT, ".html", "",
                                                "PndSecurityLaunchPage");
     }
     bool browserStarted() { return fileExistsOnDisk(scratch.file("browserrecord.txt")); }
 
     pnd::testing::RegistryLock registryLock;
-    pnd::testing::ScratchDirectory scratch;
     pnd::Installation installation;
-    std::string semaphore;
 };
 
 TEST_F(AppletLaunchWineTest, BrowserGetsTheAddressAfterTheInformationalBox) {
@@ -280,7 +268,7 @@ TEST_F(AppletLaunchWineTest, BrowserGetsTheAddressAfterTheInformationalBox) {
          "http://example.invalid/set/page.html?mode=a b", "installapp2.html"},
     };
     std::string browser = pnd::testing::standinPath("fakebrowser");
-    std::unique_ptr<SecurityLaunchRegistryValue> html(associate(browser));
+    std::unique_ptr<ScopedRegistryText> html(associate(browser));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         fs::remove(scratch.file("page.html"));
@@ -300,7 +288,7 @@ TEST_F(AppletLaunchWineTest, BrowserGetsTheAddressAfterTheInformationalBox) {
         EXPECT_EQ(boxes[0].caption, "Pindora Installer");
         EXPECT_EQ(boxes[0].text, InfoText);
         EXPECT_FALSE(boxes[0].probe) << "the browser ran before the box was dismissed";
-        std::string trace = log(scratch, "jinstall.log");
+        std::string trace = logText(scratch, "jinstall.log");
         EXPECT_NE(trace.find(std::string("fakebrowser.exe ") + c.url + "\n"), std::string::npos)
             << trace;
         EXPECT_FALSE(fileExistsOnDisk(semaphore));
@@ -314,7 +302,7 @@ TEST_F(AppletLaunchWineTest, NoAssociatedProgramGivesFalseWithoutABox) {
     EXPECT_FALSE(installation.launchApplet("http://example.invalid/page.pndnone"));
 
     EXPECT_TRUE(watch.seen().empty());
-    EXPECT_EQ(log(scratch, "jinstall.log"), "");
+    EXPECT_EQ(logText(scratch, "jinstall.log"), "");
     EXPECT_FALSE(fileExistsOnDisk(scratch.file("errors.log")));
     EXPECT_TRUE(fileExistsOnDisk(semaphore));
 }
@@ -323,14 +311,14 @@ TEST_F(AppletLaunchWineTest, BrowserThatCannotStartIsReported) {
     // An associated program that is no executable at all.
     std::string broken = scratch.file("broken.exe");
     writeFile(broken, "not a program");
-    std::unique_ptr<SecurityLaunchRegistryValue> html(associate(broken));
+    std::unique_ptr<ScopedRegistryText> html(associate(broken));
     writeFile(scratch.file("page.html"), "<html></html>");
     SecurityLaunchBoxWatch watch({"Pindora Installer", "Pindora Installer: Error"});
     const char* url = "http://example.invalid/page.html";
 
     EXPECT_FALSE(installation.launchApplet(url));
 
-    EXPECT_EQ(log(scratch, "errors.log"),
+    EXPECT_EQ(logText(scratch, "errors.log"),
               std::string("Unable to find browser. Start browser and go to URL:  ") + url + "\n");
     std::vector<SecurityLaunchBoxWatch::Seen> boxes = watch.seen();
     ASSERT_EQ(boxes.size(), 2u);

@@ -28,7 +28,6 @@ namespace pnd {
 namespace testing {
 namespace {
 
-const std::string RuntimeKey = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
 const std::string UserKey = "Software\\JavaSoft\\Java Plugin";
 
 bool grantEveryone(HKEY key, DWORD rights) {
@@ -70,19 +69,6 @@ private:
     std::string path_;
     bool restricted_ = false;
 };
-
-std::string lines(const std::string& path) {
-    std::string out;
-    for (char c : withoutTimestamps(readFile(path)))
-        if (c != '\r') out += c;
-    return out;
-}
-
-std::string lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-    return text;
-}
 
 bool hasValue(HKEY root, const std::string& key, const char* name) {
     return RegGetValueA(root, key.c_str(), name, RRF_RT_REG_SZ, nullptr, nullptr, nullptr) ==
@@ -162,7 +148,7 @@ TEST_F(WineRegistrationRights, AFamilyKeyThatTakesNoValuesStillRegistersAndLogsE
                   "Unable to add registry value MicroVersion 1\n" +
                   "Unable to add registry value RuntimeLib " + registered +
                   "\\bin\\classic\\jvm.dll\n",
-              lines(scratch.file("jinstall.log")));
+              logText(scratch.file("jinstall.log")));
     EXPECT_FALSE(fileExistsOnDisk(scratch.file("errors.log")));
 }
 
@@ -184,9 +170,9 @@ TEST_F(WineRegistrationRights, AFamilyKeyThatCannotBeOpenedFailsTheRegistration)
     EXPECT_EQ("1.3", value);
     EXPECT_EQ("Unable to create registry key " + RuntimeKey + "\\1.3\n" +
                   "Unable to configure JRE\nUnable to install JVM in " + home + "\n",
-              lines(scratch.file("jinstall.log")));
+              logText(scratch.file("jinstall.log")));
     EXPECT_EQ("Unable to configure JRE\nUnable to install JVM in " + home + "\n",
-              lines(scratch.file("errors.log")));
+              logText(scratch.file("errors.log")));
     ASSERT_EQ(2u, shown.size());
     EXPECT_EQ(0u, shown[0].text.find("Unable to configure JVM\n\n")) << shown[0].text;
     EXPECT_EQ(0u, shown[1].text.find("Unable to install JVM.\n\n")) << shown[1].text;
@@ -204,7 +190,7 @@ TEST_F(WineRegistrationRights, ABaseKeyThatCannotBeOpenedLeavesTheFamilyToDecide
     ASSERT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.3", "JavaHome", &value));
     EXPECT_EQ(lower(home), value);
     EXPECT_EQ("Unable to create registry key " + RuntimeKey + "\n",
-              lines(scratch.file("jinstall.log")));
+              logText(scratch.file("jinstall.log")));
 }
 
 // The user's Plug-in settings are written in order, each only after the one
@@ -215,7 +201,7 @@ TEST_F(WineRegistrationRights, UserSettingsStopAtTheFirstValueThatCannotBeWritte
     RuntimeRegistration installer;
     EXPECT_FALSE(pnd::PluginRegistration(installer).writePluginUserSettings());
     EXPECT_EQ("Unable to add registry value Java Runtime Default\n",
-              lines(scratch.file("jinstall.log")));
+              logText(scratch.file("jinstall.log")));
 }
 
 }  // namespace

@@ -222,5 +222,17 @@ RegistryRestore::~RegistryRestore() {
     }
 }
 
+ScopedRegistryText::ScopedRegistryText(HKEY root, const std::string& subkey,
+                                       const std::string& name, const std::string& value) {
+    restore_.save(root, subkey, name);
+    HKEY key;
+    if (RegCreateKeyExA(root, subkey.c_str(), 0, NULL, 0, KEY_SET_VALUE, NULL, &key, NULL) !=
+        ERROR_SUCCESS)
+        return;
+    RegSetValueExA(key, name.empty() ? NULL : name.c_str(), 0, REG_SZ, (const BYTE*)value.c_str(),
+                   (DWORD)value.size() + 1);
+    RegCloseKey(key);
+}
+
 }  // namespace testing
 }  // namespace pnd

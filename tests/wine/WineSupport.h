@@ -84,5 +84,16 @@ private:
     std::vector<Saved> saved_;
 };
 
+// A registry text value (made with its key when missing) for the life of the
+// object; the former value, or its absence, comes back at the end.
+class ScopedRegistryText {
+public:
+    ScopedRegistryText(HKEY root, const std::string& subkey, const std::string& name,
+                       const std::string& value);
+
+private:
+    RegistryRestore restore_;
+};
+
 }  // namespace testing
 }  // namespace pnd
