@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "core/LogNames.h"
+#include "util/LogNames.h"
 #include "util/FileHelpers.h"
 
 namespace pnd {

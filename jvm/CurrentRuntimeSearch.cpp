@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/LogNames.h"
+#include "util/LogNames.h"
 #include "jvm/JvmProbe.h"
 #include "platform/platform.h"
 #include "util/FileHelpers.h"

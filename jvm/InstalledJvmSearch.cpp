@@ -1,6 +1,6 @@
 #include "jvm/InstalledJvmSearch.h"
 
-#include "core/LogNames.h"
+#include "util/LogNames.h"
 #include "jvm/JvmHome.h"
 #include "jvm/JvmRegistryLookup.h"
 #include "jvm/NativeProperties.h"

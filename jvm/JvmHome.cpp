@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/LogNames.h"
+#include "util/LogNames.h"
 
 namespace pnd {
 

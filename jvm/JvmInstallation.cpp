@@ -7,7 +7,8 @@
 #include <cstring>
 #include <new>
 
-#include "core/LogNames.h"
+#include "util/LogNames.h"
+#include "core/Phrases.h"
 #include "jvm/JvmHome.h"
 #include "jvm/JvmProbe.h"
 #include "jvm/NativeProperties.h"
@@ -64,27 +65,6 @@ bool programFilesDirectory(PathText& programFiles) {
     return !programFiles.empty();
 }
 
-// Windows-1252 bytes, as changes.txt is read on the user's system.
-const char* installedInPhrase(const char* language) {
-    static const struct {
-        const char* language;
-        const char* phrase;
-    } phrases[] = {
-        {"english", "installed in"},
-        {"french", "install\xE9" " dans"},
-        {"german", "Installiert in"},
-        {"spanish", "instalado en"},
-        {"polish", "zainstalowano w"},
-        {"italian", "installato in"},
-        {"portuguese", "instalado em"},
-        {"japanese", "installed in"},
-        {"dutch", "ge\xEF" "nstalleerd in"},
-    };
-    for (const auto& row : phrases)
-        if (strcmp(row.language, language) == 0) return row.phrase;
-    return "installed in";
-}
-
 }  // namespace
 
 bool installSetJvm(const VersionRange& range, const char* version, const char* name,
@@ -100,7 +80,7 @@ bool installSetJvm(const VersionRange& range, const char* version, const char* n
         detectLanguage(detected.buffer());
         detected.sync();
         LongText note;
-        note.format("%s %s %s %s", name, version, installedInPhrase(detected.c_str()),
+        note.format("%s %s %s %s", name, version, phrasesFor(detected.c_str()).installedIn,
                     choice.home.c_str());
         noteChange(note.c_str());
         // The note is the label: the line ends with the blank before the

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/LogNames.h"
+#include "util/LogNames.h"
 #include "launch/CommandRunner.h"
 #include "platform/platform.h"
 #include "util/FileHelpers.h"

@@ -1,6 +1,6 @@
 #include "jvm/JvmRegistryLookup.h"
 
-#include "core/LogNames.h"
+#include "util/LogNames.h"
 #include "jvm/CurrentRuntimeSearch.h"
 #include "jvm/JvmProbe.h"
 #include "jvm/RegistryText.h"

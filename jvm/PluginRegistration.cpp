@@ -1,6 +1,6 @@
 #include "jvm/PluginRegistration.h"
 
-#include "core/LogNames.h"
+#include "util/LogNames.h"
 #include "jvm/RegistryText.h"
 #include "util/FileHelpers.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "core/LogNames.h"
+#include "util/LogNames.h"
 #include "jvm/JvmHome.h"
 #include "jvm/PluginRegistration.h"
 #include "jvm/RegistryText.h"

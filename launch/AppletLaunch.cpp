@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/LogNames.h"
+#include "util/LogNames.h"
 #include "core/StatusDisplay.h"
 #include "platform/platform.h"
 #include "util/FileHelpers.h"

@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/LogNames.h"
-#include "platform/platform.h"
 #include "base/Text.h"
+#include "launch/ArgumentVector.h"
+#include "platform/platform.h"
+#include "util/LogNames.h"
 
 namespace pnd {
 
@@ -95,42 +96,17 @@ bool CommandRunner::execute(const char* formattedCommand, const char* arguments)
         return false;
     }
 
-    // One element per word: a blank ends a word, so two blanks in a row give
-    // an empty word between them.
-    size_t words = 0;
-    char* split = nullptr;
-    if (arguments) {
-        words = 1;
-        for (const char* p = arguments; *p; ++p)
-            if (*p == ' ') ++words;
-        size_t length = strlen(arguments);
-        split = (char*)malloc(length + 1);
-        if (split) memcpy(split, arguments, length + 1);
-    }
-    const char** argv = (const char**)malloc((words + 2) * sizeof(const char*));
-    if (!argv || (arguments && !split)) {
-        free(split);
-        free(argv);
+    ArgumentVector argv;
+    argv.add(formattedCommand);
+    if (arguments) argv.addWords(arguments);
+    if (!argv.complete()) {
         reportStartFailure(formattedCommand, arguments, -1, 12);
         return false;
     }
-    size_t count = 0;
-    argv[count++] = formattedCommand;
-    if (split) {
-        argv[count++] = split;
-        for (char* p = split; *p; ++p) {
-            if (*p == ' ') {
-                *p = '\0';
-                argv[count++] = p + 1;
-            }
-        }
-    }
-    argv[count] = nullptr;
 
     int errorNumber = 0;
-    int result = platform::spawnProgram(platform::SpawnWait, program.c_str(), argv, &errorNumber);
-    free(argv);
-    free(split);
+    int result =
+        platform::spawnProgram(platform::SpawnWait, program.c_str(), argv.elements(), &errorNumber);
     if (result == -1) {
         reportStartFailure(formattedCommand, arguments, result, errorNumber);
         return false;

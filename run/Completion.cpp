@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/LogNames.h"
+#include "util/LogNames.h"
 #include "platform/platform.h"
 #include "run/Installation.h"
 #include "util/FileHelpers.h"

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "config/ControlFile.h"
-#include "core/LogNames.h"
+#include "util/LogNames.h"
 #include "core/StatusDisplay.h"
 #include "platform/platform.h"
 

@@ -1,7 +1,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/LogNames.h"
+#include "util/LogNames.h"
 #include "platform/platform.h"
 #include "run/Installation.h"
 #include "security/OsVersion.h"

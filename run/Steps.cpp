@@ -2,7 +2,7 @@
 // back into the run's state.
 #include <new>
 
-#include "core/LogNames.h"
+#include "util/LogNames.h"
 #include "jvm/InstalledJvmSearch.h"
 #include "jvm/JvmInstallation.h"
 #include "launch/AppletLaunch.h"

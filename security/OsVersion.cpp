@@ -1,6 +1,6 @@
 #include "security/OsVersion.h"
 
-#include "core/LogNames.h"
+#include "util/LogNames.h"
 #include "platform/platform.h"
 
 namespace pnd {

@@ -3,7 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "core/LogNames.h"
+#include "util/LogNames.h"
+#include "core/Phrases.h"
 #include "language/Language.h"
 #include "platform/platform.h"
 #include "security/OsVersion.h"
@@ -67,30 +68,6 @@ bool composeDirectory(const char* base, const char* relative, WideText& out) {
         level = end + 1;
     }
     return fit;
-}
-
-struct MoveAsideWords {
-    const char* language;
-    const char* verb;
-    const char* preposition;
-};
-
-const MoveAsideWords moveAsideWords[] = {
-    {"english", "Renamed", "to"},
-    {"french", "Renomm\xE9", "en"},
-    {"german", "Alt:", "zu"},
-    {"spanish", "Reagrupado ", "a"},
-    {"polish", "Zmieniono", "na"},
-    {"italian", "Rinominato", "a"},
-    {"portuguese", "Nome modificado", "Para"},
-    {"japanese", "Renamed", "to"},
-    {"dutch", "Hernoemd", "naar"},
-};
-
-const MoveAsideWords& wordsFor(const char* language) {
-    for (const MoveAsideWords& words : moveAsideWords)
-        if (strcmp(words.language, language) == 0) return words;
-    return moveAsideWords[0];
 }
 
 }  // namespace
@@ -239,7 +216,7 @@ bool SecurityFiles::moveAside(const char* destination) {
     LongText language;
     detectLanguage(language.buffer());
     language.sync();
-    const MoveAsideWords& words = wordsFor(language.c_str());
+    const Phrases& words = phrasesFor(language.c_str());
 
     // An old file that stays where it was has not been moved: no note tells
     // the user it was, and the new file does not take its place.
@@ -249,7 +226,7 @@ bool SecurityFiles::moveAside(const char* destination) {
     }
 
     LongText note;
-    note.format("%s %s %s identitydb.001", words.verb, words.preposition, destination);
+    note.format("%s %s %s identitydb.001", words.renamed, words.renamedTo, destination);
     noteChange(note.c_str());
     return true;
 }

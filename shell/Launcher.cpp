@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/Component.h"
+#include "core/StatusDisplay.h"
 #include "run/Installation.h"
 #include "shell/Launcher.h"
 #include "shell/LauncherState.h"
@@ -16,7 +17,7 @@ namespace pnd {
 bool buildSemaphorePaths(const char* workingDirectory) {
     bool installFits = joinPath(launcherState.installSemaphorePath, workingDirectory,
                                 "__pndinstall.sem");
-    bool showFits = joinPath(launcherState.showSemaphorePath, workingDirectory, "__pndshow.sem");
+    bool showFits = joinPath(showSemaphorePath(), workingDirectory, "__pndshow.sem");
     return installFits && showFits;
 }
 
@@ -57,12 +58,12 @@ static void deleteSemaphoreFile(const char* path) {
 
 platform::Thread* startWorker(char* commandLine) {
     createSemaphoreFile(launcherState.installSemaphorePath.c_str());
-    createSemaphoreFile(launcherState.showSemaphorePath.c_str());
+    createSemaphoreFile(showSemaphorePath().c_str());
     platform::passedStep("semaphores");
     platform::Thread* worker = platform::startThread(workerMain, commandLine);
     if (!worker) {
         deleteSemaphoreFile(launcherState.installSemaphorePath.c_str());
-        deleteSemaphoreFile(launcherState.showSemaphorePath.c_str());
+        deleteSemaphoreFile(showSemaphorePath().c_str());
     }
     return worker;
 }
@@ -108,7 +109,7 @@ bool WaitEnd::metAfterMessage() {
     switch (phase_) {
     case DisplayWait:
         return !semaphoreExists(launcherState.installSemaphorePath.c_str()) ||
-               !semaphoreExists(launcherState.showSemaphorePath.c_str());
+               !semaphoreExists(showSemaphorePath().c_str());
     case GraceWait: {
         // A worker that has ended is done, even when its semaphore stayed.
         bool over = messages_ >= GraceMessages - 1 ||

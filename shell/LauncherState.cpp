@@ -2,6 +2,6 @@
 
 namespace pnd {
 
-LauncherState launcherState = {PathText(), showSemaphorePath()};
+LauncherState launcherState;
 
 }  // namespace pnd

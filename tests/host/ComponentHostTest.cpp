@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Component.h"
+#include "core/StatusDisplay.h"
 #include "platform/platform.h"
 #include "shell/Launcher.h"
 #include "shell/LauncherState.h"
@@ -134,7 +135,7 @@ class ComponentBoxes : public ::testing::Test {
 protected:
     void TearDown() override {
         pnd::launcherState.installSemaphorePath.clear();
-        pnd::launcherState.showSemaphorePath.clear();
+        pnd::showSemaphorePath().clear();
     }
     std::vector<BoxRecord> boxes() const { return readBoxes(boxes_); }
 

@@ -18,6 +18,7 @@
 
 #include "../unit/RunTestSupport.h"
 #include "HostTestEnvironment.h"
+#include "core/StatusDisplay.h"
 #include "jvm/JvmProbe.h"
 #include "launch/CommandRunner.h"
 #include "shell/LauncherState.h"
@@ -57,7 +58,7 @@ struct FaultFixture : HostRunEnvironment {
               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\n"
               "\"ProgramFilesDir\"=\"C:\\\\Program Files\"\n\n") {}
     ~FaultFixture() {
-        launcherState.showSemaphorePath.clear();
+        showSemaphorePath().clear();
         std::error_code ignored;
         fs::current_path(dir.path(), ignored);
         rememberWorkingDirectory();

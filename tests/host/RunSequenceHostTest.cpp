@@ -8,6 +8,7 @@
 
 #include "../unit/RunTestSupport.h"
 #include "HostTestEnvironment.h"
+#include "core/StatusDisplay.h"
 #include "shell/LauncherState.h"
 
 namespace fs = std::filesystem;
@@ -21,9 +22,9 @@ struct RunFixture : HostRunEnvironment {
         : HostRunEnvironment("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows "
                              "NT\\CurrentVersion]\n\"SystemRoot\"=\"C:\\\\WINDOWS\"\n\n") {
         writeFile(dir.file("__pndshow.sem"), "");
-        launcherState.showSemaphorePath.set(dir.file("__pndshow.sem").c_str());
+        showSemaphorePath().set(dir.file("__pndshow.sem").c_str());
     }
-    ~RunFixture() { launcherState.showSemaphorePath.clear(); }
+    ~RunFixture() { showSemaphorePath().clear(); }
 
     BoxRecord errorBox(const std::string& message) const {
         Installation probe;
@@ -303,7 +304,7 @@ TEST(RunSequence, DeletesTheShowSemaphoreOfTheLauncherState) {
     RunFixture f;
     fs::create_directory(f.dir.file("ui"));
     writeFile(f.dir.file("ui/show.sem"), "");
-    launcherState.showSemaphorePath.set(f.dir.file("ui/show.sem").c_str());
+    showSemaphorePath().set(f.dir.file("ui/show.sem").c_str());
     writeFile(f.dir.file("pnd.control"), "searchForJvm=no\n");
     Installation run;
     EXPECT_FALSE(run.runInstallation(false, ""));

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/StatusDisplay.h"
 #include "run/Installation.h"
 #include "security/SecurityFiles.h"
 #include "shell/LauncherState.h"
@@ -53,7 +54,7 @@ protected:
         writeFile(scratch.file("jinstall.log"), "");
         semaphore = scratch.file("__pndshow.sem");
         writeFile(semaphore, "\n");
-        pnd::launcherState.showSemaphorePath.set(launcherForm(semaphore).c_str());
+        pnd::showSemaphorePath().set(launcherForm(semaphore).c_str());
         jvmHome = launcherForm(scratch.file("jvm"));
         windowsDirectory = launcherForm(scratch.file("win"));
         fs::create_directories(scratch.file("jvm"));
@@ -63,7 +64,7 @@ protected:
         unsetenv("PND_HOST_REGISTRY");
         unsetenv("PND_HOST_BOXES");
         unsetenv("PND_HOST_WINVER");
-        pnd::launcherState.showSemaphorePath.clear();
+        pnd::showSemaphorePath().clear();
     }
     void seed(const std::string& sections) { writeFile(registry, "REGEDIT4\r\n\r\n" + sections); }
     std::string log(const char* name) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/StatusDisplay.h"
 #include "launch/InstallerLaunch.h"
 #include "platform/platform.h"
 #include "run/Installation.h"
@@ -28,9 +29,9 @@ protected:
         writeDisk(at("jinstall.log"), "");
         semaphore = at("__pndshow.sem");
         writeDisk(semaphore, "\n");
-        pnd::launcherState.showSemaphorePath.set(semaphore.c_str());
+        pnd::showSemaphorePath().set(semaphore.c_str());
     }
-    void TearDown() override { pnd::launcherState.showSemaphorePath.clear(); }
+    void TearDown() override { pnd::showSemaphorePath().clear(); }
 
     // Lays a JVM tree with the recording stand-in under the given program name.
     std::string makeJvm(const std::string& home, const std::string& program) {

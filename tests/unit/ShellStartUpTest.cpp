@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "core/StatusDisplay.h"
 #include "platform/platform.h"
 #include "run/Installation.h"
 #include "shell/Launcher.h"
@@ -86,7 +87,7 @@ TEST(ShellSemaphorePaths, JoinTheWorkingDirectoryWithOneBackslash) {
     for (const auto& c : cases) {
         EXPECT_EQ(c.fits, pnd::buildSemaphorePaths(c.directory.c_str()));
         EXPECT_EQ(c.install, pnd::launcherState.installSemaphorePath.c_str());
-        EXPECT_EQ(c.show, pnd::launcherState.showSemaphorePath.c_str());
+        EXPECT_EQ(c.show, pnd::showSemaphorePath().c_str());
     }
 }
 
@@ -116,7 +117,7 @@ TEST(ShellStartUp, BuildsThePathsInTheWorkingDirectory) {
     EXPECT_EQ(scratch.path(), workingDirectory.c_str());
     EXPECT_EQ(scratch.path() + "\\__pndinstall.sem",
               pnd::launcherState.installSemaphorePath.c_str());
-    EXPECT_EQ(scratch.path() + "\\__pndshow.sem", pnd::launcherState.showSemaphorePath.c_str());
+    EXPECT_EQ(scratch.path() + "\\__pndshow.sem", pnd::showSemaphorePath().c_str());
 }
 
 // ------------------------------------------------------------ centring

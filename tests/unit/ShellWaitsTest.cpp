@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/StatusDisplay.h"
 #include "platform/platform.h"
 #include "shell/Launcher.h"
 #include "shell/LauncherState.h"
@@ -67,7 +68,7 @@ protected:
     }
     void createSemaphores() {
         ASSERT_TRUE(pnd::createSemaphoreFile(pnd::launcherState.installSemaphorePath.c_str()));
-        ASSERT_TRUE(pnd::createSemaphoreFile(pnd::launcherState.showSemaphorePath.c_str()));
+        ASSERT_TRUE(pnd::createSemaphoreFile(pnd::showSemaphorePath().c_str()));
     }
     void startHeldWorker() {
         worker = pnd::platform::startThread(heldWorker, nullptr);
@@ -93,7 +94,7 @@ TEST_F(ShellWaits, DisplayEndsWithShowSemaphoreAndGraceLasts201Messages) {
     int graceEnd = 0;
     ScriptedPump pump;
     pump.script = [&](int n) {
-        if (n == 5) removeSemaphore(pnd::launcherState.showSemaphorePath);
+        if (n == 5) removeSemaphore(pnd::showSemaphorePath());
         if (n == 5 + 201 + 3) {
             graceEnd = pump.hiddenAt;
             removeSemaphore(pnd::launcherState.installSemaphorePath);
@@ -118,7 +119,7 @@ TEST_F(ShellWaits, GraceEndsEarlyWhenTheWorkerIsDone) {
     startHeldWorker();
     ScriptedPump pump;
     pump.script = [&](int n) {
-        if (n == 2) removeSemaphore(pnd::launcherState.showSemaphorePath);
+        if (n == 2) removeSemaphore(pnd::showSemaphorePath());
         if (n == 10) {
             removeSemaphore(pnd::launcherState.installSemaphorePath);
             finishWorker();
@@ -136,7 +137,7 @@ TEST_F(ShellWaits, HiddenWaitOutlastsAMissingSemaphoreUntilTheWorkerEnds) {
     // No semaphore file could be written: the first two waits end at once,
     // but the process must not end while the worker runs.
     pnd::launcherState.installSemaphorePath.clear();
-    pnd::launcherState.showSemaphorePath.clear();
+    pnd::showSemaphorePath().clear();
     startHeldWorker();
     ScriptedPump pump;
     pump.script = [&](int n) {
@@ -171,7 +172,7 @@ TEST_F(ShellWaits, HiddenWaitEndsWithTheWorkerThoughItsSemaphoreStays) {
     startHeldWorker();
     ScriptedPump pump;
     pump.script = [&](int n) {
-        if (n == 3) removeSemaphore(pnd::launcherState.showSemaphorePath);
+        if (n == 3) removeSemaphore(pnd::showSemaphorePath());
         if (n == 300) finishWorker();
         // Only so that a wait that ignores the worker's end cannot hang the suite.
         if (n == 2000) removeSemaphore(pnd::launcherState.installSemaphorePath);

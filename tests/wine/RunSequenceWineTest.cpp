@@ -12,6 +12,7 @@
 
 #include "../unit/RunTestSupport.h"
 #include "core/Component.h"
+#include "core/StatusDisplay.h"
 #include "shell/LauncherState.h"
 #include "util/FileHelpers.h"
 
@@ -145,7 +146,7 @@ TEST(RunSequenceWine, SampleSetWithoutJvmFailsEndToEnd) {
     writeFile(inSet("swingall.jar"), "jar");
     writeFile(inSet("startdir.txt"), scratch.file("start") + "\r\n");
     writeFile(inSet("__pndshow.sem"), "");
-    launcherState.showSemaphorePath.set(inSet("__pndshow.sem").c_str());
+    showSemaphorePath().set(inSet("__pndshow.sem").c_str());
     std::string originalControl = readFile(inSet("pnd.control"));
     ASSERT_FALSE(originalControl.empty());
 
@@ -159,7 +160,7 @@ TEST(RunSequenceWine, SampleSetWithoutJvmFailsEndToEnd) {
         result = run.runInstallation(false, "");
         boxes = watcher.finish();
     }
-    launcherState.showSemaphorePath.clear();
+    showSemaphorePath().clear();
 
     EXPECT_FALSE(result);
     const std::string notFound = "The correct version of the JRE was not found on your system.";

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/StatusDisplay.h"
 #include "run/Installation.h"
 #include "security/SecurityFiles.h"
 #include "shell/LauncherState.h"
@@ -131,9 +132,9 @@ protected:
         writeFile(scratch.file("jinstall.log"), "");
         semaphore = scratch.file("__pndshow.sem");
         writeFile(semaphore, "\n");
-        pnd::launcherState.showSemaphorePath.set(semaphore.c_str());
+        pnd::showSemaphorePath().set(semaphore.c_str());
     }
-    void TearDown() override { pnd::launcherState.showSemaphorePath.clear(); }
+    void TearDown() override { pnd::showSemaphorePath().clear(); }
 
     pnd::testing::ScratchDirectory scratch;
     std::string semaphore;
