@@ -349,9 +349,7 @@ JvmInstallation::Extraction JvmInstallation::runSelfExtractor(const char* instal
     // form of a drive root, "C:", would mean drive C's current directory,
     // which is the installation directory by then.
     PathText startDirectory;
-    bool captured = platform::currentDirectory(startDirectory.buffer(), startDirectory.capacity());
-    startDirectory.sync();
-    if (!captured) {
+    if (!platform::currentDirectory(startDirectory)) {
         logError(logs::Errors, logs::Install, "Unable to read the current directory");
         showError("Unable to install JVM.");
         delete runner;

@@ -127,10 +127,7 @@ void writeTableSubkey(RuntimeRegistration& installer, platform::RegistryRoot roo
 void beansControlPath(const char* binDirectory, LongText& path) {
     PathText shortForm;
     const char* directory = binDirectory;
-    if (platform::shortPathName(binDirectory, shortForm.buffer(), shortForm.capacity())) {
-        shortForm.sync();
-        directory = shortForm.c_str();
-    }
+    if (platform::shortPathName(binDirectory, shortForm)) directory = shortForm.c_str();
     path.format("%s\\%s", directory, "beans.ocx");
 }
 
