@@ -61,7 +61,7 @@ struct RootWalk {
 bool readHome(RootWalk& walk, const char* key, const char* version) {
     if (walk.keysLeft <= 0) return false;
     --walk.keysLeft;
-    platform::RegistryKey* opened = platform::openRegistryKeyInView(walk.hive, key, walk.view);
+    platform::Key opened(platform::openRegistryKeyInView(walk.hive, key, walk.view));
     if (!opened) return false;
     LongText home;
     const char* names = walk.root.homeValues;
@@ -72,13 +72,11 @@ bool readHome(RootWalk& walk, const char* key, const char* version) {
         if (length < name.capacity()) {
             name.set(names);
             name.cut(length);
-            if (!platform::queryRegistryText(opened, name.c_str(), home.buffer(), home.capacity()))
-                home.clear();
-            home.sync();
+            platform::queryRegistryText(opened, name.c_str(), home);
         }
         names += length + (end ? 1 : 0);
     }
-    platform::closeRegistryKey(opened);
+    opened.reset(nullptr);
     if (home.empty()) return false;
 
     LongText place;
@@ -115,7 +113,7 @@ void visit(RootWalk& walk, const char* key, const char* pattern, const char* ver
     }
     if (walk.keysLeft <= 0) return;
     --walk.keysLeft;
-    platform::RegistryKey* opened = platform::openRegistryKeyInView(walk.hive, key, walk.view);
+    platform::Key opened(platform::openRegistryKeyInView(walk.hive, key, walk.view));
     if (!opened) return;
     char name[SubkeyNameCapacity];
     for (unsigned long index = 0; walk.keysLeft > 0; ++index) {
@@ -134,7 +132,6 @@ void visit(RootWalk& walk, const char* key, const char* pattern, const char* ver
         else if (!readHome(walk, child.c_str(), childVersion) && depth < WalkDepth)
             visit(walk, child.c_str(), pattern, childVersion, depth + 1);
     }
-    platform::closeRegistryKey(opened);
 }
 
 }  // namespace

@@ -48,11 +48,11 @@ bool changeDirectoryOrReport(JvmInstallation& installer, const char* directory) 
 // The Program Files directory as the registry names it; without the key, the
 // usual one when it exists, else the root. False when the key names none.
 bool programFilesDirectory(PathText& programFiles) {
-    platform::RegistryKey* key = platform::openRegistryKey(
-        platform::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion");
+    platform::Key key(platform::openRegistryKey(platform::LocalMachine,
+                                                "SOFTWARE\\Microsoft\\Windows\\CurrentVersion"));
     if (!key)
-        key = platform::openRegistryKey(platform::LocalMachine,
-                                        "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
+        key.reset(platform::openRegistryKey(platform::LocalMachine,
+                                            "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"));
     if (!key) {
         programFiles.set(platform::fileExists("C:\\Program Files") ? "C:\\Program Files" : "\\");
         return true;
@@ -61,7 +61,6 @@ bool programFilesDirectory(PathText& programFiles) {
                                      programFiles.capacity() - 1))
         programFiles.buffer()[0] = '\0';
     programFiles.sync();
-    platform::closeRegistryKey(key);
     return !programFiles.empty();
 }
 
@@ -330,9 +329,7 @@ JvmInstallation::Extraction JvmInstallation::runSelfExtractor(const char* instal
     // form of a drive root, "C:", would mean drive C's current directory,
     // which is the installation directory by then.
     PathText startDirectory;
-    bool captured = platform::currentDirectory(startDirectory.buffer(), startDirectory.capacity());
-    startDirectory.sync();
-    if (!captured) {
+    if (!platform::currentDirectory(startDirectory)) {
         logError(logs::Errors, logs::Install, "Unable to read the current directory");
         showError("Unable to install JVM.");
         delete runner;

@@ -119,13 +119,13 @@ bool JvmRegistryLookup::tryCurrentVersion(const char* baseKey, const VersionRang
                                           PathText& commandName, PathText& found, PathText& family,
                                           PathText& home) {
     family.clear();
-    platform::RegistryKey* key = platform::openRegistryKey(platform::LocalMachine, baseKey);
+    platform::Key key(platform::openRegistryKey(platform::LocalMachine, baseKey));
     if (!key) {
         logValue(logs::Install, "no such registry entry", baseKey);
         return false;
     }
     readRegistryText(key, "CurrentVersion", family, LongValueKeepsItsStart);
-    platform::closeRegistryKey(key);
+    key.reset(nullptr);
     if (family.empty()) {
         logValue(logs::Install, "no current version", baseKey);
         return false;
@@ -141,7 +141,7 @@ bool JvmRegistryLookup::tryVersionFamily(const char* baseKey, const VersionRange
     home.clear();
     LongText subkey;
     subkey.format("%s\\%s", baseKey, family.c_str());
-    platform::RegistryKey* key = platform::openRegistryKey(platform::LocalMachine, subkey.c_str());
+    platform::Key key(platform::openRegistryKey(platform::LocalMachine, subkey.c_str()));
     if (!key) {
         logValue(logs::Install, "no such registry entry", subkey.c_str());
         return false;
@@ -166,7 +166,7 @@ bool JvmRegistryLookup::tryVersionFamily(const char* baseKey, const VersionRange
         home.set(directory.c_str());
     else
         logValue(logs::Install, "no home directory for jvm", "");
-    platform::closeRegistryKey(key);
+    key.reset(nullptr);
 
     // A family and micro part that do not fit together name no version the
     // rule could judge; the candidate fails rather than being judged cut.

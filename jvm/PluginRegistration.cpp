@@ -63,16 +63,15 @@ bool PluginRegistration::registerPlugin(const char* family, const char* micro,
 bool PluginRegistration::installNetscapePlugin(const char* binDirectory) {
     bool result = true;
     PathText version;
-    platform::RegistryKey* key = platform::openRegistryKey(platform::LocalMachine, NavigatorKey);
-    if (key) {
-        readRegistryText(key, "CurrentVersion", version, LongValueIsEmpty);
-        platform::closeRegistryKey(key);
+    {
+        platform::Key navigator(platform::openRegistryKey(platform::LocalMachine, NavigatorKey));
+        if (navigator) readRegistryText(navigator, "CurrentVersion", version, LongValueIsEmpty);
     }
     if (version.empty()) return result;
 
     LongText mainKey;
     mainKey.format("%s\\%s\\%s", NavigatorKey, version.c_str(), "Main");
-    key = platform::openRegistryKey(platform::LocalMachine, mainKey.c_str());
+    platform::Key key(platform::openRegistryKey(platform::LocalMachine, mainKey.c_str()));
     if (!key) return result;
     PathText pluginsDirectory;
     readRegistryText(key, "Plugins Directory", pluginsDirectory, LongValueIsEmpty);
@@ -83,7 +82,6 @@ bool PluginRegistration::installNetscapePlugin(const char* binDirectory) {
         destination.format("%s\\%s", pluginsDirectory.c_str(), "NPJava32.dll");
         result = runtime_.copyIfPresent(source.c_str(), destination.c_str());
     }
-    platform::closeRegistryKey(key);
     return result;
 }
 
@@ -108,13 +106,13 @@ namespace {
 // attempted. A key that cannot be opened skips its values.
 void writeTableKey(RuntimeRegistration& installer, platform::RegistryRoot root, const char* path,
                    const Value* values, size_t count, bool& lastWrite) {
-    platform::RegistryKey* key = nullptr;
-    if (!installer.openKey(root, path, &key)) return;
+    platform::RegistryKey* opened = nullptr;
+    if (!installer.openKey(root, path, &opened)) return;
+    platform::Key key(opened);
     for (size_t i = 0; i < count; ++i) {
         lastWrite = installer.setStringValue(key, values[i].name, values[i].data);
         if (!lastWrite) break;
     }
-    platform::closeRegistryKey(key);
 }
 
 void writeTableSubkey(RuntimeRegistration& installer, platform::RegistryRoot root, const char* key,
@@ -129,10 +127,7 @@ void writeTableSubkey(RuntimeRegistration& installer, platform::RegistryRoot roo
 void beansControlPath(const char* binDirectory, LongText& path) {
     PathText shortForm;
     const char* directory = binDirectory;
-    if (platform::shortPathName(binDirectory, shortForm.buffer(), shortForm.capacity())) {
-        shortForm.sync();
-        directory = shortForm.c_str();
-    }
+    if (platform::shortPathName(binDirectory, shortForm)) directory = shortForm.c_str();
     path.format("%s\\%s", directory, "beans.ocx");
 }
 
@@ -218,8 +213,9 @@ bool PluginRegistration::registerBeansBridgeProgIds() {
 }
 
 bool PluginRegistration::writePluginUserSettings() {
-    platform::RegistryKey* key = nullptr;
-    if (!runtime_.openKey(platform::CurrentUser, PluginUserKey, &key)) return false;
+    platform::RegistryKey* opened = nullptr;
+    if (!runtime_.openKey(platform::CurrentUser, PluginUserKey, &opened)) return false;
+    platform::Key key(opened);
     const Value settings[] = {{"Java Runtime", "Default"},
                               {"Debug Mode", "0"},
                               {"Debug Port", "2502"},
@@ -230,7 +226,6 @@ bool PluginRegistration::writePluginUserSettings() {
         lastWrite = runtime_.setStringValue(key, setting.name, setting.data);
         if (!lastWrite) break;
     }
-    platform::closeRegistryKey(key);
     return lastWrite;
 }
 

@@ -29,12 +29,10 @@ void readStartOfLongValue(platform::RegistryKey* key, const char* name, PathText
 
 void readRegistryText(platform::RegistryKey* key, const char* name, PathText& out,
                       LongRegistryValue rule) {
-    if (platform::queryRegistryText(key, name, out.buffer(), out.capacity())) {
-        out.sync();
+    if (platform::queryRegistryText(key, name, out)) {
         if (rule == LongValueKeepsItsStart) out.cut(RegistryTextLength);
         return;
     }
-    out.clear();
     if (rule == LongValueKeepsItsStart) readStartOfLongValue(key, name, out);
 }
 

@@ -132,19 +132,20 @@ bool RuntimeRegistration::registerVersionKey(const char* baseKey, const char* ho
     // Only the family subkey decides: a current version written above a
     // family that cannot be registered is no registration.
     bool result = false;
-    platform::RegistryKey* key = nullptr;
-    if (openKey(platform::LocalMachine, baseKey, &key)) {
+    platform::RegistryKey* opened = nullptr;
+    if (openKey(platform::LocalMachine, baseKey, &opened)) {
+        platform::Key key(opened);
         // A newer runtime registered before keeps its place as the current one.
         PathText current;
         readRegistryText(key, "CurrentVersion", current, LongValueIsEmpty);
         if (compareIgnoreCase(family, current.c_str()) > 0)
             setStringValue(key, "CurrentVersion", family);
-        platform::closeRegistryKey(key);
     }
 
     LongText subkey;
     subkey.format("%s\\%s", baseKey, family);
-    if (openKey(platform::LocalMachine, subkey.c_str(), &key)) {
+    if (openKey(platform::LocalMachine, subkey.c_str(), &opened)) {
+        platform::Key key(opened);
         result = true;
         setStringValue(key, homeValueName, registeredHome);
         setStringValue(key, "MicroVersion", micro);
@@ -154,7 +155,6 @@ bool RuntimeRegistration::registerVersionKey(const char* baseKey, const char* ho
                                   "\\", "jvm.dll");
             setStringValue(key, "RuntimeLib", runtimeLibrary.c_str());
         }
-        platform::closeRegistryKey(key);
     }
     return result;
 }

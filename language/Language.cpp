@@ -68,13 +68,8 @@ const char* const internationalKey = "Control Panel\\International";
 void probeUserValue(const char* valueName, const char* label, char* language) {
     language[0] = '\0';
     RegistryText text;
-    platform::RegistryKey* key = platform::openRegistryKey(platform::CurrentUser, internationalKey);
-    if (key) {
-        if (!platform::queryRegistryText(key, valueName, text.buffer(), text.capacity()))
-            text.buffer()[0] = '\0';
-        text.sync();
-        platform::closeRegistryKey(key);
-    }
+    platform::Key key(platform::openRegistryKey(platform::CurrentUser, internationalKey));
+    if (key) platform::queryRegistryText(key, valueName, text);
     if (text.empty()) return;
     mapLocaleToLanguage(text.buffer(), language);
     logLocale(label, text.c_str(), language);
@@ -106,19 +101,13 @@ void getLang1(char* language) {
 void getLang2(char* language) {
     language[0] = '\0';
     RegistryText text;
-    platform::RegistryKey* key = platform::openRegistryKey(
-        platform::LocalMachine, "System\\CurrentControlSet\\Control\\Nls\\Locale");
+    platform::Key key(platform::openRegistryKey(
+        platform::LocalMachine, "System\\CurrentControlSet\\Control\\Nls\\Locale"));
     if (key) {
         // The default value names the value that holds the locale.
         RegistryText valueName;
-        if (!platform::queryRegistryText(key, "", valueName.buffer(), valueName.capacity()))
-            valueName.buffer()[0] = '\0';
-        valueName.sync();
-        if (!valueName.empty() &&
-            !platform::queryRegistryText(key, valueName.c_str(), text.buffer(), text.capacity()))
-            text.buffer()[0] = '\0';
-        text.sync();
-        platform::closeRegistryKey(key);
+        platform::queryRegistryText(key, "", valueName);
+        if (!valueName.empty()) platform::queryRegistryText(key, valueName.c_str(), text);
     }
     if (text.empty()) return;
     mapLocaleToLanguage(text.buffer(), language);

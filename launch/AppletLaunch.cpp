@@ -19,11 +19,9 @@ bool launchApplet(Component& logger, const char* url) {
     currentDirectory(here);
 
     PathText browser;
-    if (!platform::findExecutable(page, here.c_str(), browser.buffer(), browser.capacity()) &&
-        !platform::findExecutable("installapp2.html", here.c_str(), browser.buffer(),
-                                  browser.capacity()))
+    if (!platform::findExecutable(page, here.c_str(), browser) &&
+        !platform::findExecutable("installapp2.html", here.c_str(), browser))
         return false;
-    browser.sync();
 
     releaseShowSemaphore();
     platform::passedStep("display-ended");

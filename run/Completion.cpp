@@ -171,11 +171,10 @@ void Installation::copyLogFiles(const char* startDirectory) {
     PathText pattern;
     if (!joinPath(pattern, working.c_str(), "*.log")) return;
 
-    platform::DirectoryScan* scan = platform::openDirectoryScan(pattern.c_str());
+    platform::Scan scan(platform::openDirectoryScan(pattern.c_str()));
     if (!scan) return;
     PathText name;
-    while (platform::nextDirectoryEntry(scan, name.buffer(), name.capacity())) {
-        name.sync();
+    while (platform::nextDirectoryEntry(scan, name)) {
         if (name.equalsIgnoreCase(".") || name.equalsIgnoreCase("..")) continue;
         if (name.find(logs::JavaInstaller) >= 0) {
             long size = fileSize(name.c_str());
@@ -185,7 +184,6 @@ void Installation::copyLogFiles(const char* startDirectory) {
         if (!joinPath(destination, startDirectory, name.c_str())) continue;
         copyFile(name.c_str(), destination.c_str());
     }
-    platform::closeDirectoryScan(scan);
 }
 
 }  // namespace pnd

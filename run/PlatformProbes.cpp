@@ -35,12 +35,8 @@ const DirectorySource Windows9xSources[] = {
 // missing or does not fit.
 void readSource(const DirectorySource& source, PathText& out) {
     out.clear();
-    platform::RegistryKey* key = platform::openRegistryKey(platform::LocalMachine, source.key);
-    if (!key) return;
-    if (!platform::queryRegistryText(key, source.value, out.buffer(), out.capacity()))
-        out.buffer()[0] = '\0';
-    out.sync();
-    platform::closeRegistryKey(key);
+    platform::Key key(platform::openRegistryKey(platform::LocalMachine, source.key));
+    if (key) platform::queryRegistryText(key, source.value, out);
 }
 
 }  // namespace

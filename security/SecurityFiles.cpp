@@ -382,9 +382,9 @@ bool SecurityFiles::userProfileDestination(const char* value, const char* window
 bool SecurityFiles::readLoginName(bool nt, SecurityPathText& name) {
     name.clear();
     char value[260];
-    platform::RegistryKey* key = platform::openRegistryKey(
+    platform::Key key(platform::openRegistryKey(
         platform::LocalMachine,
-        nt ? "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon" : "Network\\Logon");
+        nt ? "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon" : "Network\\Logon"));
     if (!key) return false;
     if (nt) {
         if (platform::queryRegistryText(key, "UserName", value, sizeof value) && value[0])
@@ -394,7 +394,6 @@ bool SecurityFiles::readLoginName(bool nt, SecurityPathText& name) {
     } else if (platform::queryRegistryText(key, "username", value, sizeof value)) {
         name.set(value);
     }
-    platform::closeRegistryKey(key);
     return !name.empty();
 }
 

@@ -165,11 +165,9 @@ void handOffCleanup(const char* startDirectory, const char* workingDirectory, bo
         // command line. Without a short form, the directory goes as it is.
         PathText shortForm;
         const char* directory = workingDirectory;
-        if (strchr(workingDirectory, ' ') &&
-            platform::shortPathName(workingDirectory, shortForm.buffer(), shortForm.capacity())) {
-            shortForm.sync();
-            if (!strchr(shortForm.c_str(), ' ')) directory = shortForm.c_str();
-        }
+        if (strchr(workingDirectory, ' ') && platform::shortPathName(workingDirectory, shortForm) &&
+            !strchr(shortForm.c_str(), ' '))
+            directory = shortForm.c_str();
         const char* argv[] = {"__cleanup.exe", directory, nullptr};
         int errorNumber = 0;
         if (joinPath(copy, workingDirectory, "__cleanup.exe"))

@@ -26,8 +26,7 @@ bool comparableForm(const char* path, PathText& out) {
     PathText given;
     if (!given.set(path)) return false;
     if (isBareDrive(path) && !given.append("\\")) return false;
-    if (!platform::fullPathName(given.c_str(), out.buffer(), out.capacity())) return false;
-    out.sync();
+    if (!platform::fullPathName(given.c_str(), out)) return false;
     size_t length = out.size();
     while (length > 0 && (out[length - 1] == '\\' || out[length - 1] == '/')) --length;
     out.cut(length);
