@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "support/DiskPaths.h"
 #include "support/Scratch.h"
 
 namespace fs = std::filesystem;
@@ -24,6 +25,13 @@ std::string layFakeJvm(const std::string& directory, const std::string& name,
     fs::copy_file(standinPath("fakejvm"), target, fs::copy_options::overwrite_existing);
     if (!version.empty()) writeFile(joinNative(directory, "fakejvm.version"), version);
     return target;
+}
+
+std::string layLaunchRecorder(const std::string& home, const std::string& program) {
+    makeDirs(home + "\\bin");
+    std::string path = home + "\\bin\\" + program;
+    fs::copy_file(standinPath("launchrecorder"), disk(path), fs::copy_options::overwrite_existing);
+    return path;
 }
 
 namespace {

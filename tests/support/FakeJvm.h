@@ -15,6 +15,10 @@ namespace testing {
 std::string layFakeJvm(const std::string& directory, const std::string& name,
                        const std::string& version);
 
+// Lays the recording stand-in (launchrecorder) as home\bin\<program>; `home`
+// in the launcher's form, as is the program's path returned.
+std::string layLaunchRecorder(const std::string& home, const std::string& program);
+
 // One start other than the test-class run, from fakejvm.record.
 struct FakeJvmStart {
     std::string commandLine;

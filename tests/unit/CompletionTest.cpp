@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RunTestSupport.h"
@@ -27,81 +29,81 @@ std::string joined(const std::string& dir, const std::string& name) {
 #endif
 }
 
-TEST(CompletionManifest, DeletesListedFilesAndKeepsDirectories) {
-    ScratchDirectory dir;
-    makeDirectory(dir.file("META-INF"));
-    makeDirectory(dir.file("lib"));
-    makeDirectory(dir.file("docs"));
-    const char* files[] = {"a.txt", "lib/util.jar", "docs/read me.txt", "kept.txt",
-                           "Name:util.jar", "indented.txt", "trail.txt", "install.jar",
-                           "swingall.jar", "other.jar"};
-    for (const char* f : files) writeFile(dir.file(f), "x");
-    writeFile(dir.file("META-INF/MANIFEST.MF"),
-              "Manifest-Version: 1.0\r\n"
-              "\r\n"
-              "Name: a.txt\r\n"
-              "Name: lib/util.jar\r\n"
-              "Name: docs/read me.txt   \r\n"
-              "Name:util.jar\r\n"
-              " Name: indented.txt\r\n"
-              "name: kept.txt\r\n"
-              "Name: missing.txt\r\n"
-              "Name: lib\r\n"
-              "Name: \r\n"
-              "Name: trail.txt");
+// A set's files (name, content; the directories they need are made), the
+// files that removing the installation's files deletes and those it keeps.
+struct ManifestCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> gone;
+    std::vector<std::string> kept;
+};
 
+void PrintTo(const ManifestCase& c, std::ostream* out) { *out << c.name; }
+
+class CompletionManifestSet : public ::testing::TestWithParam<ManifestCase> {};
+
+TEST_P(CompletionManifestSet, DeletesTheListedFilesAndTheArchives) {
+    const ManifestCase& c = GetParam();
+    ScratchDirectory dir;
+    for (const auto& [name, content] : c.files) {
+        if (name.find('/') != std::string::npos)
+            makeDirectory(dir.file(name.substr(0, name.rfind('/'))));
+        writeFile(dir.file(name), content);
+    }
     Installation run;
     run.removeInstallationFiles(true);
-
-    for (const char* gone : {"a.txt", "lib/util.jar", "docs/read me.txt", "trail.txt",
-                             "install.jar", "swingall.jar", "META-INF/MANIFEST.MF", "META-INF"})
+    for (const std::string& gone : c.gone)
         EXPECT_FALSE(fileExistsOnDisk(dir.file(gone))) << gone;
-    for (const char* kept : {"kept.txt", "Name:util.jar", "indented.txt", "other.jar", "lib",
-                             "docs"})
-        EXPECT_TRUE(fileExistsOnDisk(dir.file(kept))) << kept;
+    for (const std::string& kept : c.kept) EXPECT_TRUE(fileExistsOnDisk(dir.file(kept))) << kept;
     EXPECT_FALSE(fileExistsOnDisk(dir.file("errors.log")));
 }
 
 // A line longer than the reader's buffer arrives in pieces; the piece that
 // follows the first 999 characters is no line of its own, though it starts
 // with "Name: ". The lines before and after are read as usual.
-TEST(CompletionManifest, APieceOfALongLineDeletesNothing) {
-    ScratchDirectory dir;
-    makeDirectory(dir.file("META-INF"));
-    for (const char* f : {"victim.txt", "before.txt", "after.txt"}) writeFile(dir.file(f), "x");
-    std::string comment = "X-Comment: " + std::string(999 - 11, 'c');
-    std::string longEntry = "Name: " + std::string(993, 'n');
-    writeFile(dir.file("META-INF/MANIFEST.MF"),
-              "Name: before.txt\r\n" + comment + "Name: victim.txt\r\n" + longEntry +
-                  "Name: victim.txt\r\nName: after.txt\r\n");
-    Installation run;
-    run.removeInstallationFiles(true);
-    EXPECT_TRUE(fileExistsOnDisk(dir.file("victim.txt")));
-    EXPECT_FALSE(fileExistsOnDisk(dir.file("before.txt")));
-    EXPECT_FALSE(fileExistsOnDisk(dir.file("after.txt")));
-    EXPECT_FALSE(fileExistsOnDisk(dir.file("errors.log")));
-}
+const std::string LongComment = "X-Comment: " + std::string(999 - 11, 'c');
+const std::string LongEntry = "Name: " + std::string(993, 'n');
 
-TEST(CompletionManifest, KeepsMetaInfWhenItHoldsMore) {
-    ScratchDirectory dir;
-    makeDirectory(dir.file("META-INF"));
-    writeFile(dir.file("META-INF/MANIFEST.MF"), "Name: a.txt\n");
-    writeFile(dir.file("META-INF/INDEX.LIST"), "x");
-    Installation run;
-    run.removeInstallationFiles(true);
-    EXPECT_FALSE(fileExistsOnDisk(dir.file("META-INF/MANIFEST.MF")));
-    EXPECT_TRUE(fileExistsOnDisk(dir.file("META-INF/INDEX.LIST")));
-}
-
-TEST(CompletionManifest, WithoutManifestTheArchivesGoAllTheSame) {
-    ScratchDirectory dir;
-    writeFile(dir.file("install.jar"), "x");
-    writeFile(dir.file("swingall.jar"), "x");
-    Installation run;
-    run.removeInstallationFiles(true);
-    EXPECT_FALSE(fileExistsOnDisk(dir.file("install.jar")));
-    EXPECT_FALSE(fileExistsOnDisk(dir.file("swingall.jar")));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Sets, CompletionManifestSet,
+    ::testing::Values(
+        ManifestCase{"ListedFilesGoDirectoriesStay",
+                     {{"a.txt", "x"}, {"lib/util.jar", "x"}, {"docs/read me.txt", "x"},
+                      {"kept.txt", "x"}, {"Name:util.jar", "x"}, {"indented.txt", "x"},
+                      {"trail.txt", "x"}, {"install.jar", "x"}, {"swingall.jar", "x"},
+                      {"other.jar", "x"},
+                      {"META-INF/MANIFEST.MF",
+                       "Manifest-Version: 1.0\r\n"
+                       "\r\n"
+                       "Name: a.txt\r\n"
+                       "Name: lib/util.jar\r\n"
+                       "Name: docs/read me.txt   \r\n"
+                       "Name:util.jar\r\n"
+                       " Name: indented.txt\r\n"
+                       "name: kept.txt\r\n"
+                       "Name: missing.txt\r\n"
+                       "Name: lib\r\n"
+                       "Name: \r\n"
+                       "Name: trail.txt"}},
+                     {"a.txt", "lib/util.jar", "docs/read me.txt", "trail.txt", "install.jar",
+                      "swingall.jar", "META-INF/MANIFEST.MF", "META-INF"},
+                     {"kept.txt", "Name:util.jar", "indented.txt", "other.jar", "lib", "docs"}},
+        ManifestCase{"APieceOfALongLineDeletesNothing",
+                     {{"victim.txt", "x"}, {"before.txt", "x"}, {"after.txt", "x"},
+                      {"META-INF/MANIFEST.MF", "Name: before.txt\r\n" + LongComment +
+                                                   "Name: victim.txt\r\n" + LongEntry +
+                                                   "Name: victim.txt\r\nName: after.txt\r\n"}},
+                     {"before.txt", "after.txt"},
+                     {"victim.txt"}},
+        ManifestCase{"MetaInfHoldingMoreStays",
+                     {{"META-INF/MANIFEST.MF", "Name: a.txt\n"}, {"META-INF/INDEX.LIST", "x"}},
+                     {"META-INF/MANIFEST.MF"},
+                     {"META-INF/INDEX.LIST"}},
+        ManifestCase{"WithoutManifestTheArchivesGoAllTheSame",
+                     {{"install.jar", "x"}, {"swingall.jar", "x"}},
+                     {"install.jar", "swingall.jar"},
+                     {}}),
+    [](const ::testing::TestParamInfo<ManifestCase>& info) { return std::string(info.param.name); });
 
 // Entries that would reach outside the working directory are refused and
 // reported; the files they name survive.

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "run/Installation.h"
 #include "shell/LauncherState.h"
+#include "support/FakeJvm.h"
 #include "support/DiskPaths.h"
 #include "support/Scratch.h"
 
@@ -35,12 +36,8 @@ protected:
 
     // Lays a JVM tree with the recording stand-in under the given program name.
     std::string makeJvm(const std::string& home, const std::string& program) {
-        makeDirs(home + S + "bin");
-        std::string path = home + S + "bin" + S + program;
-        fs::copy_file(pnd::testing::standinPath("launchrecorder"), disk(path),
-                      fs::copy_options::overwrite_existing);
         installation.jvmHome.set(home.c_str());
-        return path;
+        return pnd::testing::layLaunchRecorder(home, program);
     }
     bool launch(const std::string& program, const char* classpath, const char* extra = "",
                 const char* classpathSwitch = "-classpath", const char* command = "Main",

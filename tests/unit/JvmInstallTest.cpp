@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "core/Component.h"
-#include "language/Language.h"
 #include "platform/platform.h"
 #include "run/Installation.h"
 #include "support/BoxRecorder.h"
@@ -118,21 +117,6 @@ private:
     std::vector<std::string> touched_;
 };
 
-// The phrase of the note, as the user's language gives it.
-std::string installedIn() {
-    char language[pnd::LanguageCapacity] = "";
-    pnd::detectLanguage(language);
-    const std::string l = language;
-    if (l == "french") return "install\xE9" " dans";
-    if (l == "german") return "Installiert in";
-    if (l == "spanish") return "instalado en";
-    if (l == "polish") return "zainstalowano w";
-    if (l == "italian") return "installato in";
-    if (l == "portuguese") return "instalado em";
-    if (l == "dutch") return "ge\xEF" "nstalleerd in";
-    return "installed in";
-}
-
 // A failed installation: `lastLine` ends errors.log, one box tells the user,
 // and nothing was recorded for the installer.
 void expectFailedInstall(const InstallWorld& world, pnd::testing::BoxRecorder& boxes,
@@ -146,6 +130,34 @@ void expectFailedInstall(const InstallWorld& world, pnd::testing::BoxRecorder& b
     EXPECT_FALSE(fs::exists(world.file("native.properties")));
 }
 
+// Starts the set's extractor `extractor` for `version` in `range`, with the
+// JVM's home `homeDirectory` below the installation ("" for itself), as a
+// run of the launcher does with the world's Windows directory and jrew.exe.
+bool install(const InstallWorld& world, pnd::Installation& installation,
+             const pnd::VersionRange& range, const char* version,
+             const char* extractor = "jresetup.exe", const char* homeDirectory = "") {
+    installation.windowsDirectory.set(world.windows.c_str());
+    installation.jvmCommandName.set("jrew.exe");
+    return installation.installJvm(range, version, "JRE", installation.jvmCommandName, extractor,
+                                   homeDirectory, installation.foundJvm);
+}
+
+// The registry names `home`, lowered, as the JavaHome of `family`.
+void expectRegistered(const InstallWorld& world, const std::string& family,
+                      const std::string& home) {
+    std::string value;
+    ASSERT_TRUE(world.registry.get(Hive::LocalMachine, RuntimeKey + "\\" + family, "JavaHome",
+                                   &value));
+    EXPECT_EQ(lower(home), value);
+}
+
+// The set's directory is the working directory again.
+void expectBackInTheSet(const InstallWorld& world) {
+    char current[512];
+    ASSERT_TRUE(pnd::platform::currentDirectory(current, sizeof current));
+    EXPECT_EQ(world.set, current);
+}
+
 }  // namespace
 
 TEST(JvmInstallRun, InstallsRegistersProvesAndRecordsTheNewJvm) {
@@ -156,25 +168,20 @@ TEST(JvmInstallRun, InstallsRegistersProvesAndRecordsTheNewJvm) {
     Variable record("PND_FAKEEXTRACTOR_RECORD", world.record);
 
     pnd::Installation installation;
-    installation.windowsDirectory.set(world.windows.c_str());
-    installation.jvmCommandName.set("jrew.exe");
     // The extractor named with a directory of the set is started there, as
     // the file the run found.
     fs::create_directories(world.file("jre"));
     fs::rename(world.file("jresetup.exe"),
                pnd::testing::joinNative(world.file("jre"), "jresetup.exe"));
-    ASSERT_TRUE(installation.installJvm(pnd::VersionRange("", "1.1", "1.1.9"), "1.1.8", "JRE",
-                                        installation.jvmCommandName, "jre/jresetup.exe", "",
-                                        installation.foundJvm));
+    ASSERT_TRUE(install(world, installation, pnd::VersionRange("", "1.1", "1.1.9"),
+                        "1.1.8", "jre/jresetup.exe"));
 
     // The extractor ran once, in the chosen directory; the working directory
     // is current again.
     std::vector<std::string> runs = world.extractorRuns();
     ASSERT_EQ(1u, runs.size());
     EXPECT_TRUE(fs::equivalent(runs[0], onDisk(dir))) << runs[0];
-    char current[512];
-    ASSERT_TRUE(pnd::platform::currentDirectory(current, sizeof current));
-    EXPECT_EQ(world.set, current);
+    expectBackInTheSet(world);
     EXPECT_FALSE(fs::exists(onDisk(dir + "\\__temp.log")));
     EXPECT_TRUE(fs::exists(onDisk(dir + "\\bin\\jrew.exe")));
 
@@ -183,10 +190,8 @@ TEST(JvmInstallRun, InstallsRegistersProvesAndRecordsTheNewJvm) {
     EXPECT_STREQ("jrew.exe", installation.jvmCommandName.c_str());
 
     // Registered, as the registry reads back.
+    expectRegistered(world, "1.1", dir);
     std::string value;
-    ASSERT_TRUE(world.registry.get(Hive::LocalMachine, RuntimeKey + std::string("\\1.1"),
-                                   "JavaHome", &value));
-    EXPECT_EQ(lower(dir), value);
     ASSERT_TRUE(world.registry.get(Hive::LocalMachine, RuntimeKey, "CurrentVersion", &value));
     EXPECT_EQ("1.1", value);
 
@@ -198,7 +203,7 @@ TEST(JvmInstallRun, InstallsRegistersProvesAndRecordsTheNewJvm) {
         if (c == '\\') c = '/';
     EXPECT_EQ("nativeJvmHomeDir=" + home + "\r\nnativeJvmInstalled=true\r\n",
               readFile(world.file("native.properties")));
-    std::string note = "JRE 1.1.8 " + installedIn() + " " + dir;
+    std::string note = "JRE 1.1.8 installed in " + dir;
     EXPECT_EQ(note + "\r\n", readFile(world.file("changes.txt")));
 
     std::string log = logText(world.file("jinstall.log"));
@@ -224,11 +229,7 @@ TEST(JvmInstallRun, AnExtractorUnderADirectoryWithABlankStarts) {
     Variable record("PND_FAKEEXTRACTOR_RECORD", world.record);
 
     pnd::Installation installation;
-    installation.windowsDirectory.set(world.windows.c_str());
-    installation.jvmCommandName.set("jrew.exe");
-    ASSERT_TRUE(installation.installJvm(pnd::VersionRange("1.1", "", ""), "1.1.4", "JRE",
-                                        installation.jvmCommandName, "jresetup.exe", "",
-                                        installation.foundJvm));
+    ASSERT_TRUE(install(world, installation, pnd::VersionRange("1.1", "", ""), "1.1.4"));
     EXPECT_EQ(1u, world.extractorRuns().size());
     EXPECT_EQ("formattedCommand \"" + world.set + "\\jresetup.exe\"\n",
               logText(world.file("jdebug.log")));
@@ -245,17 +246,11 @@ TEST(JvmInstallRun, AHomeDirectoryBelowTheInstallationIsFollowed) {
     Variable home("PND_FAKEEXTRACTOR_HOME", "jre");
 
     pnd::Installation installation;
-    installation.windowsDirectory.set(world.windows.c_str());
-    installation.jvmCommandName.set("jrew.exe");
-    ASSERT_TRUE(installation.installJvm(pnd::VersionRange("1.1", "", ""), "1.1.7", "JRE",
-                                        installation.jvmCommandName, "jresetup.exe", "./jre",
-                                        installation.foundJvm));
+    ASSERT_TRUE(install(world, installation, pnd::VersionRange("1.1", "", ""),
+                        "1.1.7", "jresetup.exe", "./jre"));
     EXPECT_EQ(dir + "\\jre\\bin\\jrew.exe", installation.foundJvm.c_str());
     EXPECT_EQ(dir + "\\jre", installation.jvmHome.c_str());
-    std::string value;
-    ASSERT_TRUE(world.registry.get(Hive::LocalMachine, RuntimeKey + std::string("\\1.1"),
-                                   "JavaHome", &value));
-    EXPECT_EQ(lower(dir + "\\jre"), value);
+    expectRegistered(world, "1.1", dir + "\\jre");
     EXPECT_FALSE(fs::exists(onDisk(dir + "\\__temp.log")));
 }
 
@@ -277,21 +272,14 @@ TEST(JvmInstallRun, TheDirectoryOfAnInterruptedExtractionIsUsedAgain) {
         Variable record("PND_FAKEEXTRACTOR_RECORD", world.record);
 
         pnd::Installation installation;
-        installation.windowsDirectory.set(world.windows.c_str());
-        installation.jvmCommandName.set("jrew.exe");
-        ASSERT_TRUE(installation.installJvm(pnd::VersionRange("1.1", "", ""), "1.1.3", "JRE",
-                                            installation.jvmCommandName, "jresetup.exe", "",
-                                            installation.foundJvm));
+        ASSERT_TRUE(install(world, installation, pnd::VersionRange("1.1", "", ""), "1.1.3"));
         std::vector<std::string> runs = world.extractorRuns();
         ASSERT_EQ(1u, runs.size());
         // Gone, the directory is the usual first choice again.
         EXPECT_TRUE(fs::equivalent(runs[0], onDisk(dir)));
         EXPECT_EQ(dir, installation.jvmHome.c_str());
         EXPECT_FALSE(fs::exists(onDisk(elsewhere)));
-        std::string value;
-        ASSERT_TRUE(world.registry.get(Hive::LocalMachine, RuntimeKey + std::string("\\1.1"),
-                                       "JavaHome", &value));
-        EXPECT_EQ(lower(installation.jvmHome.c_str()), value);
+        expectRegistered(world, "1.1", installation.jvmHome.c_str());
         EXPECT_NE(std::string::npos, readFile(world.file("native.properties")).find("=true"));
         EXPECT_FALSE(fs::exists(world.file("__pndjvm.sem")));
         std::string log = logText(world.file("jinstall.log"));
@@ -311,19 +299,12 @@ TEST(JvmInstallRun, AnExistingDirectoryWithAGoodJvmIsReusedWithoutTheExtractor) 
     Variable record("PND_FAKEEXTRACTOR_RECORD", world.record);
 
     pnd::Installation installation;
-    installation.windowsDirectory.set(world.windows.c_str());
-    installation.jvmCommandName.set("jrew.exe");
-    ASSERT_TRUE(installation.installJvm(pnd::VersionRange("1.3", "", ""), "1.3.1", "JRE",
-                                        installation.jvmCommandName, "jresetup.exe", "",
-                                        installation.foundJvm));
+    ASSERT_TRUE(install(world, installation, pnd::VersionRange("1.3", "", ""), "1.3.1"));
 
     EXPECT_TRUE(world.extractorRuns().empty());
     EXPECT_EQ(existing + "\\bin\\jrew.exe", installation.foundJvm.c_str());
     EXPECT_EQ(existing, installation.jvmHome.c_str());
-    std::string value;
-    ASSERT_TRUE(world.registry.get(Hive::LocalMachine, RuntimeKey + std::string("\\1.3"),
-                                   "JavaHome", &value));
-    EXPECT_EQ(lower(existing), value);
+    expectRegistered(world, "1.3", existing);
     EXPECT_EQ("nativeJvmHomeDir=C:/java/jre/1.3\r\nnativeJvmInstalled=false\r\n",
               readFile(world.file("native.properties")));
     EXPECT_FALSE(fs::exists(world.file("changes.txt")));
@@ -340,11 +321,7 @@ TEST(JvmInstallRun, AnInstalledJvmThatFailsTheProbeFailsWithItsLineAndBox) {
     Variable version("PND_FAKEJVM_VERSION", "1.0.2");
 
     pnd::Installation installation;
-    installation.windowsDirectory.set(world.windows.c_str());
-    installation.jvmCommandName.set("jrew.exe");
-    EXPECT_FALSE(installation.installJvm(pnd::VersionRange("", "1.1", ""), "1.1.6", "JRE",
-                                         installation.jvmCommandName, "jresetup.exe", "",
-                                         installation.foundJvm));
+    EXPECT_FALSE(install(world, installation, pnd::VersionRange("", "1.1", ""), "1.1.6"));
     expectFailedInstall(world, boxes, "Unable to install jvm " + dir + "\n");
     EXPECT_FALSE(fs::exists(world.file("changes.txt")));
     // The failed proof came before the registration: the registry and the
@@ -370,7 +347,8 @@ TEST(JvmInstallRun, AFailedInstallationEndsTheRunWithBothBoxes) {
     pnd::Installation installation;
     EXPECT_FALSE(installation.runInstallation(false, ""));
 
-    const std::string suffix = pnd::errorBoxSuffix(installation.languageName());
+    const std::string suffix =
+        "\n\nPlease review the errors.log and jinstall.log files for more details about the error.";
     const std::string notFound = "The correct version of the JRE was not found on your system.";
     std::vector<pnd::testing::RecordedBox> shown = boxes.boxes();
     ASSERT_EQ(2u, shown.size());
@@ -401,17 +379,11 @@ TEST(JvmInstallRun, AnInstallationDirectoryThatCannotBeEnteredFailsBeforeTheExtr
     Variable record("PND_FAKEEXTRACTOR_RECORD", world.record);
 
     pnd::Installation installation;
-    installation.windowsDirectory.set(world.windows.c_str());
-    installation.jvmCommandName.set("jrew.exe");
-    EXPECT_FALSE(installation.installJvm(pnd::VersionRange("1.2", "", ""), "1.2", "JRE",
-                                         installation.jvmCommandName, "jresetup.exe", "",
-                                         installation.foundJvm));
+    EXPECT_FALSE(install(world, installation, pnd::VersionRange("1.2", "", ""), "1.2"));
     EXPECT_TRUE(world.extractorRuns().empty());
     EXPECT_FALSE(fs::exists(world.file("bin")));
     expectFailedInstall(world, boxes, "Unable to change directory to " + dir + "\\1.2\n");
-    char current[512];
-    ASSERT_TRUE(pnd::platform::currentDirectory(current, sizeof current));
-    EXPECT_EQ(world.set, current);
+    expectBackInTheSet(world);
     EXPECT_FALSE(world.registry.keyExists(Hive::LocalMachine, RuntimeKey));
 }
 
@@ -424,17 +396,11 @@ TEST(JvmInstallRun, AnExtractorThatCrashesFailsWithItsLineAndBox) {
     Variable record("PND_CRASHER_RECORD", world.record);
 
     pnd::Installation installation;
-    installation.windowsDirectory.set(world.windows.c_str());
-    installation.jvmCommandName.set("jrew.exe");
-    EXPECT_FALSE(installation.installJvm(pnd::VersionRange("", "", ""), "1.1.5", "JRE",
-                                         installation.jvmCommandName, "jresetup.exe", "",
-                                         installation.foundJvm));
+    EXPECT_FALSE(install(world, installation, pnd::VersionRange("", "", ""), "1.1.5"));
     EXPECT_STREQ("", installation.foundJvm.c_str());
     EXPECT_EQ("ran\n", logText(world.record));
     expectFailedInstall(world, boxes, "Unable to install JVM in " + dir + "\n");
-    char current[512];
-    ASSERT_TRUE(pnd::platform::currentDirectory(current, sizeof current));
-    EXPECT_EQ(world.set, current);
+    expectBackInTheSet(world);
 }
 
 TEST(JvmInstallRun, AnExtractorThatCannotStartGivesTheRunnersLinesOnly) {
@@ -443,18 +409,13 @@ TEST(JvmInstallRun, AnExtractorThatCannotStartGivesTheRunnersLinesOnly) {
     BoxRecorder boxes;
 
     pnd::Installation installation;
-    installation.windowsDirectory.set(world.windows.c_str());
-    installation.jvmCommandName.set("jrew.exe");
-    EXPECT_FALSE(installation.installJvm(pnd::VersionRange("", "", ""), "1.1.5", "JRE",
-                                         installation.jvmCommandName, "missing.exe", "",
-                                         installation.foundJvm));
+    EXPECT_FALSE(install(world, installation, pnd::VersionRange("", "", ""),
+                        "1.1.5", "missing.exe"));
     std::string errors = logText(world.file("errors.log"));
     EXPECT_EQ(0u, errors.find("Unable to execute command " + world.set +
                               "\\missing.exe\n"))
         << errors;
     EXPECT_NE(std::string::npos, errors.find("errno 2\n")) << errors;
     EXPECT_TRUE(boxes.boxes().empty());
-    char current[512];
-    ASSERT_TRUE(pnd::platform::currentDirectory(current, sizeof current));
-    EXPECT_EQ(world.set, current);
+    expectBackInTheSet(world);
 }

@@ -194,37 +194,55 @@ TEST_F(JvmLookup, RejectedCurrentVersionFallsToTheWalk) {
     EXPECT_EQ("2", micro);
 }
 
-TEST_F(JvmLookup, DevelopmentKitAfterRuntime) {
-    registry.set(Hive::LocalMachine, KitKey, "CurrentVersion", "1.2");
-    std::string home = registerJvm(KitKey, "1.2", "2", "1.2.2");
+// A JVM registered only under a later key is found there, after the earlier
+// keys said no, in this order.
+struct LaterKeyCase {
+    const char* title;
+    std::string key;
+    const char* homeValue;  // the value that names the home under that key
+    const char* required;
+    const char* min;
+    const char* name;
+    std::vector<std::string> verdicts;  // in the order the log gives them
+    std::vector<std::string> absent;
+};
 
-    Lookup result = lookUp(scratch, "1.2.2", "", "", "JDK");
+void PrintTo(const LaterKeyCase& c, std::ostream* out) { *out << c.title; }
+
+class JvmLookupLaterKey : public JvmLookup, public ::testing::WithParamInterface<LaterKeyCase> {};
+
+TEST_P(JvmLookupLaterKey, IsFoundAfterTheEarlierKeysSaidNo) {
+    const LaterKeyCase& c = GetParam();
+    registry.set(Hive::LocalMachine, c.key, "CurrentVersion", "1.2");
+    std::string home = registerJvm(c.key, "1.2", "2", "1.2.2", c.homeValue);
+
+    Lookup result = lookUp(scratch, c.required, c.min, "", c.name);
     ASSERT_TRUE(result.found);
     EXPECT_EQ(home + "\\bin\\java.exe", result.foundJvm);
     std::string log = logText(scratch, "jinstall.log");
-    size_t runtime = log.find("JRE registry entry had correct jvm info: false\n");
-    size_t kit = log.find("JDK registry entry had correct jvm info: true\n");
-    ASSERT_NE(std::string::npos, runtime);
-    ASSERT_NE(std::string::npos, kit);
-    EXPECT_LT(runtime, kit);
-    EXPECT_FALSE(contains(log, "Java Plugin registry entry"));
+    size_t previous = std::string::npos;
+    for (const std::string& verdict : c.verdicts) {
+        size_t at = log.find(verdict);
+        ASSERT_NE(std::string::npos, at) << verdict << log;
+        if (previous != std::string::npos) EXPECT_LT(previous, at) << verdict << log;
+        previous = at;
+    }
+    for (const std::string& line : c.absent) EXPECT_FALSE(contains(log, line)) << line;
 }
 
-TEST_F(JvmLookup, PluginKeyIsTheLastResort) {
-    registry.set(Hive::LocalMachine, PluginKey, "CurrentVersion", "1.2");
-    std::string home = registerJvm(PluginKey, "1.2", "2", "1.2.2", "Home");
-
-    Lookup result = lookUp(scratch, "", "1.2", "", "JRE");
-    ASSERT_TRUE(result.found);
-    EXPECT_EQ(home + "\\bin\\java.exe", result.foundJvm);
-    std::string log = logText(scratch, "jinstall.log");
-    size_t runtime = log.find("JRE registry entry had correct jvm info: false\n");
-    size_t kit = log.find("JDK registry entry had correct jvm info: false\n");
-    size_t plugin = log.find("Java Plugin registry entry had correct jvm info: true\n");
-    ASSERT_NE(std::string::npos, plugin);
-    EXPECT_LT(runtime, kit);
-    EXPECT_LT(kit, plugin);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Keys, JvmLookupLaterKey,
+    ::testing::Values(
+        LaterKeyCase{"DevelopmentKitAfterRuntime", KitKey, "JavaHome", "1.2.2", "", "JDK",
+                     {"JRE registry entry had correct jvm info: false\n",
+                      "JDK registry entry had correct jvm info: true\n"},
+                     {"Java Plugin registry entry"}},
+        LaterKeyCase{"PluginKeyIsTheLastResort", PluginKey, "Home", "", "1.2", "JRE",
+                     {"JRE registry entry had correct jvm info: false\n",
+                      "JDK registry entry had correct jvm info: false\n",
+                      "Java Plugin registry entry had correct jvm info: true\n"},
+                     {}}),
+    [](const ::testing::TestParamInfo<LaterKeyCase>& info) { return std::string(info.param.title); });
 
 TEST_F(JvmLookup, PluginModeInAnyCaseLooksOnlyAtThePluginKey) {
     // A good runtime that plug-in mode must not look at.

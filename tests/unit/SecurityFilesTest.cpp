@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <string>
 
-#include "language/Language.h"
 #include "security/SecurityFiles.h"
 #include "support/DiskPaths.h"
 #include "support/Scratch.h"
@@ -18,28 +17,10 @@ namespace {
 
 const std::string S = "\\";
 
-// The move-aside words as the installation's users read them.
-struct NoteWords {
-    const char* language;
-    const char* verb;
-    const char* preposition;
-};
-const NoteWords noteWords[] = {
-    {"english", "Renamed", "to"},        {"french", "Renomm\xE9", "en"},
-    {"german", "Alt:", "zu"},            {"spanish", "Reagrupado ", "a"},
-    {"polish", "Zmieniono", "na"},       {"italian", "Rinominato", "a"},
-    {"portuguese", "Nome modificado", "Para"}, {"japanese", "Renamed", "to"},
-    {"dutch", "Hernoemd", "naar"},
-};
-
+// The move-aside note in English, the language of a fresh registry and of the
+// test prefix; the other languages' words are checked where a test sets the
+// user's locale. The note names identitydb.001 whatever file went aside.
 std::string expectedNote(const std::string& path) {
-    pnd::LongText language;
-    pnd::detectLanguage(language.buffer());
-    language.sync();
-    for (const NoteWords& words : noteWords)
-        if (language.equals(words.language))
-            return std::string(words.verb) + " " + words.preposition + " " + path +
-                   " identitydb.001\n";
     return "Renamed to " + path + " identitydb.001\n";
 }
 

@@ -34,15 +34,22 @@ using pnd::testing::RuntimeKey;
 
 namespace {
 
-TEST(SecurityLaunchRun, RegisteredJvmStartsTheInstallerWithTheConfiguredCommandLine) {
+// The scratch directory as the set, and the machine's current 1.2 runtime
+// registered in its "jre", whose bin each test fills.
+class SecurityLaunchRun : public ::testing::Test {
+protected:
+    void SetUp() override { registerCurrent(registry, RuntimeKey, "1.2", home, "2"); }
+
     ScratchDirectory scratch;
     TestRegistry registry;
     BoxRecorder boxes;
-    std::string home = scratch.file("jre");
-    std::string bin = joinNative(home, "bin");
+    const std::string home = scratch.file("jre");
+    const std::string bin = joinNative(home, "bin");
+};
+
+TEST_F(SecurityLaunchRun, RegisteredJvmStartsTheInstallerWithTheConfiguredCommandLine) {
     layFakeJvm(bin, "java.exe", "1.2.2");
     layFakeJvm(bin, "javaw.exe", "1.2.2");
-    registerCurrent(registry, RuntimeKey, "1.2", home, "2");
 
     writeFile(scratch.file("pnd.control"),
               "jvmName=JRE\n"
@@ -84,15 +91,9 @@ bool contains(const std::string& text, const std::string& part) {
 // The security files never stop a run: a keystore whose directory cannot be
 // made (the runtime's lib is a file) leaves its line, and the installer is
 // started all the same.
-TEST(SecurityLaunchRun, ASecurityFileThatCannotBePlacedDoesNotStopTheLaunch) {
-    ScratchDirectory scratch;
-    TestRegistry registry;
-    BoxRecorder boxes;
-    std::string home = scratch.file("jre");
-    std::string bin = joinNative(home, "bin");
+TEST_F(SecurityLaunchRun, ASecurityFileThatCannotBePlacedDoesNotStopTheLaunch) {
     layFakeJvm(bin, "javaw.exe", "1.2.2");
     writeFile(joinNative(home, "lib"), "a file where the directory would go");
-    registerCurrent(registry, RuntimeKey, "1.2", home, "2");
     writeFile(scratch.file("pnd.control"),
               "jvmCommandName=javaw.exe\njvmRequiredVersion=1.2\njvmClasspathSwitch=-cp\n"
               "loaderClasspath=install.jar\nloaderJavaCommand=SampleInstaller\n"
@@ -117,15 +118,9 @@ TEST(SecurityLaunchRun, ASecurityFileThatCannotBePlacedDoesNotStopTheLaunch) {
 // set has no test class, so the search takes it unproven): the launch fails
 // with its lines and its box, and the trace that the run created keeps
 // "install ok: false".
-TEST(SecurityLaunchRun, AFailedLaunchFailsTheRunAndKeepsTheTrace) {
-    ScratchDirectory scratch;
-    TestRegistry registry;
-    BoxRecorder boxes;
-    std::string home = scratch.file("jre");
-    std::string bin = joinNative(home, "bin");
+TEST_F(SecurityLaunchRun, AFailedLaunchFailsTheRunAndKeepsTheTrace) {
     fs::create_directories(bin);
     writeFile(joinNative(bin, "javaw.exe"), "no program");
-    registerCurrent(registry, RuntimeKey, "1.2", home, "2");
     writeFile(scratch.file("pnd.control"),
               "jvmCommandName=javaw.exe\njvmRequiredVersion=1.2\njvmClasspathSwitch=-cp\n"
               "loaderClasspath=install.jar\nloaderJavaCommand=SampleInstaller\n");
@@ -143,8 +138,8 @@ TEST(SecurityLaunchRun, AFailedLaunchFailsTheRunAndKeepsTheTrace) {
         << errors;
     std::vector<pnd::testing::RecordedBox> shown = boxes.boxes();
     ASSERT_EQ(1u, shown.size());
-    EXPECT_EQ(std::string("Unable to start installer.") +
-                  pnd::errorBoxSuffix(installation.languageName()),
+    EXPECT_EQ("Unable to start installer.\n\nPlease review the errors.log and jinstall.log files "
+              "for more details about the error.",
               shown[0].text);
     std::string trace = logText(scratch.file("jinstall.log"));
     EXPECT_EQ(trace.size() - strlen("install ok: false\n"), trace.rfind("install ok: false\n"))

@@ -12,6 +12,7 @@
 #include "run/Installation.h"
 #include "security/SecurityFiles.h"
 #include "shell/LauncherState.h"
+#include "support/FakeJvm.h"
 #include "support/Scratch.h"
 #include "wine/SecurityLaunchBoxWatch.h"
 #include "wine/WineSupport.h"
@@ -143,13 +144,9 @@ protected:
 class InstallerLaunchWineTest : public ShowSemaphoreTest {
 protected:
     std::string makeJvm(const std::string& home, const std::string& program) {
-        fs::create_directories(home + "\\bin");
         fs::create_directories(home + "\\lib");
-        std::string path = home + "\\bin\\" + program;
-        fs::copy_file(pnd::testing::standinPath("launchrecorder"), path,
-                      fs::copy_options::overwrite_existing);
         installation.jvmHome.set(home.c_str());
-        return path;
+        return pnd::testing::layLaunchRecorder(home, program);
     }
 
     pnd::Installation installation;
