@@ -278,12 +278,6 @@ bool queryRegistryText(RegistryKey* key, const char* name, Text<N>& out) {
     else out.clear();
     return ok;
 }
-template <size_t N>
-SubkeyResult registrySubkeyName(RegistryKey* key, unsigned long index, Text<N>& out) {
-    SubkeyResult result = registrySubkeyName(key, index, out.buffer(), N);
-    out.sync();
-    return result;
-}
 
 }  // namespace platform
 }  // namespace pnd
