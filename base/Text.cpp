@@ -1,6 +1,5 @@
 #include "base/Text.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace pnd {
@@ -25,14 +24,140 @@ bool appendText(char* out, size_t capacity, const char* source) {
     return copyText(out + used, capacity - used, source);
 }
 
+namespace {
+
+// The formatter's output: bounded, it counts what did not fit.
+struct Sink {
+    char* out;
+    size_t capacity;
+    size_t used;
+    bool cut;
+
+    void put(char c) {
+        if (used + 1 < capacity)
+            out[used++] = c;
+        else
+            cut = true;
+    }
+    void repeat(char c, int count) {
+        for (; count > 0; --count) put(c);
+    }
+};
+
+// One integer conversion: its digits, then the padding its width asks for.
+void putNumber(Sink& sink, unsigned long magnitude, bool negative, unsigned base, bool upper,
+               int width, bool zeroPad, bool leftAlign) {
+    char digits[24];
+    int count = 0;
+    const char* alphabet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    do {
+        digits[count++] = alphabet[magnitude % base];
+        magnitude /= base;
+    } while (magnitude);
+    int length = count + (negative ? 1 : 0);
+    if (!leftAlign && !zeroPad) sink.repeat(' ', width - length);
+    if (negative) sink.put('-');
+    if (!leftAlign && zeroPad) sink.repeat('0', width - length);
+    while (count) sink.put(digits[--count]);
+    if (leftAlign) sink.repeat(' ', width - length);
+}
+
+int readCount(const char*& p, va_list& args) {
+    if (*p == '*') {
+        ++p;
+        return va_arg(args, int);
+    }
+    int value = 0;
+    while (*p >= '0' && *p <= '9') value = value * 10 + (*p++ - '0');
+    return value;
+}
+
+}  // namespace
+
+// The conversions the launcher uses (s, c, d, i, u, x, X and %, with the
+// flags 0 and -, a width, a precision for s, and the length l), formatted as
+// the C library does. A far smaller program than the C library's formatter,
+// which would also bring its floating-point conversions along.
 bool formatTextV(char* out, size_t capacity, const char* format, va_list args) {
     if (capacity == 0) return false;
-    int needed = vsnprintf(out, capacity, format, args);
-    if (needed < 0) {
-        out[0] = '\0';
-        return false;
+    Sink sink = {out, capacity, 0, false};
+    va_list rest;
+    va_copy(rest, args);
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%') {
+            sink.put(*p);
+            continue;
+        }
+        const char* start = p++;
+        bool zeroPad = false, leftAlign = false;
+        for (;; ++p) {
+            if (*p == '0')
+                zeroPad = true;
+            else if (*p == '-')
+                leftAlign = true;
+            else
+                break;
+        }
+        int width = readCount(p, rest);
+        if (width < 0) {
+            leftAlign = true;
+            width = -width;
+        }
+        int precision = -1;
+        if (*p == '.') {
+            ++p;
+            precision = readCount(p, rest);
+        }
+        bool isLong = false;
+        if (*p == 'l') {
+            isLong = true;
+            ++p;
+        }
+        switch (*p) {
+        case 's': {
+            const char* text = va_arg(rest, const char*);
+            if (!text) text = "(null)";
+            int length = 0;
+            while (text[length] && (precision < 0 || length < precision)) ++length;
+            if (!leftAlign) sink.repeat(' ', width - length);
+            for (int i = 0; i < length; ++i) sink.put(text[i]);
+            if (leftAlign) sink.repeat(' ', width - length);
+            break;
+        }
+        case 'c':
+            if (!leftAlign) sink.repeat(' ', width - 1);
+            sink.put((char)va_arg(rest, int));
+            if (leftAlign) sink.repeat(' ', width - 1);
+            break;
+        case 'd':
+        case 'i': {
+            long value = isLong ? va_arg(rest, long) : va_arg(rest, int);
+            unsigned long magnitude = value < 0 ? 0UL - (unsigned long)value : (unsigned long)value;
+            putNumber(sink, magnitude, value < 0, 10, false, width, zeroPad, leftAlign);
+            break;
+        }
+        case 'u':
+        case 'x':
+        case 'X': {
+            unsigned long value =
+                isLong ? va_arg(rest, unsigned long) : va_arg(rest, unsigned int);
+            putNumber(sink, value, false, *p == 'u' ? 10 : 16, *p == 'X', width, zeroPad,
+                      leftAlign);
+            break;
+        }
+        case '%':
+            sink.put('%');
+            break;
+        default:
+            // Not a conversion this formatter knows: it stands as written.
+            for (const char* q = start; q <= p && *q; ++q) sink.put(*q);
+            if (!*p) --p;
+            break;
+        }
     }
-    return (size_t)needed < capacity;
+    va_end(rest);
+    out[sink.used] = '\0';
+    return !sink.cut;
 }
 
 bool formatText(char* out, size_t capacity, const char* format, ...) {
@@ -42,6 +167,84 @@ bool formatText(char* out, size_t capacity, const char* format, ...) {
     va_end(args);
     return fit;
 }
+
+namespace textops {
+
+namespace {
+
+size_t boundedLength(const char* data, size_t capacity) {
+    size_t n = 0;
+    while (n < capacity - 1 && data[n]) ++n;
+    return n;
+}
+
+// Places `source` at data + from, cut to the capacity; the source may overlap
+// the text.
+bool place(char* data, size_t capacity, size_t& length, size_t from, const char* source) {
+    if (from >= capacity) return false;
+    size_t wanted = strlen(source);
+    size_t room = capacity - 1 - from;
+    size_t taken = wanted < room ? wanted : room;
+    memmove(data + from, source, taken);
+    data[from + taken] = '\0';
+    length = from + taken;
+    return taken == wanted;
+}
+
+}  // namespace
+
+bool set(char* data, size_t capacity, size_t& length, const char* source) {
+    return place(data, capacity, length, 0, source);
+}
+
+// From the text's end as it stands in the buffer, also after a fill through
+// buffer() without sync().
+bool append(char* data, size_t capacity, size_t& length, const char* source) {
+    return place(data, capacity, length, boundedLength(data, capacity), source);
+}
+
+bool appendChar(char* data, size_t capacity, size_t& length, char c) {
+    if (length + 1 >= capacity) return false;
+    data[length++] = c;
+    data[length] = '\0';
+    return true;
+}
+
+bool format(char* data, size_t capacity, size_t& length, size_t from, char* scratch,
+            const char* format, va_list args) {
+    bool fit = formatTextV(scratch, capacity - from, format, args);
+    return place(data, capacity, length, from, scratch) && fit;
+}
+
+void sync(char* data, size_t capacity, size_t& length) {
+    data[capacity - 1] = '\0';
+    length = boundedLength(data, capacity);
+}
+
+long find(const char* data, size_t length, const char* needle, size_t from) {
+    if (from > length) return -1;
+    for (size_t i = from; i < length; ++i) {
+        size_t k = 0;
+        while (needle[k] && data[i + k] == needle[k]) ++k;
+        if (!needle[k]) return (long)i;
+    }
+    return needle[0] ? -1 : (long)from;
+}
+
+long findLast(const char* data, size_t length, char c) {
+    for (size_t i = length; i > 0; --i)
+        if (data[i - 1] == c) return (long)(i - 1);
+    return -1;
+}
+
+bool equals(const char* data, size_t length, const char* other) {
+    size_t i = 0;
+    for (; i < length; ++i)
+        if (data[i] != other[i]) return false;
+    return other[i] == '\0';
+}
+
+}  // namespace textops
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
 

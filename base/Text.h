@@ -23,6 +23,23 @@ bool equalsIgnoreCase(const char* a, const char* b);
 bool startsWith(const char* text, const char* prefix);
 bool startsWithIgnoreCase(const char* text, const char* prefix);
 
+// The operations of Text<Capacity>, written once for every capacity: the
+// template only passes its buffer, so each call site stays a call.
+namespace textops {
+bool set(char* data, size_t capacity, size_t& length, const char* source);
+bool append(char* data, size_t capacity, size_t& length, const char* source);
+bool appendChar(char* data, size_t capacity, size_t& length, char c);
+// Formats into `scratch` (capacity bytes) first, since an argument may be the
+// text itself ("%s\\%s" of a directory and a name into the directory's own
+// text), then copies the result to data + from.
+bool format(char* data, size_t capacity, size_t& length, size_t from, char* scratch,
+            const char* format, va_list args);
+void sync(char* data, size_t capacity, size_t& length);
+long find(const char* data, size_t length, const char* needle, size_t from);
+long findLast(const char* data, size_t length, char c);
+bool equals(const char* data, size_t length, const char* other);
+}  // namespace textops
+
 // Capacity counts the terminating zero: Text<261> holds 260 characters.
 template <size_t Capacity>
 class Text {
@@ -32,48 +49,24 @@ public:
     Text() { clear(); }
     explicit Text(const char* source) { set(source); }
 
-    bool set(const char* source) {
-        bool fit = copyText(data_, Capacity, source);
-        length_ = strlenBounded();
-        return fit;
-    }
-    bool append(const char* source) {
-        // Appending a text to itself would read what it is writing.
-        char copy[Capacity];
-        if (source >= data_ && source < data_ + Capacity) {
-            copyText(copy, Capacity, source);
-            source = copy;
-        }
-        bool fit = appendText(data_, Capacity, source);
-        length_ = strlenBounded();
-        return fit;
-    }
-    bool append(char c) {
-        if (length_ + 1 >= Capacity) return false;
-        data_[length_++] = c;
-        data_[length_] = '\0';
-        return true;
-    }
-    // Both format into a copy first, since an argument may be this text itself
-    // ("%s\\%s" of a directory and a name into the directory's own text).
+    bool set(const char* source) { return textops::set(data_, Capacity, length_, source); }
+    // The source may be a part of this text itself.
+    bool append(const char* source) { return textops::append(data_, Capacity, length_, source); }
+    bool append(char c) { return textops::appendChar(data_, Capacity, length_, c); }
     bool format(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-        char composed[Capacity];
+        char scratch[Capacity];
         va_list args;
         va_start(args, format);
-        bool fit = formatTextV(composed, Capacity, format, args);
+        bool fit = textops::format(data_, Capacity, length_, 0, scratch, format, args);
         va_end(args);
-        copyText(data_, Capacity, composed);
-        length_ = strlenBounded();
         return fit;
     }
     bool appendFormat(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-        char composed[Capacity];
+        char scratch[Capacity];
         va_list args;
         va_start(args, format);
-        bool fit = formatTextV(composed, Capacity - length_, format, args);
+        bool fit = textops::format(data_, Capacity, length_, length_, scratch, format, args);
         va_end(args);
-        copyText(data_ + length_, Capacity - length_, composed);
-        length_ = strlenBounded();
         return fit;
     }
 
@@ -90,55 +83,28 @@ public:
     }
     // Position of `needle` at or after `from`, or -1.
     long find(const char* needle, size_t from = 0) const {
-        if (from > length_) return -1;
-        for (size_t i = from; i < length_; ++i) {
-            size_t k = 0;
-            while (needle[k] && data_[i + k] == needle[k]) ++k;
-            if (!needle[k]) return (long)i;
-        }
-        return needle[0] ? -1 : (long)from;
+        return textops::find(data_, length_, needle, from);
     }
-    long findLast(char c) const {
-        for (size_t i = length_; i > 0; --i)
-            if (data_[i - 1] == c) return (long)(i - 1);
-        return -1;
-    }
+    long findLast(char c) const { return textops::findLast(data_, length_, c); }
 
     const char* c_str() const { return data_; }
     // For system calls that fill the buffer; call sync() afterwards.
     char* buffer() { return data_; }
-    void sync() {
-        data_[Capacity - 1] = '\0';
-        length_ = strlenBounded();
-    }
+    void sync() { textops::sync(data_, Capacity, length_); }
     size_t size() const { return length_; }
     bool empty() const { return length_ == 0; }
     static constexpr size_t capacity() { return Capacity; }
     char operator[](size_t i) const { return data_[i]; }
     char last() const { return length_ ? data_[length_ - 1] : '\0'; }
 
-    bool equals(const char* other) const;
+    bool equals(const char* other) const { return textops::equals(data_, length_, other); }
     bool equalsIgnoreCase(const char* other) const { return pnd::equalsIgnoreCase(data_, other); }
     bool startsWith(const char* prefix) const { return pnd::startsWith(data_, prefix); }
 
 private:
-    size_t strlenBounded() const {
-        size_t n = 0;
-        while (n < Capacity - 1 && data_[n]) ++n;
-        return n;
-    }
-
     char data_[Capacity];
     size_t length_;
 };
-
-template <size_t Capacity>
-bool Text<Capacity>::equals(const char* other) const {
-    size_t i = 0;
-    for (; i < length_; ++i)
-        if (data_[i] != other[i]) return false;
-    return other[i] == '\0';
-}
 
 // The capacities of the data model.
 typedef Text<21> VersionText;

@@ -37,7 +37,8 @@ void Component::appendLog(const char* file, const char* message) {
     if (!out) return;
     char stamp[25];
     logTimestamp(stamp);
-    bool written = fprintf(out, "%s %s\n", stamp, message) >= 0;
+    bool written = fputs(stamp, out) >= 0 && fputc(' ', out) != EOF && fputs(message, out) >= 0 &&
+                   fputc('\n', out) != EOF;
     // A line that did not reach its file is not echoed either.
     written = fclose(out) == 0 && written;
     if (!written || !workingFileExists(logs::Terminal)) return;

@@ -98,7 +98,8 @@ void JvmInstallation::markExtraction(const char* installDirectory) {
     if (!workingFilePath(ExtractionMarker, marker)) return;
     FILE* file = platform::openTextFile(marker.c_str(), "w");
     if (!file) return;
-    fprintf(file, "%s\n", installDirectory);
+    fputs(installDirectory, file);
+    fputc('\n', file);
     fclose(file);
 }
 

@@ -30,8 +30,11 @@ void writePropertyPath(FILE* file, const char* path) {
             fputc('/', file);
         else if (unit < 0x80)
             fputc((int)unit, file);
-        else
-            fprintf(file, "\\u%04lX", unit & 0xFFFFUL);
+        else {
+            Text<7> escape;
+            escape.format("\\u%04lX", unit & 0xFFFFUL);
+            fputs(escape.c_str(), file);
+        }
     }
 }
 

@@ -137,7 +137,8 @@ void logLocale(const char* label, const char* text, const char* language) {
     if (!file) return;
     char stamp[25];
     logTimestamp(stamp);
-    fprintf(file, "%s %s locale: %s language: %s\n", stamp, label, text, language);
+    const char* parts[] = {stamp, " ", label, " locale: ", text, " language: ", language, "\n"};
+    for (const char* part : parts) fputs(part, file);
     fclose(file);
 }
 

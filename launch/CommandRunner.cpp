@@ -128,12 +128,15 @@ bool CommandRunner::writeLaunchBatch(const char* formattedCommand, const char* a
         logErrorValue(logs::Errors, logs::Install, "Unable to create file", LaunchBatch);
         return false;
     }
-    fprintf(batch, "@echo off%s", "\n");
-    if (arguments)
-        fprintf(batch, "%s %s%s", formattedCommand, arguments, "\n");
-    else
-        fprintf(batch, "%s%s", formattedCommand, "\n");
-    fprintf(batch, "%s %s%s", "del", WaitSemaphore, "\n");
+    fputs("@echo off\n", batch);
+    fputs(formattedCommand, batch);
+    if (arguments) {
+        fputc(' ', batch);
+        fputs(arguments, batch);
+    }
+    fputs("\ndel ", batch);
+    fputs(WaitSemaphore, batch);
+    fputc('\n', batch);
     bool written = !ferror(batch);
     if (fclose(batch) != 0) written = false;
     if (!written) {

@@ -128,7 +128,8 @@ void noteChange(const char* text) {
     if (!workingFilePath("changes.txt", path)) return;
     FILE* file = platform::openTextFile(path.c_str(), "a");
     if (!file) return;
-    fprintf(file, "%s\n", text ? text : "");
+    if (text) fputs(text, file);
+    fputc('\n', file);
     fclose(file);
 }
 
