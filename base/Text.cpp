@@ -19,7 +19,8 @@ bool copyText(char* out, size_t capacity, const char* source) {
 }
 
 bool appendText(char* out, size_t capacity, const char* source) {
-    size_t used = strnlen(out, capacity);
+    size_t used = 0;
+    while (used < capacity && out[used]) ++used;
     if (used >= capacity) return false;
     return copyText(out + used, capacity - used, source);
 }

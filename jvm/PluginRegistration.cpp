@@ -145,9 +145,9 @@ bool PluginRegistration::registerBeansBridgeClass(const char* family, const char
     const Value serverValues[] = {{"", control.c_str()}, {"ThreadingModel", "Apartment"}};
     writeTableSubkey(runtime_, root, BeansBridgeClassKey, "InprocServer32", serverValues, 2,
                      lastWrite);
-    const Value miscValues[] = {{"", "0"}};
+    static const Value miscValues[] = {{"", "0"}};
     writeTableSubkey(runtime_, root, BeansBridgeClassKey, "MiscStatus", miscValues, 1, lastWrite);
-    const Value miscAspectValues[] = {{"", "18833"}};
+    static const Value miscAspectValues[] = {{"", "18833"}};
     writeTableSubkey(runtime_, root, BeansBridgeClassKey, "MiscStatus\\1", miscAspectValues, 1,
                      lastWrite);
     const Value progIdValues[] = {{"", BeansBridgeProgIdVersion}};
@@ -157,7 +157,7 @@ bool PluginRegistration::registerBeansBridgeClass(const char* family, const char
     const Value bitmapValues[] = {{"", control.c_str()}};
     writeTableSubkey(runtime_, root, BeansBridgeClassKey, "ToolboxBitmap32", bitmapValues, 1,
                      lastWrite);
-    const Value typeLibValues[] = {{"", "{F9F89440-044F-11D1-B3E9-00805F499D93}"}};
+    static const Value typeLibValues[] = {{"", "{F9F89440-044F-11D1-B3E9-00805F499D93}"}};
     writeTableSubkey(runtime_, root, BeansBridgeClassKey, "TypeLib", typeLibValues, 1, lastWrite);
     const Value versionValues[] = {{"", family}};
     writeTableSubkey(runtime_, root, BeansBridgeClassKey, "Version", versionValues, 1, lastWrite);
@@ -171,10 +171,10 @@ bool PluginRegistration::registerDistributionUnit() {
     const platform::RegistryRoot root = platform::LocalMachine;
     bool lastWrite = false;
 
-    const Value unitValues[] = {{"Installer", "MSICD"}};
+    static const Value unitValues[] = {{"Installer", "MSICD"}};
     writeTableKey(runtime_, root, DistributionUnitKey, unitValues, 1, lastWrite);
     writeTableSubkey(runtime_, root, DistributionUnitKey, "Contains", nullptr, 0, lastWrite);
-    const Value installedValues[] = {{"", "1,1,0,0"},
+    static const Value installedValues[] = {{"", "1,1,0,0"},
                                      {"LastModified", "Tue, 09 Dec 1997 11:43:07 GMT"}};
     writeTableSubkey(runtime_, root, DistributionUnitKey, "InstalledVersion", installedValues, 2,
                      lastWrite);
@@ -216,7 +216,7 @@ bool PluginRegistration::writePluginUserSettings() {
     platform::RegistryKey* opened = nullptr;
     if (!runtime_.openKey(platform::CurrentUser, PluginUserKey, &opened)) return false;
     platform::Key key(opened);
-    const Value settings[] = {{"Java Runtime", "Default"},
+    static const Value settings[] = {{"Java Runtime", "Default"},
                               {"Debug Mode", "0"},
                               {"Debug Port", "2502"},
                               {"JIT Enabled", "1"},

@@ -25,7 +25,8 @@ bool hasDirectoryPart(const char* name) {
 }  // namespace
 
 void directoryForJoining(char* text, size_t capacity) {
-    size_t length = strnlen(text, capacity);
+    size_t length = 0;
+    while (length < capacity && text[length]) ++length;
     if (length == 0 || length >= capacity) {
         copyText(text, capacity, ".");
         return;

@@ -33,9 +33,12 @@ void localTime(LocalTime* out) {
 unsigned long windowsVersion() { return GetVersion(); }
 
 // A GUI program may have no standard output at all; the write then fails quietly.
+// The C runtime's own table of standard files names it, as every msvcrt.dll
+// exports that table; mingw's accessor function would come with its own code.
 void writeStandardOutput(const char* text) {
-    fputs(text, stdout);
-    fflush(stdout);
+    FILE* out = &_iob[1];
+    fputs(text, out);
+    fflush(out);
 }
 
 // The fault seam that stops a run after a step is the host build's alone.

@@ -1,0 +1,67 @@
+// The program's entry, in place of the compiler's start-up files, which bring
+// command-line globbing, floating-point, thread-local and pseudo-relocation
+// support and their messages: a sixth of the shipped executable, none of it
+// needed here. What the launcher needs of them is this: the C runtime
+// (msvcrt.dll, which sets itself up when it is loaded) told that this is a GUI
+// program, the static constructors, WinMain's arguments taken as that
+// start-up code takes them, and exit(), which flushes the C runtime's files.
+//
+// Built without link-time optimisation: the linker's plugin fails on a
+// program whose only references to the C runtime come from optimised code.
+#include <windows.h>
+
+#include <cstdlib>
+#include <new>
+
+extern "C" __declspec(dllimport) void __cdecl __set_app_type(int);
+extern "C" __declspec(dllimport) char** __cdecl __p__acmdln(void);
+
+// The launcher's own allocation operators (platform/win32/operators.cpp) take
+// the tag of new (std::nothrow); it is defined here, so that the C++
+// library's allocation support, which otherwise defines it, stays out.
+namespace std {
+const nothrow_t nothrow{};
+}
+
+// The linker's list: a count (or -1), the constructors, a null.
+extern "C" void (*__CTOR_LIST__[])(void);
+
+namespace {
+
+// Last to first, as the compiler's run time calls them.
+void runStaticConstructors() {
+    unsigned long count = (unsigned long)(size_t)__CTOR_LIST__[0];
+    if (count == (unsigned long)-1)
+        for (count = 0; __CTOR_LIST__[count + 1]; ++count) {
+        }
+    for (unsigned long i = count; i >= 1; --i) __CTOR_LIST__[i]();
+}
+
+// The command line after the program's name: the name ends at the first
+// blank or control character outside double quotes, and the blanks after it
+// are skipped. As in the start-up code the characters are signed, so a byte
+// from 0x80 up counts as a blank.
+char* commandLineAfterProgramName(char* line) {
+    if (!line) return nullptr;
+    bool quoted = false;
+    for (; *line; ++line) {
+        if (*line <= ' ' && !quoted) break;
+        if (*line == '"') quoted = !quoted;
+    }
+    while (*line && *line <= ' ') ++line;
+    return line;
+}
+
+}  // namespace
+
+extern "C" __attribute__((force_align_arg_pointer, noreturn)) void WinMainCRTStartup(void) {
+    const int guiApplication = 2;
+    __set_app_type(guiApplication);
+    runStaticConstructors();
+    STARTUPINFOA startup;
+    GetStartupInfoA(&startup);
+    int showCommand =
+        (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
+    char* commandLine = commandLineAfterProgramName(*__p__acmdln());
+    exit(WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, showCommand));
+}
