@@ -13,7 +13,9 @@ PathText theShowSemaphorePath;
 PathText& showSemaphorePath() { return theShowSemaphorePath; }
 
 void releaseShowSemaphore() {
-    if (!theShowSemaphorePath.empty()) platform::deleteFile(theShowSemaphorePath.c_str());
+    if (theShowSemaphorePath.empty()) return;
+    platform::deleteFile(theShowSemaphorePath.c_str());
+    platform::wakeWaits();
 }
 
 }  // namespace pnd

@@ -99,6 +99,24 @@ Thread* startThread(void (*body)(void*), void* argument);  // null on failure
 bool threadFinished(Thread* thread);                        // never blocks
 void releaseThread(Thread* thread);
 void sleepMilliseconds(unsigned milliseconds);
+// True once the thread has ended, waiting for it at most `milliseconds`.
+bool waitForThread(Thread* thread, unsigned milliseconds);
+
+// ---------------------------------------------------------------- waking the waits
+
+// The user-interface thread's waits look at their end at every message, and a
+// tick brings one at least every 100 ms. What the worker ends itself (a
+// semaphore file it deletes, its own run) wakes them at once instead:
+// wakeWaits() posts a wake message to the window given here (Windows), and
+// wakes sleepUntilWoken, which a front without messages sleeps in.
+void setWakeWindow(void* window);
+void wakeWaits();
+// The wake message's number on Windows (WM_APP + 1); its wParam is 1.
+const unsigned WakeMessageNumber = 0x8001;
+// Sleeps until wakeWaits() or `milliseconds` have passed; true when woken.
+// Wakes are counted like messages: each one that came while nobody slept
+// ends one later sleep at once.
+bool sleepUntilWoken(unsigned milliseconds);
 
 // ---------------------------------------------------------------- one run per set
 

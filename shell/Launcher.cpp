@@ -22,6 +22,7 @@ bool buildSemaphorePaths(const char* workingDirectory) {
 }
 
 void prepareLauncherState(PathText& workingDirectory) {
+    launcherState.workerEnded = false;
     rememberWorkingDirectory();
     currentDirectory(workingDirectory);
     buildSemaphorePaths(workingDirectory.c_str());
@@ -85,9 +86,15 @@ void workerMain(void* commandLine) {
     copyFile("cleanup.exe", "__cleanup.exe");
     platform::passedStep("cleanup-copy");
     runInstaller(parsed.quiet, parsed.destination);
+    endWorker();
+    platform::passedStep("worker");
+}
+
+void endWorker() {
     // The worker's last action: it tells the user-interface thread it is done.
     deleteSemaphoreFile(launcherState.installSemaphorePath.c_str());
-    platform::passedStep("worker");
+    launcherState.workerEnded = true;
+    platform::wakeWaits();
 }
 
 // ------------------------------------------------------------------ waits
@@ -98,8 +105,12 @@ WaitEnd::WaitEnd(WaitPhase phase, platform::Thread* worker)
 bool WaitEnd::workerDone() const {
     // The thread's own end says that the worker is through, whether or not
     // its semaphore could be created or deleted; the semaphore speaks only
-    // where there is no thread to ask.
-    if (worker_) return platform::threadFinished(worker_);
+    // where there is no thread to ask. A worker that has done its last deed
+    // and woken this thread ends in a moment: that moment is waited for
+    // rather than the next tick.
+    if (worker_)
+        return platform::threadFinished(worker_) ||
+               (launcherState.workerEnded && platform::waitForThread(worker_, WorkerEndMilliseconds));
     return !semaphoreExists(launcherState.installSemaphorePath.c_str());
 }
 
@@ -114,7 +125,7 @@ bool WaitEnd::metAfterMessage() {
         // A worker that has ended is done, even when its semaphore stayed.
         bool over = messages_ >= GraceMessages - 1 ||
                     !semaphoreExists(launcherState.installSemaphorePath.c_str()) ||
-                    (worker_ && platform::threadFinished(worker_));
+                    (worker_ && workerDone());
         ++messages_;
         return over;
     }

@@ -63,6 +63,9 @@ void runInstaller(bool quiet, const char* destination);
 // owned by the worker from its start.
 void workerMain(void* commandLine);
 
+// The worker's last deed: deletes __pndinstall.sem and wakes the waits.
+void endWorker();
+
 // -------------------------------------------------------- semaphore files
 
 // Creates (or truncates) a semaphore file holding "ok\n" in text mode. An
@@ -82,6 +85,10 @@ enum WaitPhase { DisplayWait, GraceWait, HiddenWait };
 
 // The grace period ends at the latest with this many messages.
 const int GraceMessages = 201;
+
+// How long a wait gives the worker's thread to end once the worker has done
+// its last deed: at most a tick.
+const unsigned WorkerEndMilliseconds = 100;
 
 // The end test of one wait.
 class WaitEnd {

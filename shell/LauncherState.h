@@ -1,12 +1,17 @@
 // The process-wide record shared by the user-interface thread and the worker.
 #pragma once
 
+#include <atomic>
+
 #include "base/Text.h"
 
 namespace pnd {
 
 struct LauncherState {
     PathText installSemaphorePath;  // working directory\__pndinstall.sem
+    // Set by the worker as its last deed, before it wakes the waits: its
+    // thread's end follows at once.
+    std::atomic<bool> workerEnded;
 };
 
 extern LauncherState launcherState;

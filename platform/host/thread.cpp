@@ -62,6 +62,50 @@ void releaseThread(Thread* thread) {
     letGo(thread);
 }
 
+bool waitForThread(Thread* thread, unsigned milliseconds) {
+    for (unsigned waited = 0; !threadFinished(thread); ++waited) {
+        if (waited >= milliseconds) return false;
+        sleepMilliseconds(1);
+    }
+    return true;
+}
+
+namespace {
+
+pthread_mutex_t wakeLock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t wakeSignal = PTHREAD_COND_INITIALIZER;
+unsigned pendingWakes = 0;  // counted, as a message queue counts them
+
+}  // namespace
+
+// The host program has no windows: its waits sleep in sleepUntilWoken.
+void setWakeWindow(void*) {}
+
+void wakeWaits() {
+    pthread_mutex_lock(&wakeLock);
+    ++pendingWakes;
+    pthread_cond_signal(&wakeSignal);
+    pthread_mutex_unlock(&wakeLock);
+}
+
+bool sleepUntilWoken(unsigned milliseconds) {
+    struct timespec deadline;
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_sec += milliseconds / 1000;
+    deadline.tv_nsec += (long)(milliseconds % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_sec += 1;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    pthread_mutex_lock(&wakeLock);
+    while (!pendingWakes)
+        if (pthread_cond_timedwait(&wakeSignal, &wakeLock, &deadline) == ETIMEDOUT) break;
+    bool woken = pendingWakes > 0;
+    if (woken) --pendingWakes;
+    pthread_mutex_unlock(&wakeLock);
+    return woken;
+}
+
 void sleepMilliseconds(unsigned milliseconds) {
     struct timespec remaining;
     remaining.tv_sec = milliseconds / 1000;

@@ -60,5 +60,49 @@ void releaseThread(Thread* thread) {
 
 void sleepMilliseconds(unsigned milliseconds) { Sleep(milliseconds); }
 
+bool waitForThread(Thread* thread, unsigned milliseconds) {
+    return !thread || WaitForSingleObject(thread->handle, milliseconds) == WAIT_OBJECT_0;
+}
+
+namespace {
+
+const UINT WakeMessage = WM_APP + 1;
+static_assert(WakeMessage == WakeMessageNumber, "one wake message");
+
+HWND wakeWindow;
+// Counts the wakes, as the message queue does; made once, by the first who
+// needs it.
+HANDLE wakeCount;
+
+HANDLE theWakeCount() {
+    if (!wakeCount) {
+        HANDLE made = CreateSemaphoreA(NULL, 0, 0x7FFFFFFF, NULL);
+        if (made && InterlockedCompareExchangePointer(&wakeCount, made, NULL) != NULL)
+            CloseHandle(made);
+    }
+    return wakeCount;
+}
+
+}  // namespace
+
+void setWakeWindow(void* window) { wakeWindow = (HWND)window; }
+
+// The message's wParam is the tick timer's identifier: a wait that ends with
+// it leaves the exit code a tick leaves.
+void wakeWaits() {
+    if (wakeWindow) PostMessageA(wakeWindow, WakeMessage, 1, 0);
+    HANDLE count = theWakeCount();
+    if (count) ReleaseSemaphore(count, 1, NULL);
+}
+
+bool sleepUntilWoken(unsigned milliseconds) {
+    HANDLE count = theWakeCount();
+    if (!count) {
+        Sleep(milliseconds);
+        return false;
+    }
+    return WaitForSingleObject(count, milliseconds) == WAIT_OBJECT_0;
+}
+
 }  // namespace platform
 }  // namespace pnd

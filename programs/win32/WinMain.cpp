@@ -86,6 +86,9 @@ LRESULT CALLBACK mainWindowProcedure(HWND window, UINT message, WPARAM wParam, L
         return 0;
     case WM_TIMER:
         return 0;
+    case pnd::platform::WakeMessageNumber:
+        // Only brings the waits round to look at their end.
+        return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -117,6 +120,7 @@ public:
         if (!registered_ && !registerWindowClass(instance_)) return false;
         theMainWindow = CreateWindowExA(0, "GenericWClass", nullptr, WS_POPUP, CW_USEDEFAULT, 0, 0,
                                      0, nullptr, nullptr, instance_, nullptr);
+        pnd::platform::setWakeWindow(theMainWindow);
         return true;
     }
     void* mainWindow() { return theMainWindow; }

@@ -52,12 +52,41 @@ struct ScriptedPump {
     }
 };
 
+// A pump like the host program's: each message is the end of a sleep,
+// either a tick (the sleep ran out) or the worker's wake.
+struct SleepingPump {
+    std::vector<std::string> events;
+    // Long enough that a tick cannot pass for a wake on a loaded machine.
+    unsigned tickMilliseconds = 3000;
+
+    void startTimer() {}
+    void stopTimer() {}
+    bool nextMessage() {
+        events.push_back(pnd::platform::sleepUntilWoken(tickMilliseconds) ? "wake" : "tick");
+        return true;
+    }
+    void hideWindows() { events.push_back("hide"); }
+};
+
+// The worker releases the status display, then does its last deed and
+// lingers a moment before its thread ends, as a thread does after its body.
+void releasingWorker(void*) {
+    pnd::platform::sleepMilliseconds(20);
+    pnd::releaseShowSemaphore();
+    pnd::platform::sleepMilliseconds(20);
+    pnd::endWorker();
+    pnd::platform::sleepMilliseconds(10);
+}
+
 class ShellWaits : public ::testing::Test {
 protected:
     void SetUp() override {
         pnd::PathText directory;
         pnd::prepareLauncherState(directory);
         workerMayEnd = false;
+        // Wakes left by an earlier test would end this one's sleeps.
+        while (pnd::platform::sleepUntilWoken(0)) {
+        }
     }
     void TearDown() override {
         workerMayEnd = true;
@@ -210,6 +239,47 @@ TEST_F(ShellWaits, QuitEndsTheRunningWaitButNeverTheHiddenOneEarly) {
               std::vector<std::string>(pump.events.begin(),
                                        pump.events.begin() + expectedStart.size()));
     EXPECT_EQ("stop", pump.events.back());
+}
+
+// What the worker ends itself wakes the waits: the display ends with the wake
+// of the released show semaphore, the grace period with the worker's last
+// deed, and the hidden wait at once, though the thread ends only a moment
+// later. No wait sits out a tick.
+TEST_F(ShellWaits, TheWorkersWakesEndTheWaitsItEnds) {
+    createSemaphores();
+    worker = pnd::platform::startThread(releasingWorker, nullptr);
+    ASSERT_NE(nullptr, worker);
+    SleepingPump pump;
+    pnd::runWaits(pump, worker);
+    EXPECT_EQ((std::vector<std::string>{"wake", "wake", "hide"}), pump.events);
+    EXPECT_TRUE(pnd::platform::threadFinished(worker));
+    EXPECT_FALSE(pnd::semaphoreExists(pnd::launcherState.installSemaphorePath.c_str()));
+    EXPECT_FALSE(pnd::semaphoreExists(pnd::showSemaphorePath().c_str()));
+}
+
+// Outside the worker nothing wakes the waits: a show semaphore deleted by
+// another program (the Java installer's side) is seen at the next tick.
+TEST_F(ShellWaits, ASemaphoreDeletedFromOutsideIsSeenAtTheNextTick) {
+    createSemaphores();
+    startHeldWorker();
+    removeSemaphore(pnd::showSemaphorePath());
+    SleepingPump pump;
+    pump.tickMilliseconds = 50;
+    pnd::WaitEnd display(pnd::DisplayWait, worker);
+    ASSERT_FALSE(display.metAtStart());
+    pump.nextMessage();
+    EXPECT_TRUE(display.metAfterMessage());
+    EXPECT_EQ((std::vector<std::string>{"tick"}), pump.events);
+}
+
+TEST(PlatformWake, WakesAreCountedLikeMessages) {
+    while (pnd::platform::sleepUntilWoken(0)) {
+    }
+    pnd::platform::wakeWaits();
+    pnd::platform::wakeWaits();
+    EXPECT_TRUE(pnd::platform::sleepUntilWoken(3000));
+    EXPECT_TRUE(pnd::platform::sleepUntilWoken(3000));
+    EXPECT_FALSE(pnd::platform::sleepUntilWoken(1));
 }
 
 TEST_F(ShellWaits, HiddenWaitEndsAtOnceWhenTheWorkerIsDone) {
