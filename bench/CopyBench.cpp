@@ -5,6 +5,10 @@
 // swapped every repetition.
 //
 //   bench_copy <directory> <repetitions> [<mebibytes>]
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "BenchSupport.h"
@@ -78,6 +82,55 @@ int main(int argc, char** argv) {
             a.push_back(runCopyFile());
             sync();
         }
+    }
+    // copyFile against a plain read/write copy in its chunk size, inside this
+    // process, at sizes from 1 KiB up: small files show what copyFile costs
+    // beyond the copy itself. Each size is timed in alternating rounds of
+    // as many copies as fill a few milliseconds.
+    std::string plainDestination = root + "/plain.bin";
+    auto plainCopy = [&](const std::string& from, const std::string& to) {
+        int in = open(from.c_str(), O_RDONLY);
+        int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0) bench::fail("plain copy: cannot open");
+        static char chunk[30000];
+        for (;;) {
+            ssize_t got = read(in, chunk, sizeof chunk);
+            if (got < 0) bench::fail("plain copy: read failed");
+            if (got == 0) break;
+            if (write(out, chunk, (size_t)got) != got) bench::fail("plain copy: write failed");
+        }
+        close(in);
+        if (close(out) != 0) bench::fail("plain copy: close failed");
+    };
+    const size_t sizes[] = {1024, 30000, 65536, 600000, 1 << 20, 16 << 20, (size_t)mebibytes << 20};
+    for (size_t bytes : sizes) {
+        std::string sized = bytes == ((size_t)mebibytes << 20) ? source : root + "/sized.bin";
+        if (sized != source) {
+            fs::copy_file(source, sized, fs::copy_options::overwrite_existing);
+            fs::resize_file(sized, bytes);
+        }
+        int batch = (int)std::max<size_t>(1, (64u << 20) / (bytes * 8));
+        if (batch > 400) batch = 400;
+        std::vector<double> mine, plainTimes;
+        for (int r = 0; r < std::max(repetitions, 5); ++r) {
+            for (int turn = 0; turn < 2; ++turn) {
+                bool ownTurn = (turn == 0) == (r % 2 == 0);
+                double t = bench::nowSeconds();
+                for (int k = 0; k < batch; ++k) {
+                    if (ownTurn) {
+                        if (!pnd::copyFile(sized.c_str(), ours.c_str())) bench::fail("copyFile failed");
+                        fs::remove(ours);
+                    } else {
+                        plainCopy(sized, plainDestination);
+                        fs::remove(plainDestination);
+                    }
+                }
+                t = (bench::nowSeconds() - t) / batch;
+                (ownTurn ? mine : plainTimes).push_back(t);
+            }
+        }
+        printf("copy_size %zu copyfile_us %.1f plain_us %.1f\n", bytes, bench::median(mine) * 1e6,
+               bench::median(plainTimes) * 1e6);
     }
     double mib = (double)mebibytes;
     printf("copy_mib %zu\n", mebibytes);

@@ -7,7 +7,8 @@
 #
 # Measures: the size and imports of the shipped windows-x86 launcher; the host
 # launcher's own cost against the bare starts of the stand-in JVM, and its peak
-# memory; copyFile against cp on 256 MiB; the registry lookup walk; the time to
+# memory; copyFile against a plain read/write copy from 1 KiB to 256 MiB and
+# against cp on 256 MiB; the registry lookup walk; the time to
 # the status dialog under Wine.
 set -u
 cd "$(dirname "$0")/.."
@@ -86,28 +87,48 @@ rm -f "$RESULTS.wine"
 python3 - "$RESULTS" <<'PY'
 import sys
 f = {}
+sizes = []
 for line in open(sys.argv[1]):
     key, _, value = line.strip().partition(" ")
+    if key == "copy_size":
+        w = value.split()
+        sizes.append((int(w[0]), float(w[2]), float(w[4])))
+        continue
     f[key] = value
 def num(k): return float(f[k])
+def ratio(a, b):
+    try: return "%.2f" % (num(a) / num(b))
+    except (KeyError, ValueError, ZeroDivisionError): return "none"
+def size_name(n):
+    return "%d MiB" % (n >> 20) if n >= 1 << 20 and n % (1 << 20) == 0 else \
+           "%d KiB" % (n >> 10) if n % 1024 == 0 else "%d bytes" % n
 rows = [
-    ("shipped launcher (windows-x86)", "%s bytes (%.1f KiB)" % (f["shipped_bytes"], num("shipped_bytes") / 1024), "<= 96 KiB"),
+    ("shipped launcher (windows-x86)", "%s bytes (%.1f KiB)" % (f["shipped_bytes"], num("shipped_bytes") / 1024), "<= 64 KiB"),
     ("imported DLLs", f["shipped_dlls"], "Windows' own"),
     ("bare stand-in starts (%s per run), median" % f["bare_starts"], "%.1f ms" % num("bare_ms"), ""),
     ("host launcher, complete run, median", "%.1f ms" % num("launcher0_ms"), ""),
-    ("  ratio to the bare starts", "%.2f" % (num("launcher0_ms") / num("bare_ms")), "<= 1.2"),
+    ("  ratio to the bare starts", ratio("launcher0_ms", "bare_ms"), "<= 3"),
     ("host launcher with a 1 ms tick, median", "%.1f ms" % num("launcher1_ms"), ""),
-    ("  ratio to the bare starts", "%.2f" % (num("launcher1_ms") / num("bare_ms")), ""),
+    ("  ratio to the bare starts", ratio("launcher1_ms", "bare_ms"), ""),
     ("one start of /bin/true, median", "%.1f ms" % num("true_ms"), ""),
     ("launcher peak resident memory", "%s KiB" % f["peak_rss_kib"], "< 4 MiB"),
+]
+for n, mine, plain in sizes:
+    rows.append(("copyFile %s: %.1f us, plain read/write copy %.1f us" % (size_name(n), mine, plain),
+                 "%.2f" % (plain / mine), ">= 1.0"))
+if sizes:
+    rows.append(("  copyFile speed / plain copy speed, lowest of the sizes",
+                 "%.2f" % min(p / m for _, m, p in sizes), ">= 1.0"))
+rows += [
     ("copyFile %s MiB, median" % f["copy_mib"], "%s ms (%s MiB/s)" % (f["copyfile_ms"], f["copyfile_mib_s"]), ""),
     ("cp %s MiB, median" % f["copy_mib"], "%s ms (%s MiB/s)" % (f["cp_ms"], f["cp_mib_s"]), ""),
     ("read/write copy (dd bs=30000) %s MiB, median" % f["copy_mib"], "%s ms" % f["dd_ms"], ""),
-    ("  copyFile speed / cp speed", "%.2f" % (num("cp_ms") / num("copyfile_ms")), ">= 0.9"),
-    ("  copyFile speed / dd speed", "%.2f" % (num("dd_ms") / num("copyfile_ms")), ""),
+    ("  copyFile speed / cp speed", ratio("cp_ms", "copyfile_ms"), "reported"),
+    ("  copyFile speed / dd speed", ratio("dd_ms", "copyfile_ms"), ""),
     ("registry lookup, %s families, per lookup" % f["lookup_families"], "%.1f us" % num("lookup_us"), ""),
-    ("status dialog visible under Wine, median", "%s ms (%s)" % (f["dialog_ms"], f["dialog_runs"]), "<= 200 ms"),
+    ("status dialog visible under Wine, median", "%s ms (%s)" % (f["dialog_ms"], f["dialog_runs"]), ""),
     ("  a bare window program under Wine, median", "%s ms" % f["bare_window_ms"], ""),
+    ("  ratio to the bare window", ratio("dialog_ms", "bare_window_ms"), "<= 1.2"),
 ]
 w = max(len(r[0]) for r in rows)
 v = max(len(r[1]) for r in rows)

@@ -63,6 +63,10 @@ long measuredSize(FILE* file) {
 // Copies `size` bytes in chunks, a whole batch read before any of it is
 // written, so that memory stays bounded whatever the size.
 bool copyChunks(FILE* in, FILE* out, long size) {
+    // The chunks are the buffers: through the C library's own buffers every
+    // byte would be copied once more, and small files would pay for them.
+    setvbuf(in, nullptr, _IONBF, 0);
+    setvbuf(out, nullptr, _IONBF, 0);
     size_t wanted = (size_t)size / ChunkSize + 1;
     if (wanted > MaxChunks) wanted = MaxChunks;
     char* chunks[MaxChunks];
