@@ -117,7 +117,7 @@ void Installation::removeInstallationFiles(bool ok) {
             char* name = line + 6;
             trimLineEnd(name);
             if (!staysInWorkingDirectory(name)) {
-                logErrorValue(logs::Errors, logs::Install, "refusing to delete", name);
+                logErrorValue("refusing to delete", name);
                 continue;
             }
             platform::deleteFile(name);
