@@ -98,21 +98,8 @@ protected:
     // with its text.
     void runToEnd(const std::string& set, const std::string& arguments,
                   const std::function<void()>& whileRunning = nullptr) {
-        ASSERT_TRUE(launcher.start(set, arguments));
-        HWND box = nullptr;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                if (whileRunning) whileRunning();
-                box = messageBoxOf(launcher.id(), "Pindora Installer: Error");
-                return box != nullptr || !launcher.running();
-            },
-            120));
-        if (box) {
-            std::string text = messageBoxText(box);
-            pressOk(box);
-            launcher.waitForEnd();
-            FAIL() << "error box: " << text;
-        }
+        ASSERT_EQ(std::vector<std::string>{}, pnd::e2e::runToEnd(launcher, set, arguments, whileRunning))
+            << "errors.log: " << readFile(set + "\\errors.log");
     }
 
     ScratchDirectory scratch;
