@@ -80,11 +80,9 @@ bool Installation::prepareEnvironment() {
         // without a log, which the next start simply makes again; the other
         // order would leave a log of the launcher's own that the next start
         // takes for the user's (kept for ever, and the console program chosen).
-        FILE* file = platform::openTextFile("jinstall.sem", "a");
-        if (file) fclose(file);
+        platform::File(platform::openTextFile("jinstall.sem", "a")).close();
         platform::passedStep("trace-marked");
-        file = platform::openTextFile(logs::Install, "a");
-        if (file) fclose(file);
+        platform::File(platform::openTextFile(logs::Install, "a")).close();
         platform::passedStep("trace");
     }
     detectPlatform();
