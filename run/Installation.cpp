@@ -61,8 +61,7 @@ bool Installation::runInstallation(bool quietMode, const char* destination) {
         else
             ok = launchInstaller(foundJvm.c_str(), c.jvmExtraParameters.c_str(),
                                  c.jvmClasspathSwitch.c_str(), c.loaderClasspath.c_str(),
-                                 c.loaderJavaCommand.c_str(), c.startGuiCommand.c_str(),
-                                 c.checkGuiRunningCommand.c_str(), destination, quiet);
+                                 c.loaderJavaCommand.c_str(), destination, quiet);
     }
 
     // From here on only the clean-up is left; a start after a kill finishes
