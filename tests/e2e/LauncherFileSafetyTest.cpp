@@ -150,6 +150,7 @@ TEST_F(LauncherFileSafety, ASetInADriveRootComesBackToTheRootAfterTheSelfExtract
     EXPECT_TRUE(fileExistsOnDisk(dir + "\\bin\\jrew.exe"));
     std::string value;
     EXPECT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.1", "JavaHome", &value));
+    EXPECT_EQ(pnd::testing::lower(dir), value);
     fs::remove_all(dir, ignored);
 }
 

@@ -205,6 +205,7 @@ TEST_F(LauncherMainRoad, WithoutJvmTheSelfExtractorInstallsRegistersAndStarts) {
     ASSERT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey, "CurrentVersion", &value));
     EXPECT_EQ("1.1", value);
     EXPECT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.1", "JavaHome", &value));
+    EXPECT_EQ(lower(dir), value);
     fs::remove_all(dir, ignored);
 }
 
@@ -223,6 +224,7 @@ TEST_F(LauncherMainRoad, SelfExtractorInADirectoryOfTheSetIsStartedThere) {
     EXPECT_EQ(1u, starts.size());
     std::string value;
     EXPECT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.1", "JavaHome", &value));
+    EXPECT_EQ(lower(dir), value);
     fs::remove_all(dir, ignored);
 }
 
@@ -275,6 +277,7 @@ TEST_F(LauncherMainRoad, PluginModeOpensTheAppletPageInTheBrowserAfterTheBox) {
     EXPECT_FALSE(pnd::testing::readFakeJvmTestRuns(home + "\\bin").empty());
     std::string value;
     EXPECT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.3", "JavaHome", &value));
+    EXPECT_EQ(lower(home), value);
     for (const char* name : {"__pndinstall.sem", "__pndshow.sem", "errors.log"})
         EXPECT_FALSE(fileExistsOnDisk(set + "\\" + name)) << name;
     EXPECT_EQ("placeholder ActPanel.dll", readFile(system + "\\ActPanel.dll"));
