@@ -33,14 +33,14 @@ void Component::appendLog(const char* file, const char* message) {
     message = orEmpty(message);
     PathText path;
     if (!workingFilePath(file, path)) return;
-    FILE* out = platform::openTextFile(path.c_str(), "a");
+    platform::File out(platform::openTextFile(path.c_str(), "a"));
     if (!out) return;
     char stamp[25];
     logTimestamp(stamp);
     bool written = fputs(stamp, out) >= 0 && fputc(' ', out) != EOF && fputs(message, out) >= 0 &&
                    fputc('\n', out) != EOF;
     // A line that did not reach its file is not echoed either.
-    written = fclose(out) == 0 && written;
+    written = out.close() && written;
     if (!written || !workingFileExists(logs::Terminal)) return;
 
     Buffer line;
@@ -72,21 +72,19 @@ void Component::logFlag(const char* file, const char* label, bool flag) {
     if (workingFileExists(file)) appendLogFlag(file, label, flag);
 }
 
-void Component::logError(const char* errorFile, const char* logFile, const char* message) {
-    appendLog(errorFile, message);
-    log(logFile, message);
+void Component::logError(const char* message) {
+    appendLog(logs::Errors, message);
+    log(logs::Install, message);
 }
 
-void Component::logErrorValue(const char* errorFile, const char* logFile, const char* label,
-                              const char* value) {
-    appendLogValue(errorFile, label, value);
-    logValue(logFile, label, value);
+void Component::logErrorValue(const char* label, const char* value) {
+    appendLogValue(logs::Errors, label, value);
+    logValue(logs::Install, label, value);
 }
 
-void Component::logErrorFlag(const char* errorFile, const char* logFile, const char* label,
-                             bool flag) {
-    appendLogFlag(errorFile, label, flag);
-    logFlag(logFile, label, flag);
+void Component::logErrorFlag(const char* label, bool flag) {
+    appendLogFlag(logs::Errors, label, flag);
+    logFlag(logs::Install, label, flag);
 }
 
 void Component::showError(const char* message) {

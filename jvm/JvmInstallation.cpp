@@ -39,7 +39,7 @@ bool isAbsolute(const char* path) {
 // steps that follow would work in the wrong directory.
 bool changeDirectoryOrReport(JvmInstallation& installer, const char* directory) {
     if (platform::changeDirectory(directory)) return true;
-    installer.logErrorValue(logs::Errors, logs::Install, "Unable to change directory to",
+    installer.logErrorValue("Unable to change directory to",
                             directory);
     installer.showError("Unable to install JVM.");
     return false;
@@ -96,22 +96,22 @@ JvmInstallation::JvmInstallation() : installed(false), foundExisting(false) {}
 void JvmInstallation::markExtraction(const char* installDirectory) {
     PathText marker;
     if (!workingFilePath(ExtractionMarker, marker)) return;
-    FILE* file = platform::openTextFile(marker.c_str(), "w");
+    platform::File file(platform::openTextFile(marker.c_str(), "w"));
     if (!file) return;
     fputs(installDirectory, file);
-    fputc('\n', file);
-    fclose(file);
+    fputc('
+', file);
 }
 
 bool JvmInstallation::interruptedExtraction(PathText& installDirectory) {
     PathText marker;
     if (!workingFilePath(ExtractionMarker, marker) || !platform::fileExists(marker.c_str()))
         return false;
-    FILE* file = platform::openTextFile(marker.c_str(), "r");
+    platform::File file(platform::openTextFile(marker.c_str(), "r"));
     if (!file) return false;
     char line[1000];
     bool read = fgets(line, sizeof line, file) != nullptr;
-    fclose(file);
+    file.close();
     if (!read) return false;
     line[strcspn(line, "\n")] = '\0';
     // A marker cut short by the kill, or a directory that is gone, leaves the
@@ -297,11 +297,10 @@ bool JvmInstallation::chooseInstallDirectory(const VersionRange& range, const ch
 
     installDirectory.clear();
     if (path)
-        logErrorValue(logs::Errors, logs::Install, "unable to create directory to install jvm",
+        logErrorValue("unable to create directory to install jvm",
                       path);
     else
-        logError(logs::Errors, logs::Install,
-                 "unable to create directory to install jvm (path==NULL)");
+        logError("unable to create directory to install jvm (path==NULL)");
     showError("Unable to create a new directory to install JVM.");
     return false;
 }
@@ -315,7 +314,7 @@ bool JvmInstallation::makeAbsolute(PathText& installDirectory) {
         installDirectory.set(full.c_str());
         return true;
     }
-    logErrorValue(logs::Errors, logs::Install, "Unable to install JVM in", installDirectory.c_str());
+    logErrorValue("Unable to install JVM in", installDirectory.c_str());
     showError("Unable to install JVM.");
     return false;
 }
@@ -331,7 +330,7 @@ JvmInstallation::Extraction JvmInstallation::runSelfExtractor(const char* instal
     // which is the installation directory by then.
     PathText startDirectory;
     if (!platform::currentDirectory(startDirectory)) {
-        logError(logs::Errors, logs::Install, "Unable to read the current directory");
+        logError("Unable to read the current directory");
         showError("Unable to install JVM.");
         delete runner;
         return ExtractionAbandoned;
@@ -357,7 +356,7 @@ JvmInstallation::Extraction JvmInstallation::runSelfExtractor(const char* instal
     if (fits) {
         ok = runner->run(extractor.c_str(), nullptr);
     } else {
-        logErrorValue(logs::Errors, logs::Install, "Unable to execute command", selfExtractor);
+        logErrorValue("Unable to execute command", selfExtractor);
         ok = false;
     }
 
@@ -378,7 +377,7 @@ bool JvmInstallation::findInstalledHome(const char* installDirectory, const char
                         ? compose(home, installDirectory, homeDir + 1)
                         : home.set(homeDir);
         if (!fits) {
-            logErrorValue(logs::Errors, logs::Install, "Unable to install JVM in", homeDir);
+            logErrorValue("Unable to install JVM in", homeDir);
             return false;
         }
     }
@@ -386,7 +385,7 @@ bool JvmInstallation::findInstalledHome(const char* installDirectory, const char
         if (*p == '/') *p = '\\';
     PathText program;
     if (findProgram(home.c_str(), commandName, program)) return true;
-    logErrorValue(logs::Errors, logs::Install, "Unable to install JVM in", home.c_str());
+    logErrorValue("Unable to install JVM in", home.c_str());
     showError("Unable to install JVM.");
     return false;
 }
@@ -421,7 +420,7 @@ bool JvmInstallation::install(const VersionRange& range, const char* version, co
         ok = probe && probe->locateJvmCommand(range, home.c_str(), commandName, found);
         if (!ok) {
             found.clear();
-            logErrorValue(logs::Errors, logs::Install, "Unable to install jvm", home.c_str());
+            logErrorValue("Unable to install jvm", home.c_str());
             showError("Unable to install JVM.");
         }
         delete probe;

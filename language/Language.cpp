@@ -133,13 +133,13 @@ void logLocale(const char* label, const char* text, const char* language) {
     PathText path;
     if (!workingFilePath(logs::Locale, path)) return;
     if (!platform::fileExists(path.c_str())) return;
-    FILE* file = platform::openTextFile(path.c_str(), "a");
+    platform::File file(platform::openTextFile(path.c_str(), "a"));
     if (!file) return;
     char stamp[25];
     logTimestamp(stamp);
-    const char* parts[] = {stamp, " ", label, " locale: ", text, " language: ", language, "\n"};
+    const char* parts[] = {stamp, " ", label, " locale: ", text, " language: ", language, "
+"};
     for (const char* part : parts) fputs(part, file);
-    fclose(file);
 }
 
 }  // namespace pnd

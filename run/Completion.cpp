@@ -15,11 +15,10 @@ namespace {
 
 // Size of a file by seeking to its end; -1 when it cannot be opened or measured.
 long fileSize(const char* name) {
-    FILE* file = platform::openBinaryFile(name, "rb");
+    platform::File file(platform::openBinaryFile(name, "rb"));
     if (!file) return -1;
     long size = -1;
     if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
-    fclose(file);
     return size;
 }
 
@@ -59,19 +58,18 @@ bool staysInWorkingDirectory(const char* name) {
 }  // namespace
 
 void Installation::markCompletion(bool ok) {
-    FILE* file = platform::openTextFile(CompletionMarkerName, "w");
+    platform::File file(platform::openTextFile(CompletionMarkerName, "w"));
     if (!file) return;
     fputs(ok ? "ok\n" : "failed\n", file);
-    fclose(file);
 }
 
 bool Installation::completionPending(bool& ok) {
     if (!platform::fileExists(CompletionMarkerName)) return false;
-    FILE* file = platform::openTextFile(CompletionMarkerName, "r");
+    platform::File file(platform::openTextFile(CompletionMarkerName, "r"));
     char line[16] = "";
     if (file) {
         if (!fgets(line, sizeof line, file)) line[0] = '\0';
-        fclose(file);
+        file.close();
     }
     // A marker cut short by the kill counts as a failed run: its trace stays.
     ok = strcmp(line, "ok\n") == 0;
@@ -102,7 +100,8 @@ void Installation::removeEmptyErrorLog() {
 
 void Installation::removeInstallationFiles(bool ok) {
     const char* manifest = "META-INF\\MANIFEST.MF";
-    FILE* file = platform::fileExists(manifest) ? platform::openTextFile(manifest, "r") : nullptr;
+    platform::File file(platform::fileExists(manifest) ? platform::openTextFile(manifest, "r")
+                                                        : nullptr);
     if (file) {
         char line[1000];
         // A line longer than the buffer arrives in pieces. Such a line names
@@ -117,12 +116,12 @@ void Installation::removeInstallationFiles(bool ok) {
             char* name = line + 6;
             trimLineEnd(name);
             if (!staysInWorkingDirectory(name)) {
-                logErrorValue(logs::Errors, logs::Install, "refusing to delete", name);
+                logErrorValue("refusing to delete", name);
                 continue;
             }
             platform::deleteFile(name);
         }
-        fclose(file);
+        file.close();
     }
     platform::deleteFile(manifest);
     platform::removeDirectory("META-INF");

@@ -45,10 +45,10 @@ bool claimSet(const char* workingDirectory, platform::SetLock** lock) {
 
 bool createSemaphoreFile(const char* path) {
     if (!path[0]) return false;
-    FILE* file = platform::openTextFile(path, "w");
+    platform::File file(platform::openTextFile(path, "w"));
     if (!file) return false;
     bool written = fputs("ok\n", file) >= 0;
-    return fclose(file) == 0 && written;
+    return file.close() && written;
 }
 
 bool semaphoreExists(const char* path) { return path[0] && platform::fileExists(path); }
@@ -141,7 +141,7 @@ void removeLeftInstallSemaphore() {
     const char* path = launcherState.installSemaphorePath.c_str();
     if (!semaphoreExists(path) || platform::deleteFile(path)) return;
     Component component;
-    component.logErrorValue(logs::Errors, logs::Install, "unable to delete", path);
+    component.logErrorValue("unable to delete", path);
 }
 
 // ------------------------------------------------------------ the windows

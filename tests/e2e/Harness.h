@@ -37,6 +37,17 @@ bool laySampleSet(const std::string& set, const std::string& extraControlLines =
 // a runtime has (java, javaw, jre, jrew).
 void layJvmHome(const std::string& home, const std::string& version);
 
+// What the launcher shows on the English Windows that the tests run on
+// (run-under-wine.sh gives Wine the C locale).
+const char WaitText[] = "\rPreparing wizard for Pindora Installer\r\rPlease wait...";
+const char NoJvmMessage[] = "The correct version of the JRE was not found on your system.";
+// An error box: the message and the hint to the logs.
+inline std::string errorBoxText(const std::string& message) {
+    return message +
+           "\n\nPlease review the errors.log and jinstall.log files for more details about the "
+           "error.";
+}
+
 class LauncherProcess {
 public:
     LauncherProcess();
@@ -78,6 +89,14 @@ std::string dismissErrorBox(const LauncherProcess& launcher, int seconds = 60);
 // The same for a box with another caption.
 std::string dismissBox(const LauncherProcess& launcher, const std::string& caption,
                        int seconds = 60);
+
+// Starts the launcher on `set` and lets it run to its end, calling
+// `whileRunning` on every look. Each error box is read and dismissed, as a
+// user would; the texts come back in order, followed by "<did not start>" or
+// "<did not end>" (within 120 s of the last box) where that happened.
+std::vector<std::string> runToEnd(LauncherProcess& launcher, const std::string& set,
+                                  const std::string& arguments,
+                                  const std::function<void()>& whileRunning = nullptr);
 
 // Takes the screen area with ImageMagick's import through the X display and
 // gives it as RGB bytes, row by row; empty when the capture failed.

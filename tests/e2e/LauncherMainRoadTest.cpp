@@ -11,13 +11,11 @@
 #include <string>
 
 #include "e2e/Harness.h"
-#include "language/Language.h"
 #include "shell/Launcher.h"
 #include "support/Environment.h"
 #include "support/FakeJvm.h"
 #include "support/Scratch.h"
 #include "support/TestRegistry.h"
-#include "base/Text.h"
 
 using namespace pnd::e2e;
 using namespace pnd::testing;
@@ -54,14 +52,6 @@ private:
     bool hadClass_ = false;
     std::string formerClass_;
 };
-
-// The wait text the launcher shows in the language the test machine gives it.
-std::string expectedWaitText() {
-    pnd::LongText language;
-    pnd::detectLanguage(language.buffer());
-    language.sync();
-    return pnd::waitTextFor(language.c_str());
-}
 
 // An environment variable of this process, inherited by the launcher and
 // what it starts, put back at the end.
@@ -108,21 +98,8 @@ protected:
     // with its text.
     void runToEnd(const std::string& set, const std::string& arguments,
                   const std::function<void()>& whileRunning = nullptr) {
-        ASSERT_TRUE(launcher.start(set, arguments));
-        HWND box = nullptr;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                if (whileRunning) whileRunning();
-                box = messageBoxOf(launcher.id(), "Pindora Installer: Error");
-                return box != nullptr || !launcher.running();
-            },
-            120));
-        if (box) {
-            std::string text = messageBoxText(box);
-            pressOk(box);
-            launcher.waitForEnd();
-            FAIL() << "error box: " << text;
-        }
+        ASSERT_EQ(std::vector<std::string>{}, pnd::e2e::runToEnd(launcher, set, arguments, whileRunning))
+            << "errors.log: " << readFile(set + "\\errors.log");
     }
 
     ScratchDirectory scratch;
@@ -228,6 +205,7 @@ TEST_F(LauncherMainRoad, WithoutJvmTheSelfExtractorInstallsRegistersAndStarts) {
     ASSERT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey, "CurrentVersion", &value));
     EXPECT_EQ("1.1", value);
     EXPECT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.1", "JavaHome", &value));
+    EXPECT_EQ(lower(dir), value);
     fs::remove_all(dir, ignored);
 }
 
@@ -246,6 +224,7 @@ TEST_F(LauncherMainRoad, SelfExtractorInADirectoryOfTheSetIsStartedThere) {
     EXPECT_EQ(1u, starts.size());
     std::string value;
     EXPECT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.1", "JavaHome", &value));
+    EXPECT_EQ(lower(dir), value);
     fs::remove_all(dir, ignored);
 }
 
@@ -298,6 +277,7 @@ TEST_F(LauncherMainRoad, PluginModeOpensTheAppletPageInTheBrowserAfterTheBox) {
     EXPECT_FALSE(pnd::testing::readFakeJvmTestRuns(home + "\\bin").empty());
     std::string value;
     EXPECT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.3", "JavaHome", &value));
+    EXPECT_EQ(lower(home), value);
     for (const char* name : {"__pndinstall.sem", "__pndshow.sem", "errors.log"})
         EXPECT_FALSE(fileExistsOnDisk(set + "\\" + name)) << name;
     EXPECT_EQ("placeholder ActPanel.dll", readFile(system + "\\ActPanel.dll"));
@@ -324,7 +304,7 @@ TEST_F(LauncherMainRoad, StatusWindowStaysUpWhileASlowInstallerRuns) {
     HWND dialog = statusDialogOf(launcher.id());
     ASSERT_NE(nullptr, dialog);
     EXPECT_TRUE(IsWindowVisible(dialog));
-    EXPECT_EQ(expectedWaitText(), controlText(dialog, 106));
+    EXPECT_EQ(WaitText, controlText(dialog, 106));
 
     // On the screen: the banner along the dialog's top edge and dark text on
     // the light face below it.
