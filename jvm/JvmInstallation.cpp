@@ -99,8 +99,7 @@ void JvmInstallation::markExtraction(const char* installDirectory) {
     platform::File file(platform::openTextFile(marker.c_str(), "w"));
     if (!file) return;
     fputs(installDirectory, file);
-    fputc('
-', file);
+    fputc('\n', file);
 }
 
 bool JvmInstallation::interruptedExtraction(PathText& installDirectory) {
