@@ -137,8 +137,7 @@ void logLocale(const char* label, const char* text, const char* language) {
     if (!file) return;
     char stamp[25];
     logTimestamp(stamp);
-    const char* parts[] = {stamp, " ", label, " locale: ", text, " language: ", language, "
-"};
+    const char* parts[] = {stamp, " ", label, " locale: ", text, " language: ", language, "\n"};
     for (const char* part : parts) fputs(part, file);
 }
 
