@@ -8,6 +8,7 @@
 
 #include "BenchSupport.h"
 #include "jvm/JvmRegistryLookup.h"
+#include "jvm/VersionRange.h"
 #include "base/Text.h"
 
 namespace fs = std::filesystem;
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
         pnd::PathText found;
         pnd::JvmRegistryLookup lookup;
         double t = bench::nowSeconds();
-        bool result = lookup.lookupAll(windows.c_str(), "", "0.0", "", "JRE", commandName, found);
+        bool result = lookup.lookupAll(windows.c_str(), pnd::VersionRange("", "0.0", ""), "JRE", commandName, found);
         times.push_back(bench::nowSeconds() - t);
         if (result) bench::fail("the lookup found a JVM where none is");
     }
