@@ -341,14 +341,19 @@ void SetCheck::carriageReturns() {
 bool SetCheck::readNormalized() {
     // The launcher rewrites the control file before it reads it; the checker
     // writes that copy outside the set, which it does not change.
-    const char* temporary = platform::getEnvironment("TMPDIR");
-    if (!temporary || !*temporary) temporary = platform::getEnvironment("TEMP");
-    if (!temporary || !*temporary) temporary = platform::getEnvironment("TMP");
-    PathText beside;
-    if (!temporary || !*temporary || !beside.format("%s\\pndcheck", temporary))
-        beside.set("pndcheck");
+    // Windows names its directory for such files in TEMP, a POSIX system in
+    // TMPDIR; the set's own directory is the last resort.
+    const char* const places[] = {platform::getEnvironment("TEMP"),
+                                  platform::getEnvironment("TMP"),
+                                  platform::getEnvironment("TMPDIR"), "\\tmp", "."};
     PathText copyPath;
-    FILE* copy = platform::createFileBeside(beside.c_str(), copyPath);
+    FILE* copy = nullptr;
+    for (const char* place : places) {
+        PathText beside;
+        if (!place || !*place || !beside.format("%s\\pndcheck", place)) continue;
+        copy = platform::createFileBeside(beside.c_str(), copyPath);
+        if (copy) break;
+    }
     if (!copy) {
         findings_.add(Control, 0, SeverityError, "no-scratch",
                       "cannot make a scratch file to read the control file through");
