@@ -92,10 +92,6 @@ bool readKeyLines(const char* fileName, Configuration& configuration) {
 
 size_t controlFileKeyCount() { return KeyCount; }
 const char* controlFileKeyName(size_t index) { return Keys[index].key; }
-size_t controlFileKeyCapacity(size_t index) {
-    Configuration scratch;
-    return Keys[index].slotOf(scratch).capacity - 1;
-}
 int controlFileLinePiece() { return LinePiece; }
 int controlFileKeyLineLimit() { return KeyLineLimit; }
 

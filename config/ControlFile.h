@@ -33,11 +33,9 @@ struct ControlFileObserver {
     void (*carriageReturn)(void* context, int line);
 };
 
-// The keys, in the order the reader tries them; the longest value each
-// member holds, without its terminator.
+// The keys, in the order the reader tries them.
 size_t controlFileKeyCount();
 const char* controlFileKeyName(size_t index);
-size_t controlFileKeyCapacity(size_t index);
 // The number of characters the reader takes of a line at a time, and the
 // number of key lines it reads.
 int controlFileLinePiece();
