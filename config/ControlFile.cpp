@@ -219,7 +219,7 @@ bool ControlFile::normalizeLineEndings(const char* fileName) {
 
 bool ControlFile::parseKeys(Configuration& configuration, const char* fileName) {
     if (!readKeyLines(fileName, configuration)) {
-        logErrorValue(logs::Errors, logs::Install, "Unable to open file", fileName);
+        logErrorValue("Unable to open file", fileName);
         showError("Unable to open control file");
         return false;
     }

@@ -71,21 +71,19 @@ void Component::logFlag(const char* file, const char* label, bool flag) {
     if (workingFileExists(file)) appendLogFlag(file, label, flag);
 }
 
-void Component::logError(const char* errorFile, const char* logFile, const char* message) {
-    appendLog(errorFile, message);
-    log(logFile, message);
+void Component::logError(const char* message) {
+    appendLog(logs::Errors, message);
+    log(logs::Install, message);
 }
 
-void Component::logErrorValue(const char* errorFile, const char* logFile, const char* label,
-                              const char* value) {
-    appendLogValue(errorFile, label, value);
-    logValue(logFile, label, value);
+void Component::logErrorValue(const char* label, const char* value) {
+    appendLogValue(logs::Errors, label, value);
+    logValue(logs::Install, label, value);
 }
 
-void Component::logErrorFlag(const char* errorFile, const char* logFile, const char* label,
-                             bool flag) {
-    appendLogFlag(errorFile, label, flag);
-    logFlag(logFile, label, flag);
+void Component::logErrorFlag(const char* label, bool flag) {
+    appendLogFlag(logs::Errors, label, flag);
+    logFlag(logs::Install, label, flag);
 }
 
 void Component::showError(const char* message) {

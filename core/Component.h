@@ -24,11 +24,10 @@ public:
     void logValue(const char* file, const char* label, const char* value);
     // Label and flag form: "%s: true" / "%s: false".
     void logFlag(const char* file, const char* label, bool flag);
-    // Always to the error file, and to the log file when it exists.
-    void logError(const char* errorFile, const char* logFile, const char* message);
-    void logErrorValue(const char* errorFile, const char* logFile, const char* label,
-                       const char* value);
-    void logErrorFlag(const char* errorFile, const char* logFile, const char* label, bool flag);
+    // Always to errors.log, and to the trace jinstall.log when it exists.
+    void logError(const char* message);
+    void logErrorValue(const char* label, const char* value);
+    void logErrorFlag(const char* label, bool flag);
 
     // The error box: the English message and a hint to the logs in the user's language.
     void showError(const char* message);

@@ -39,7 +39,7 @@ bool isAbsolute(const char* path) {
 // steps that follow would work in the wrong directory.
 bool changeDirectoryOrReport(JvmInstallation& installer, const char* directory) {
     if (platform::changeDirectory(directory)) return true;
-    installer.logErrorValue(logs::Errors, logs::Install, "Unable to change directory to",
+    installer.logErrorValue("Unable to change directory to",
                             directory);
     installer.showError("Unable to install JVM.");
     return false;
@@ -296,11 +296,10 @@ bool JvmInstallation::chooseInstallDirectory(const VersionRange& range, const ch
 
     installDirectory.clear();
     if (path)
-        logErrorValue(logs::Errors, logs::Install, "unable to create directory to install jvm",
+        logErrorValue("unable to create directory to install jvm",
                       path);
     else
-        logError(logs::Errors, logs::Install,
-                 "unable to create directory to install jvm (path==NULL)");
+        logError("unable to create directory to install jvm (path==NULL)");
     showError("Unable to create a new directory to install JVM.");
     return false;
 }
@@ -314,7 +313,7 @@ bool JvmInstallation::makeAbsolute(PathText& installDirectory) {
         installDirectory.set(full.c_str());
         return true;
     }
-    logErrorValue(logs::Errors, logs::Install, "Unable to install JVM in", installDirectory.c_str());
+    logErrorValue("Unable to install JVM in", installDirectory.c_str());
     showError("Unable to install JVM.");
     return false;
 }
@@ -330,7 +329,7 @@ JvmInstallation::Extraction JvmInstallation::runSelfExtractor(const char* instal
     // which is the installation directory by then.
     PathText startDirectory;
     if (!platform::currentDirectory(startDirectory)) {
-        logError(logs::Errors, logs::Install, "Unable to read the current directory");
+        logError("Unable to read the current directory");
         showError("Unable to install JVM.");
         delete runner;
         return ExtractionAbandoned;
@@ -356,7 +355,7 @@ JvmInstallation::Extraction JvmInstallation::runSelfExtractor(const char* instal
     if (fits) {
         ok = runner->run(extractor.c_str(), nullptr);
     } else {
-        logErrorValue(logs::Errors, logs::Install, "Unable to execute command", selfExtractor);
+        logErrorValue("Unable to execute command", selfExtractor);
         ok = false;
     }
 
@@ -377,7 +376,7 @@ bool JvmInstallation::findInstalledHome(const char* installDirectory, const char
                         ? compose(home, installDirectory, homeDir + 1)
                         : home.set(homeDir);
         if (!fits) {
-            logErrorValue(logs::Errors, logs::Install, "Unable to install JVM in", homeDir);
+            logErrorValue("Unable to install JVM in", homeDir);
             return false;
         }
     }
@@ -385,7 +384,7 @@ bool JvmInstallation::findInstalledHome(const char* installDirectory, const char
         if (*p == '/') *p = '\\';
     PathText program;
     if (findProgram(home.c_str(), commandName, program)) return true;
-    logErrorValue(logs::Errors, logs::Install, "Unable to install JVM in", home.c_str());
+    logErrorValue("Unable to install JVM in", home.c_str());
     showError("Unable to install JVM.");
     return false;
 }
@@ -420,7 +419,7 @@ bool JvmInstallation::install(const VersionRange& range, const char* version, co
         ok = probe && probe->locateJvmCommand(range, home.c_str(), commandName, found);
         if (!ok) {
             found.clear();
-            logErrorValue(logs::Errors, logs::Install, "Unable to install jvm", home.c_str());
+            logErrorValue("Unable to install jvm", home.c_str());
             showError("Unable to install JVM.");
         }
         delete probe;

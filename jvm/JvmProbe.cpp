@@ -101,14 +101,14 @@ bool JvmProbe::runTestClass(const VersionRange& range, const char* candidate) {
     if (platform::spawnProgram(platform::SpawnWait, candidate, argv, &errorNumber) == -1) {
         LongText message;
         message.format("Error running JVM: %s", startFailureReason(errorNumber));
-        logErrorFlag(logs::Errors, logs::Install, message.c_str(), false);
+        logErrorFlag(message.c_str(), false);
     } else {
         logFlag(logs::Install, "test jvm launched ok", true);
         result = readTestResult(TestResultFile, range);
         if (result)
             logFlag(logs::Install, "test jvm ok", true);
         else
-            logError(logs::Errors, logs::Install, "Jvm isn't installed properly.");
+            logError("Jvm isn't installed properly.");
     }
     platform::deleteFile(TestResultFile);
     return result;

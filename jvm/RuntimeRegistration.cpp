@@ -78,7 +78,7 @@ bool RuntimeRegistration::configureJvm(const char* versionText, const char* name
         if (result) commandName.set(program.c_str());
     }
     if (!result) {
-        logErrorValue(logs::Errors, logs::Install, "Unable to install JVM in", home);
+        logErrorValue("Unable to install JVM in", home);
         showError("Unable to install JVM.");
     }
     return result;
@@ -120,7 +120,7 @@ bool RuntimeRegistration::registerRuntime(const char* versionText, const char* k
         result = registerJre(family.c_str(), micro.c_str(), registeredHome.c_str(), programName);
     }
     if (!result) {
-        logErrorValue(logs::Errors, logs::Install, "Unable to configure", kind);
+        logErrorValue("Unable to configure", kind);
         showError("Unable to configure JVM");
     }
     return result;

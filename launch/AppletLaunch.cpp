@@ -37,8 +37,7 @@ bool launchApplet(Component& logger, const char* url) {
     int errorNumber = 0;
     if (platform::spawnProgram(platform::SpawnWait, browser.c_str(), arguments, &errorNumber) ==
         -1) {
-        logger.logErrorValue(logs::Errors, logs::Install,
-                             "Unable to find browser. Start browser and go to URL: ", url);
+        logger.logErrorValue("Unable to find browser. Start browser and go to URL: ", url);
         logger.showError("Unable to find broswer.\n");
         return false;
     }

@@ -60,7 +60,7 @@ bool CommandRunner::formatCommand(const char* command, Buffer& formatted) {
         ok = formatted.set(command);
     }
     if (!ok) {
-        logErrorValue(logs::Errors, logs::Install, "Unable to format command", command);
+        logErrorValue("Unable to format command", command);
         return false;
     }
     logValue(logs::Command, "formattedCommand", formatted.c_str());
@@ -82,11 +82,11 @@ void CommandRunner::reportStartFailure(const char* formattedCommand, const char*
         commandLine.append(arguments);
     }
     Text<24> number;
-    logErrorValue(logs::Errors, logs::Install, "Unable to execute command", commandLine.c_str());
+    logErrorValue("Unable to execute command", commandLine.c_str());
     number.format("%d", result);
-    logErrorValue(logs::Errors, logs::Install, "                   result", number.c_str());
+    logErrorValue("                   result", number.c_str());
     number.format("%d", errorNumber);
-    logErrorValue(logs::Errors, logs::Install, "                    errno", number.c_str());
+    logErrorValue("                    errno", number.c_str());
 }
 
 bool CommandRunner::execute(const char* formattedCommand, const char* arguments) {
@@ -117,7 +117,7 @@ bool CommandRunner::execute(const char* formattedCommand, const char* arguments)
 bool CommandRunner::writeLaunchBatch(const char* formattedCommand, const char* arguments) {
     FILE* semaphore = platform::openTextFile(WaitSemaphore, "w");
     if (!semaphore) {
-        logErrorValue(logs::Errors, logs::Install, "Unable to create file", WaitSemaphore);
+        logErrorValue("Unable to create file", WaitSemaphore);
         return false;
     }
     fputs("\n", semaphore);
@@ -125,7 +125,7 @@ bool CommandRunner::writeLaunchBatch(const char* formattedCommand, const char* a
 
     FILE* batch = platform::openTextFile(LaunchBatch, "w");
     if (!batch) {
-        logErrorValue(logs::Errors, logs::Install, "Unable to create file", LaunchBatch);
+        logErrorValue("Unable to create file", LaunchBatch);
         return false;
     }
     fprintf(batch, "@echo off%s", "\n");
@@ -137,7 +137,7 @@ bool CommandRunner::writeLaunchBatch(const char* formattedCommand, const char* a
     bool written = !ferror(batch);
     if (fclose(batch) != 0) written = false;
     if (!written) {
-        logErrorValue(logs::Errors, logs::Install, "Unable to create file", LaunchBatch);
+        logErrorValue("Unable to create file", LaunchBatch);
         return false;
     }
     return true;

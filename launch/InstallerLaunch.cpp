@@ -149,8 +149,8 @@ bool InstallerLaunch::startInstaller(const char* program, const char* const* arg
     if (platform::spawnProgram(platform::SpawnWait, program, arguments, &errorNumber) == -1) {
         LongText reason;
         reason.format("Error running JVM: %s", startFailureReason(errorNumber));
-        logger_.logErrorFlag(logs::Errors, logs::Install, reason.c_str(), false);
-        logger_.logErrorValue(logs::Errors, logs::Install, "Unable to start ", command.c_str());
+        logger_.logErrorFlag(reason.c_str(), false);
+        logger_.logErrorValue("Unable to start ", command.c_str());
         return false;
     }
     logger_.logFlag(logs::Install, "java installer finished", true);
@@ -178,7 +178,7 @@ bool InstallerLaunch::launch(const InstallerCommand& command) {
                                 command.classpathSwitch, classPath.c_str(), command.javaCommand,
                                 command.destination ? command.destination : "", command.quiet);
     if (!ok) {
-        logger_.logError(logs::Errors, logs::Install, "Unable to start installer");
+        logger_.logError("Unable to start installer");
         logger_.showError("Unable to start installer.");
     }
     return ok;

@@ -70,6 +70,13 @@ bool fullPathName(const char* path, char* out, size_t capacity);
 // it; false when there is none or the document does not exist.
 bool findExecutable(const char* document, const char* directory, char* out, size_t capacity);
 
+// Why the last file or registry call of this thread failed: the system's
+// error number in Windows' numbering (2 no such file or key or value, 3 no
+// such path, 5 access denied, 32 the file is used by another program). The
+// host gives its errno in those numbers. Read it right after the failure: a
+// later call may change it.
+unsigned long lastSystemError();
+
 // ---------------------------------------------------------------- environment
 
 const char* getEnvironment(const char* name);

@@ -28,7 +28,7 @@ long fileSize(const char* name) {
 void removeEntry(void* context, const ManifestEntry& entry) {
     Installation& run = *static_cast<Installation*>(context);
     if (!entry.deletable) {
-        run.logErrorValue(logs::Errors, logs::Install, "refusing to delete", entry.name);
+        run.logErrorValue("refusing to delete", entry.name);
         return;
     }
     platform::deleteFile(entry.name);

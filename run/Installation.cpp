@@ -42,7 +42,7 @@ bool Installation::runInstallation(bool quietMode, const char* destination) {
         if (ok)
             pluginMode = configuration.isPluginMode();
         else
-            logError(logs::Errors, logs::Install, "unable to get parameters");
+            logError("unable to get parameters");
     }
 
     if (ok) ok = findJvm();
@@ -113,11 +113,11 @@ bool Installation::findJvm() {
         LongText message;
         message.format("The correct version of the %s was not found on your system.",
                        c.jvmName.c_str());
-        logError(logs::Errors, logs::Install, message.c_str());
+        logError(message.c_str());
         showError(message.c_str());
         message.format("Please install %s %s and then restart this installation program.",
                        c.jvmName.c_str(), c.jvmVersion.c_str());
-        logError(logs::Errors, logs::Install, message.c_str());
+        logError(message.c_str());
     }
     return ok;
 }

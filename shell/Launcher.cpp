@@ -130,7 +130,7 @@ void removeLeftInstallSemaphore() {
     const char* path = launcherState.installSemaphorePath.c_str();
     if (!semaphoreExists(path) || platform::deleteFile(path)) return;
     Component component;
-    component.logErrorValue(logs::Errors, logs::Install, "unable to delete", path);
+    component.logErrorValue("unable to delete", path);
 }
 
 // ------------------------------------------------------------ the windows

@@ -57,6 +57,7 @@ const char* registryFile() {
 // The whole registry file, zero-terminated; null when it cannot be read.
 char* readRegistry(size_t* length) {
     const char* file = registryFile();
+    if (!file) errno = ENOENT;
     FILE* in = file ? fopen(file, "rb") : NULL;
     if (!in) return NULL;
     Buffer content;
@@ -237,6 +238,7 @@ RegistryKey* openRegistryKey(RegistryRoot root, const char* subkey) {
     free(text);
     if (!exists) {
         closeRegistryKey(key);
+        errno = ENOENT;
         return NULL;
     }
     return key;
@@ -293,6 +295,8 @@ bool queryRegistryText(RegistryKey* key, const char* name, char* out, size_t cap
         if (fits) memcpy(out, data.c_str(), data.size() + 1);
     }
     free(text);
+    if (!found) errno = ENOENT;
+    else if (!fits) errno = EOVERFLOW;
     return found && fits;
 }
 

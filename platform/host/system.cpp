@@ -1,5 +1,6 @@
 // System queries on the host: the C library's locale and clock, the Windows
 // version that PND_HOST_WINVER pretends, and Windows-1252 as the ANSI code page.
+#include <errno.h>
 #include <locale.h>
 #include <stdlib.h>
 #include <time.h>
@@ -54,6 +55,26 @@ unsigned long windowsVersion() {
     unsigned long value = strtoul(text, &end, base);
     if (end == text || *end != '\0') return defaultVersion;
     return value & 0xFFFFFFFFUL;
+}
+
+unsigned long lastSystemError() {
+    switch (errno) {
+        case 0: return 0;
+        case ENOENT: return 2;         // ERROR_FILE_NOT_FOUND
+        case ENOTDIR: return 3;        // ERROR_PATH_NOT_FOUND
+        case EACCES:
+        case EPERM:
+        case EISDIR: return 5;         // ERROR_ACCESS_DENIED
+        case ENOMEM: return 8;         // ERROR_NOT_ENOUGH_MEMORY
+        case EBUSY:
+        case ETXTBSY: return 32;       // ERROR_SHARING_VIOLATION
+        case EEXIST: return 80;        // ERROR_FILE_EXISTS
+        case EINVAL: return 87;        // ERROR_INVALID_PARAMETER
+        case ENOSPC: return 112;       // ERROR_DISK_FULL
+        case ENAMETOOLONG: return 206; // ERROR_FILENAME_EXCED_RANGE
+        case EOVERFLOW: return 234;    // ERROR_MORE_DATA
+        default: return 31;            // ERROR_GEN_FAILURE
+    }
 }
 
 void writeStandardOutput(const char* text) {

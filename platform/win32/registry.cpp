@@ -24,6 +24,14 @@ HKEY rootKey(RegistryRoot root) {
     return HKEY_CURRENT_USER;
 }
 
+// The registry returns its error instead of setting the thread's last error;
+// it is kept there so that lastSystemError can tell why a call failed.
+bool succeeded(LONG status) {
+    if (status == ERROR_SUCCESS) return true;
+    SetLastError((DWORD)status);
+    return false;
+}
+
 RegistryKey* wrap(HKEY handle) {
     RegistryKey* key = (RegistryKey*)HeapAlloc(GetProcessHeap(), 0, sizeof(RegistryKey));
     if (!key) {
@@ -38,7 +46,7 @@ RegistryKey* wrap(HKEY handle) {
 
 RegistryKey* openRegistryKey(RegistryRoot root, const char* subkey) {
     HKEY handle;
-    if (RegOpenKeyExA(rootKey(root), subkey, 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
+    if (!succeeded(RegOpenKeyExA(rootKey(root), subkey, 0, KEY_QUERY_VALUE, &handle)))
         return NULL;
     return wrap(handle);
 }
@@ -58,8 +66,8 @@ RegistryKey* createRegistryKey(RegistryRoot root, const char* subkey) {
     }
     for (REGSAM right : rights) {
         DWORD disposition;
-        if (RegCreateKeyExA(rootKey(root), subkey, 0, NULL, REG_OPTION_NON_VOLATILE, right, NULL,
-                            &handle, &disposition) == ERROR_SUCCESS)
+        if (succeeded(RegCreateKeyExA(rootKey(root), subkey, 0, NULL, REG_OPTION_NON_VOLATILE,
+                                      right, NULL, &handle, &disposition)))
             return wrap(handle);
     }
     return NULL;
@@ -71,7 +79,7 @@ bool queryRegistryText(RegistryKey* key, const char* name, char* out, size_t cap
     if (!key) return false;
     DWORD type;
     DWORD size = capacity > 0x7FFFFFFFu ? 0x7FFFFFFFu : (DWORD)capacity;
-    if (RegQueryValueExA(key->handle, name, NULL, &type, (BYTE*)out, &size) != ERROR_SUCCESS) {
+    if (!succeeded(RegQueryValueExA(key->handle, name, NULL, &type, (BYTE*)out, &size))) {
         out[0] = '\0';
         return false;
     }
@@ -80,6 +88,7 @@ bool queryRegistryText(RegistryKey* key, const char* name, char* out, size_t cap
     if (size > 0 && out[size - 1] == '\0') return true;
     if (size >= capacity) {
         out[0] = '\0';
+        SetLastError(ERROR_MORE_DATA);
         return false;
     }
     out[size] = '\0';
@@ -90,8 +99,8 @@ bool setRegistryText(RegistryKey* key, const char* name, const char* value) {
     if (!key) return false;
     size_t length = strlen(value);
     if (length >= 0x7FFFFFFFu) return false;
-    return RegSetValueExA(key->handle, name, 0, REG_SZ, (const BYTE*)value, (DWORD)(length + 1)) ==
-           ERROR_SUCCESS;
+    return succeeded(
+        RegSetValueExA(key->handle, name, 0, REG_SZ, (const BYTE*)value, (DWORD)(length + 1)));
 }
 
 void closeRegistryKey(RegistryKey* key) {
@@ -146,8 +155,8 @@ RegistryKey* openRegistryKeyInView(RegistryRoot root, const char* subkey, Regist
         flag = SixtyFourBitProcess ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
     }
     HKEY handle;
-    if (RegOpenKeyExA(rootKey(root), subkey, 0, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | flag,
-                      &handle) != ERROR_SUCCESS)
+    if (!succeeded(RegOpenKeyExA(rootKey(root), subkey, 0,
+                                 KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | flag, &handle)))
         return NULL;
     return wrap(handle);
 }

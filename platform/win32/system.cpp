@@ -32,6 +32,10 @@ void localTime(LocalTime* out) {
 
 unsigned long windowsVersion() { return GetVersion(); }
 
+// The file calls go through CreateFile (the C runtime's fopen too), and the
+// registry calls keep their status there, so the thread's last error tells.
+unsigned long lastSystemError() { return GetLastError(); }
+
 // A GUI program may have no standard output at all; the write then fails quietly.
 void writeStandardOutput(const char* text) {
     fputs(text, stdout);

@@ -37,6 +37,17 @@ bool laySampleSet(const std::string& set, const std::string& extraControlLines =
 // a runtime has (java, javaw, jre, jrew).
 void layJvmHome(const std::string& home, const std::string& version);
 
+// What the launcher shows on the English Windows that the tests run on
+// (run-under-wine.sh gives Wine the C locale).
+const char WaitText[] = "\rPreparing wizard for Pindora Installer\r\rPlease wait...";
+const char NoJvmMessage[] = "The correct version of the JRE was not found on your system.";
+// An error box: the message and the hint to the logs.
+inline std::string errorBoxText(const std::string& message) {
+    return message +
+           "\n\nPlease review the errors.log and jinstall.log files for more details about the "
+           "error.";
+}
+
 class LauncherProcess {
 public:
     LauncherProcess();

@@ -8,12 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "core/Component.h"
 #include "e2e/Harness.h"
-#include "language/Language.h"
 #include "shell/Launcher.h"
 #include "support/Scratch.h"
-#include "base/Text.h"
 
 using namespace pnd::e2e;
 using pnd::testing::fileExistsOnDisk;
@@ -22,21 +19,6 @@ using pnd::testing::ScratchDirectory;
 using pnd::testing::writeFile;
 
 namespace {
-
-std::string detectedLanguage() {
-    pnd::LongText language;
-    pnd::detectLanguage(language.buffer());
-    language.sync();
-    return language.c_str();
-}
-
-// What the launcher shows in the language the test machine gives it.
-std::string expectedWaitText() { return pnd::waitTextFor(detectedLanguage().c_str()); }
-
-std::string noJvmBoxText() {
-    return std::string("The correct version of the JRE was not found on your system.") +
-           pnd::errorBoxSuffix(detectedLanguage().c_str());
-}
 
 // The long form of a path, as the system gives it; empty when it gives none.
 std::string longPathName(const std::string& path) {
@@ -107,7 +89,7 @@ protected:
 TEST_F(LauncherEndToEnd, NoJvmShowsTheErrorBoxThenEnds) {
     std::string set = layOutSet();
     ASSERT_TRUE(launcher.start(set, ""));
-    EXPECT_EQ(noJvmBoxText(), dismissErrorBox(launcher));
+    EXPECT_EQ(errorBoxText(NoJvmMessage), dismissErrorBox(launcher));
     ASSERT_TRUE(launcher.waitForEnd());
     // The wParam of the last message fetched: the tick that ended the wait.
     EXPECT_EQ(1u, launcher.exitCode());
@@ -127,7 +109,7 @@ TEST_F(LauncherEndToEnd, StatusWindowShowsTheWaitTextWhileTheBoxIsUp) {
     ASSERT_NE(nullptr, dialog);
     EXPECT_TRUE(IsWindowVisible(dialog));
     EXPECT_TRUE(IsWindowVisible(mainWindowOf(launcher.id())));
-    EXPECT_EQ(expectedWaitText(), controlText(dialog, 106));
+    EXPECT_EQ(WaitText, controlText(dialog, 106));
 
     // Move the box aside and look at the dialog on the screen: the banner
     // along its top edge and dark text in the middle of a light face.
@@ -204,7 +186,7 @@ TEST_F(LauncherEndToEnd, QuietModeShowsNoWindow) {
     // Both windows exist all the same; neither is ever shown.
     EXPECT_TRUE(windowsSeen);
     EXPECT_FALSE(anyShown);
-    EXPECT_EQ(noJvmBoxText(), messageBoxText(box));
+    EXPECT_EQ(errorBoxText(NoJvmMessage), messageBoxText(box));
     pressOk(box);
     EXPECT_TRUE(waitUntil([&] {
         HWND dialog = statusDialogOf(launcher.id());

@@ -10,14 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "core/Component.h"
 #include "e2e/Harness.h"
-#include "language/Language.h"
 #include "support/Environment.h"
 #include "support/FakeJvm.h"
 #include "support/Scratch.h"
 #include "support/TestRegistry.h"
-#include "base/Text.h"
 
 using namespace pnd::e2e;
 using namespace pnd::testing;
@@ -25,13 +22,6 @@ using namespace pnd::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string errorBoxText(const std::string& message) {
-    pnd::LongText language;
-    pnd::detectLanguage(language.buffer());
-    language.sync();
-    return message + pnd::errorBoxSuffix(language.c_str());
-}
 
 const std::string NotFound = "The correct version of the JRE was not found on your system.";
 

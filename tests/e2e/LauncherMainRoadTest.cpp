@@ -11,13 +11,11 @@
 #include <string>
 
 #include "e2e/Harness.h"
-#include "language/Language.h"
 #include "shell/Launcher.h"
 #include "support/Environment.h"
 #include "support/FakeJvm.h"
 #include "support/Scratch.h"
 #include "support/TestRegistry.h"
-#include "base/Text.h"
 
 using namespace pnd::e2e;
 using namespace pnd::testing;
@@ -54,14 +52,6 @@ private:
     bool hadClass_ = false;
     std::string formerClass_;
 };
-
-// The wait text the launcher shows in the language the test machine gives it.
-std::string expectedWaitText() {
-    pnd::LongText language;
-    pnd::detectLanguage(language.buffer());
-    language.sync();
-    return pnd::waitTextFor(language.c_str());
-}
 
 // An environment variable of this process, inherited by the launcher and
 // what it starts, put back at the end.
@@ -324,7 +314,7 @@ TEST_F(LauncherMainRoad, StatusWindowStaysUpWhileASlowInstallerRuns) {
     HWND dialog = statusDialogOf(launcher.id());
     ASSERT_NE(nullptr, dialog);
     EXPECT_TRUE(IsWindowVisible(dialog));
-    EXPECT_EQ(expectedWaitText(), controlText(dialog, 106));
+    EXPECT_EQ(WaitText, controlText(dialog, 106));
 
     // On the screen: the banner along the dialog's top edge and dark text on
     // the light face below it.

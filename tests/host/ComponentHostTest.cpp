@@ -60,7 +60,7 @@ TEST(ComponentTermLogEcho, EchoesEveryWrittenLineWhileTermLogExists) {
     writeFile(scratch.file("jinstall.log"), "");
     std::string echoed = capturedStandardOutput(scratch.file("stdout.txt"), [] {
         pnd::Component component;
-        component.logError("errors.log", "jinstall.log", "unable to get parameters");
+        component.logError("unable to get parameters");
         component.logValue("jinstall.log", "JVM:", "C:\\jre\\bin\\jrew.exe");
         component.logFlag("jdebug.log", "not written", true);  // no such file
     });

@@ -100,38 +100,38 @@ INSTANTIATE_TEST_SUITE_P(
                 false, false},
         LogCase{"valueWithPercent",
                 [](C& c) {
-                    c.logErrorValue("errors.log", "jinstall.log", "%s label", "%d value");
+                    c.logErrorValue("%s label", "%d value");
                 },
                 false, false, {"%s label %d value"}, {}, true, false},
         LogCase{"logErrorFlagTrue",
-                [](C& c) { c.logErrorFlag("errors.log", "jinstall.log", "install ok", true); },
+                [](C& c) { c.logErrorFlag("install ok", true); },
                 false, false, {"install ok: true"}, {}, true, false},
         LogCase{"logFlagToTrace", [](C& c) { c.logFlag("jinstall.log", "is NT", true); }, false,
                 true, {}, {"is NT: true"}, false, true},
         LogCase{"logFlagWithoutFile", [](C& c) { c.logFlag("jinstall.log", "is NT", true); },
                 false, false, {}, {}, false, false},
         LogCase{"logErrorWithoutTrace",
-                [](C& c) { c.logError("errors.log", "jinstall.log", "unable to get parameters"); },
+                [](C& c) { c.logError("unable to get parameters"); },
                 false, false, {"unable to get parameters"}, {}, true, false},
         LogCase{"logErrorWithTrace",
-                [](C& c) { c.logError("errors.log", "jinstall.log", "unable to get parameters"); },
+                [](C& c) { c.logError("unable to get parameters"); },
                 false, true, {"unable to get parameters"}, {"unable to get parameters"}, true,
                 true},
         LogCase{"logErrorValueWithTrace",
                 [](C& c) {
-                    c.logErrorValue("errors.log", "jinstall.log", "Unable to copy", "policy");
+                    c.logErrorValue("Unable to copy", "policy");
                 },
                 true, true, {"Unable to copy policy"}, {"Unable to copy policy"}, true, true},
         LogCase{"logErrorValueWithoutTrace",
                 [](C& c) {
-                    c.logErrorValue("errors.log", "jinstall.log", "Unable to copy", "policy");
+                    c.logErrorValue("Unable to copy", "policy");
                 },
                 false, false, {"Unable to copy policy"}, {}, true, false},
         LogCase{"logErrorFlagWithTrace",
-                [](C& c) { c.logErrorFlag("errors.log", "jinstall.log", "install ok", false); },
+                [](C& c) { c.logErrorFlag("install ok", false); },
                 false, true, {"install ok: false"}, {"install ok: false"}, true, true},
         LogCase{"logErrorFlagWithoutTrace",
-                [](C& c) { c.logErrorFlag("errors.log", "jinstall.log", "install ok", false); },
+                [](C& c) { c.logErrorFlag("install ok", false); },
                 false, false, {"install ok: false"}, {}, true, false}),
     [](const ::testing::TestParamInfo<LogCase>& info) { return std::string(info.param.name); });
 
@@ -161,7 +161,7 @@ TEST(ComponentLog, BareNamesLandInTheWorkingDirectoryWhileCurrentIsElsewhere) {
     writeFile(scratch.file("jinstall.log"), "");
     pnd::Component component;
     ASSERT_TRUE(pnd::platform::changeDirectory("jvm"));
-    component.logError("errors.log", "jinstall.log", "Unable to install JVM");
+    component.logError("Unable to install JVM");
     component.log("jinstall.log", "traced");
     EXPECT_EQ(Lines{"Unable to install JVM"}, logMessages(readFile(scratch.file("errors.log"))));
     EXPECT_EQ((Lines{"Unable to install JVM", "traced"}),
@@ -174,7 +174,7 @@ TEST(ComponentLog, ALogThatCannotBeOpenedIsSkipped) {
     ScratchDirectory scratch;
     std::filesystem::create_directory(scratch.file("errors.log"));
     pnd::Component component;
-    component.logError("errors.log", "jinstall.log", "lost");
+    component.logError("lost");
     EXPECT_TRUE(std::filesystem::is_directory(scratch.file("errors.log")));
     EXPECT_FALSE(fileExistsOnDisk(scratch.file("jinstall.log")));
 }

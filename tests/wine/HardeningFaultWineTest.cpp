@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../unit/RunTestSupport.h"
+#include "platform/platform.h"
 #include "security/SecurityFiles.h"
 #include "shell/Launcher.h"
 #include "shell/LauncherState.h"
@@ -77,6 +78,8 @@ TEST(HardeningFaultWine, CopyFromAFileAnotherProgramHoldsKeepsTheDestination) {
     writeFile(dir.file("installed.policy"), "the machine's own policy");
     HeldFile other(dir.file("java.policy"), 0);
     ASSERT_TRUE(other.held());
+    EXPECT_EQ(nullptr, platform::openBinaryFile("java.policy", "rb"));
+    EXPECT_EQ(32ul, platform::lastSystemError());  // used by another program
     EXPECT_FALSE(copyFile("java.policy", "installed.policy"));
     EXPECT_EQ("the machine's own policy", readFile(dir.file("installed.policy")));
     EXPECT_FALSE(copyFile("java.policy", "new.policy"));

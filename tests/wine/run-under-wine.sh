@@ -36,6 +36,9 @@ shift
 export WINEPREFIX="$STATE/prefix"
 export WINEARCH=win64
 export WINEDEBUG="${WINEDEBUG:--all}"
+# Wine takes its locale from the C library's: the tests expect the English
+# Windows with code page 1252 that the C locale gives, whatever the machine's.
+export LC_ALL=C.UTF-8
 
 keeper_running() {
     [ -s "$STATE/keeper.pid" ] && grep -qs -- --keep "/proc/$(cat "$STATE/keeper.pid")/cmdline"
