@@ -11,6 +11,7 @@
 #include "launch/ArgumentVector.h"
 #include "launch/InstallerLaunch.h"
 #include "platform/platform.h"
+#include "util/FileHelpers.h"
 #include "run/Manifest.h"
 #include "security/SecurityFiles.h"
 
@@ -138,8 +139,20 @@ void Explanation::bundled() {
                        "error box");
         return;
     }
-    text.format("when no runtime fits, runs %s, in the directory it installs into", 
+    text.format("when no runtime fits, runs %s in the directory it installs into",
                 c.jvmSelfExtractor.c_str());
+    say("bundled", text.c_str());
+    // The first choice of the installation; the launcher falls back to other
+    // names and places when that one cannot be made.
+    VersionText family, micro;
+    splitVersion(c.jvmVersion.c_str(), family, micro);
+    const char* name = c.jvmName.c_str();
+    if (startsWith(name, "JRE") || startsWith(name, "JDK") || startsWith(name, "Java Plug-in"))
+        text.format("that directory: <Program Files>\\JavaSoft\\%s%s\\%s, else another "
+                    "one of the kind", name, family.c_str(), c.jvmVersion.c_str());
+    else
+        text.format("that directory: <Program Files>\\JVM\\%s, else another one of the kind",
+                    c.jvmVersion.c_str());
     say("bundled", text.c_str());
     if (c.jvmHomeDir.empty())
         text.format("the runtime's home is that directory");

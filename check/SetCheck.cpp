@@ -206,10 +206,13 @@ void SetCheck::keyLine(const KeyLineEvent& event) {
     const char* key = controlFileKeyName((size_t)event.key);
     if (!event.counted) {
         ++keyLinesPastLimit_;
+        int counted = reading_.keyLine[event.key];
+        Text<64> which;
+        if (counted) which.format("; the value on line %d counts", counted);
         findings_.add(Control, event.line, SeverityError, "past-key-line-limit",
                       "'%s' is ignored: the launcher reads no more than %d key lines, and this "
-                      "is key line %d", key, controlFileKeyLineLimit(),
-                      controlFileKeyLineLimit() + keyLinesPastLimit_);
+                      "is key line %d%s", key, controlFileKeyLineLimit(),
+                      controlFileKeyLineLimit() + keyLinesPastLimit_, which.c_str());
         return;
     }
     countedKeyLine(event, key);
