@@ -103,7 +103,8 @@ private:
 void SetCheck::checkBytes(const Buffer& bytes) {
     const unsigned char* data = (const unsigned char*)bytes.c_str();
     size_t size = bytes.size();
-    if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
+    bool byteOrderMark = size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF;
+    if (byteOrderMark)
         findings_.add(Control, 1, SeverityError, "byte-order-mark",
                       "the file begins with a UTF-8 byte order mark: the launcher reads it as part "
                       "of the first line, so a key there is not recognised");
@@ -120,7 +121,7 @@ void SetCheck::checkBytes(const Buffer& bytes) {
             checkCtrlZ((const char*)data + i + 1, size - i - 1, line);
             return;
         }
-        if (i < 3 && data[0] == 0xEF) continue;
+        if (byteOrderMark && i < 3) continue;
         if (!utf8Noted && c >= 0xC2 && c <= 0xF4 && i + 1 < size && data[i + 1] >= 0x80 &&
             data[i + 1] <= 0xBF) {
             utf8Noted = true;
