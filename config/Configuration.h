@@ -23,6 +23,7 @@ struct Configuration {
     PathText userSecurityPolicyFilename;
     PathText keystoreFilename;
     LongText appletUrl;
+    // Read from the control file, but no step uses them.
     LongText startGuiCommand;
     LongText checkGuiRunningCommand;
     Text<100> searchForJvm;  // 99 characters

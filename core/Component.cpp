@@ -33,13 +33,13 @@ void Component::appendLog(const char* file, const char* message) {
     message = orEmpty(message);
     PathText path;
     if (!workingFilePath(file, path)) return;
-    FILE* out = platform::openTextFile(path.c_str(), "a");
+    platform::File out(platform::openTextFile(path.c_str(), "a"));
     if (!out) return;
     char stamp[25];
     logTimestamp(stamp);
     bool written = fprintf(out, "%s %s\n", stamp, message) >= 0;
     // A line that did not reach its file is not echoed either.
-    written = fclose(out) == 0 && written;
+    written = out.close() && written;
     if (!written || !workingFileExists(logs::Terminal)) return;
 
     Buffer line;

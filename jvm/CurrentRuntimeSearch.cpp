@@ -150,7 +150,7 @@ bool readReleaseVersion(const char* home, RuntimeVersionText& version) {
     version.clear();
     PathText path;
     if (!joinPath(path, home, ReleaseFile)) return false;
-    FILE* file = platform::openTextFile(path.c_str(), "r");
+    platform::File file(platform::openTextFile(path.c_str(), "r"));
     if (!file) return false;
     char chunk[1000];
     bool atLineStart = true;
@@ -171,7 +171,6 @@ bool readReleaseVersion(const char* home, RuntimeVersionText& version) {
         if (!found) version.clear();
         break;
     }
-    fclose(file);
     return found;
 }
 

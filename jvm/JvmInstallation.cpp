@@ -96,21 +96,20 @@ JvmInstallation::JvmInstallation() : installed(false), foundExisting(false) {}
 void JvmInstallation::markExtraction(const char* installDirectory) {
     PathText marker;
     if (!workingFilePath(ExtractionMarker, marker)) return;
-    FILE* file = platform::openTextFile(marker.c_str(), "w");
+    platform::File file(platform::openTextFile(marker.c_str(), "w"));
     if (!file) return;
     fprintf(file, "%s\n", installDirectory);
-    fclose(file);
 }
 
 bool JvmInstallation::interruptedExtraction(PathText& installDirectory) {
     PathText marker;
     if (!workingFilePath(ExtractionMarker, marker) || !platform::fileExists(marker.c_str()))
         return false;
-    FILE* file = platform::openTextFile(marker.c_str(), "r");
+    platform::File file(platform::openTextFile(marker.c_str(), "r"));
     if (!file) return false;
     char line[1000];
     bool read = fgets(line, sizeof line, file) != nullptr;
-    fclose(file);
+    file.close();
     if (!read) return false;
     line[strcspn(line, "\n")] = '\0';
     // A marker cut short by the kill, or a directory that is gone, leaves the

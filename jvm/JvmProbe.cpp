@@ -115,7 +115,7 @@ bool JvmProbe::runTestClass(const VersionRange& range, const char* candidate) {
 }
 
 bool JvmProbe::readTestResult(const char* fileName, const VersionRange& range) {
-    FILE* file = platform::openTextFile(fileName, "r");
+    platform::File file(platform::openTextFile(fileName, "r"));
     if (!file) {
         logValue(logs::Install, "Unable to open", fileName);
         return false;
@@ -137,7 +137,6 @@ bool JvmProbe::readTestResult(const char* fileName, const VersionRange& range) {
         version.cut(end);
         result = versionAccepted(*this, range, version.c_str());
     }
-    fclose(file);
     return result;
 }
 

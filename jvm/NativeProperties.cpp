@@ -40,13 +40,12 @@ void writePropertyPath(FILE* file, const char* path) {
 void writeNativeProperties(bool installed, const char* home) {
     PathText path;
     if (!workingFilePath(NativePropertiesFile, path)) return;
-    FILE* file = platform::openTextFile(path.c_str(), "w");
+    platform::File file(platform::openTextFile(path.c_str(), "w"));
     if (!file) return;
     fputs("nativeJvmHomeDir=", file);
     writePropertyPath(file, home);
     fputs("\n", file);
     fputs(installed ? "nativeJvmInstalled=true\n" : "nativeJvmInstalled=false\n", file);
-    fclose(file);
 }
 
 }  // namespace pnd

@@ -133,12 +133,11 @@ void logLocale(const char* label, const char* text, const char* language) {
     PathText path;
     if (!workingFilePath(logs::Locale, path)) return;
     if (!platform::fileExists(path.c_str())) return;
-    FILE* file = platform::openTextFile(path.c_str(), "a");
+    platform::File file(platform::openTextFile(path.c_str(), "a"));
     if (!file) return;
     char stamp[25];
     logTimestamp(stamp);
     fprintf(file, "%s %s locale: %s language: %s\n", stamp, label, text, language);
-    fclose(file);
 }
 
 }  // namespace pnd

@@ -115,15 +115,15 @@ bool CommandRunner::execute(const char* formattedCommand, const char* arguments)
 }
 
 bool CommandRunner::writeLaunchBatch(const char* formattedCommand, const char* arguments) {
-    FILE* semaphore = platform::openTextFile(WaitSemaphore, "w");
+    platform::File semaphore(platform::openTextFile(WaitSemaphore, "w"));
     if (!semaphore) {
         logErrorValue("Unable to create file", WaitSemaphore);
         return false;
     }
     fputs("\n", semaphore);
-    fclose(semaphore);
+    semaphore.close();
 
-    FILE* batch = platform::openTextFile(LaunchBatch, "w");
+    platform::File batch(platform::openTextFile(LaunchBatch, "w"));
     if (!batch) {
         logErrorValue("Unable to create file", LaunchBatch);
         return false;
@@ -135,7 +135,7 @@ bool CommandRunner::writeLaunchBatch(const char* formattedCommand, const char* a
         fprintf(batch, "%s%s", formattedCommand, "\n");
     fprintf(batch, "%s %s%s", "del", WaitSemaphore, "\n");
     bool written = !ferror(batch);
-    if (fclose(batch) != 0) written = false;
+    if (!batch.close()) written = false;
     if (!written) {
         logErrorValue("Unable to create file", LaunchBatch);
         return false;

@@ -16,11 +16,10 @@ namespace {
 
 // Size of a file by seeking to its end; -1 when it cannot be opened or measured.
 long fileSize(const char* name) {
-    FILE* file = platform::openBinaryFile(name, "rb");
+    platform::File file(platform::openBinaryFile(name, "rb"));
     if (!file) return -1;
     long size = -1;
     if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
-    fclose(file);
     return size;
 }
 
@@ -37,19 +36,18 @@ void removeEntry(void* context, const ManifestEntry& entry) {
 }  // namespace
 
 void Installation::markCompletion(bool ok) {
-    FILE* file = platform::openTextFile(CompletionMarkerName, "w");
+    platform::File file(platform::openTextFile(CompletionMarkerName, "w"));
     if (!file) return;
     fputs(ok ? "ok\n" : "failed\n", file);
-    fclose(file);
 }
 
 bool Installation::completionPending(bool& ok) {
     if (!platform::fileExists(CompletionMarkerName)) return false;
-    FILE* file = platform::openTextFile(CompletionMarkerName, "r");
+    platform::File file(platform::openTextFile(CompletionMarkerName, "r"));
     char line[16] = "";
     if (file) {
         if (!fgets(line, sizeof line, file)) line[0] = '\0';
-        fclose(file);
+        file.close();
     }
     // A marker cut short by the kill counts as a failed run: its trace stays.
     ok = strcmp(line, "ok\n") == 0;

@@ -61,8 +61,7 @@ bool Installation::runInstallation(bool quietMode, const char* destination) {
         else
             ok = launchInstaller(foundJvm.c_str(), c.jvmExtraParameters.c_str(),
                                  c.jvmClasspathSwitch.c_str(), c.loaderClasspath.c_str(),
-                                 c.loaderJavaCommand.c_str(), c.startGuiCommand.c_str(),
-                                 c.checkGuiRunningCommand.c_str(), destination, quiet);
+                                 c.loaderJavaCommand.c_str(), destination, quiet);
     }
 
     // From here on only the clean-up is left; a start after a kill finishes
@@ -80,11 +79,9 @@ bool Installation::prepareEnvironment() {
         // without a log, which the next start simply makes again; the other
         // order would leave a log of the launcher's own that the next start
         // takes for the user's (kept for ever, and the console program chosen).
-        FILE* file = platform::openTextFile("jinstall.sem", "a");
-        if (file) fclose(file);
+        platform::File(platform::openTextFile("jinstall.sem", "a")).close();
         platform::passedStep("trace-marked");
-        file = platform::openTextFile(logs::Install, "a");
-        if (file) fclose(file);
+        platform::File(platform::openTextFile(logs::Install, "a")).close();
         platform::passedStep("trace");
     }
     detectPlatform();

@@ -48,8 +48,7 @@ public:
     bool launchApplet(const char* url);
     bool launchInstaller(const char* jvmProgram, const char* extraParameters,
                          const char* classpathSwitch, const char* classpath,
-                         const char* javaCommand, const char* startGuiCommand,
-                         const char* checkGuiRunningCommand, const char* destination, bool quiet);
+                         const char* javaCommand, const char* destination, bool quiet);
 
     // Completion and clean-up. The run's result goes to __pndcomplete.sem
     // before its clean-up begins; the hand-off at the end of the process

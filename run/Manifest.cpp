@@ -47,8 +47,9 @@ bool staysInWorkingDirectory(const char* name) {
 }
 
 bool readManifest(void (*entry)(void* context, const ManifestEntry& found), void* context) {
-    FILE* file =
-        platform::fileExists(ManifestName) ? platform::openTextFile(ManifestName, "r") : nullptr;
+    platform::File file(platform::fileExists(ManifestName)
+                            ? platform::openTextFile(ManifestName, "r")
+                            : nullptr);
     if (!file) return false;
     char line[1000];
     // A line longer than the buffer arrives in pieces. Such a line names
@@ -67,7 +68,6 @@ bool readManifest(void (*entry)(void* context, const ManifestEntry& found), void
         ManifestEntry found = {lineNumber, name, staysInWorkingDirectory(name)};
         entry(context, found);
     }
-    fclose(file);
     return true;
 }
 

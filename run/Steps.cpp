@@ -71,8 +71,8 @@ bool Installation::launchApplet(const char* url) {
 
 bool Installation::launchInstaller(const char* jvmProgram, const char* extraParameters,
                                    const char* classpathSwitch, const char* classpath,
-                                   const char* javaCommand, const char*, const char*,
-                                   const char* destination, bool quietMode) {
+                                   const char* javaCommand, const char* destination,
+                                   bool quietMode) {
     InstallerCommand command = {jvmProgram, jvmHome.c_str(), extraParameters, classpathSwitch,
                                 classpath,  javaCommand,     destination,     quietMode};
     InstallerLaunch launch(*this);

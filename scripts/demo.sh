@@ -11,7 +11,7 @@
 # Everything it makes lies below build/ (build/demo-host, build/demo, ...).
 # Exits non-zero when the sample payload was not installed.
 set -u
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 ROOT=$PWD
 
 say() { printf '\n=== %s\n' "$*"; }

@@ -11,7 +11,7 @@
 #
 # Exits non-zero when a harness found something.
 set -u
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 SECONDS_EACH=${1:-60}
 shift $(( $# > 0 ? 1 : 0 ))
 # Absolute paths: the harnesses work in a scratch directory of their own.

@@ -8,7 +8,7 @@
 #
 # Exits non-zero when a build or any suite fails.
 set -u
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 say() { printf '\n=== %s\n' "$*"; }
 

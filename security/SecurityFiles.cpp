@@ -303,7 +303,7 @@ bool SecurityFiles::readIdentityDatabase(const char* jvmHome, SecurityPathText& 
                          "java.security"))
         return false;
     if (!platform::fileExists(fileName.c_str())) return false;
-    FILE* file = platform::openTextFile(fileName.c_str(), "r");
+    platform::File file(platform::openTextFile(fileName.c_str(), "r"));
     if (!file) return false;
 
     // A line longer than the read buffer arrives in pieces; only a piece that
@@ -322,7 +322,7 @@ bool SecurityFiles::readIdentityDatabase(const char* jvmHome, SecurityPathText& 
         }
         atLineStart = endsLine;
     }
-    fclose(file);
+    file.close();
     if (!found) return false;
 
     WideText value;

@@ -32,6 +32,40 @@ bool selectsQuietMode(const char* begin, const char* end, bool quiet, Destinatio
     return state == NotStarted && end - begin == 2 && begin[0] == '-' && begin[1] == 'q';
 }
 
+// Adds one word after "-q" to the destination gathered in text[0, length).
+void takeDestinationWord(char* text, size_t& length, char* begin, char* end,
+                         DestinationState& state) {
+    if (state == NotStarted) {
+        char* quote = findQuote(begin, end);
+        if (quote) {
+            begin = quote + 1;
+            state = InQuotes;
+            char* closing = findQuote(begin, end);
+            if (closing) {
+                end = closing;
+                state = Complete;
+            }
+        } else if (begin != end) {
+            state = Complete;
+        }
+        // An empty word before the destination is a second blank between
+        // "-q" and it: skipped.
+        memmove(text, begin, (size_t)(end - begin));
+        length = (size_t)(end - begin);
+    } else if (state == InQuotes) {
+        char* closing = findQuote(begin, end);
+        if (closing) {
+            end = closing;
+            state = Complete;
+        }
+        // An empty word inside quotes stands for one more blank.
+        text[length++] = ' ';
+        memmove(text + length, begin, (size_t)(end - begin));
+        length += (size_t)(end - begin);
+    }
+    // Words after a complete destination are ignored.
+}
+
 }  // namespace
 
 bool scanQuietMode(const char* commandLine) {
@@ -59,43 +93,11 @@ ParsedCommandLine parseCommandLine(char* commandLine) {
     for (;;) {
         char* blank = strchr(word, ' ');
         bool last = blank == nullptr;
-        char* begin = word;
         char* end = last ? word + strlen(word) : blank;
-
-        if (!last && selectsQuietMode(begin, end, quiet, state)) {
+        if (!last && selectsQuietMode(word, end, quiet, state))
             quiet = true;
-        } else if (quiet && !(last && begin == end)) {
-            if (state == NotStarted) {
-                char* quote = findQuote(begin, end);
-                if (quote) {
-                    begin = quote + 1;
-                    state = InQuotes;
-                    char* closing = findQuote(begin, end);
-                    if (closing) {
-                        end = closing;
-                        state = Complete;
-                    }
-                } else if (begin != end) {
-                    state = Complete;
-                }
-                // An empty word before the destination is a second blank
-                // between "-q" and it: skipped.
-                memmove(text, begin, (size_t)(end - begin));
-                length = (size_t)(end - begin);
-            } else if (state == InQuotes) {
-                char* closing = findQuote(begin, end);
-                if (closing) {
-                    end = closing;
-                    state = Complete;
-                }
-                // An empty word inside quotes stands for one more blank.
-                text[length++] = ' ';
-                memmove(text + length, begin, (size_t)(end - begin));
-                length += (size_t)(end - begin);
-            }
-            // Words after a complete destination are ignored.
-        }
-
+        else if (quiet && !(last && word == end))
+            takeDestinationWord(text, length, word, end, state);
         if (last) break;
         word = blank + 1;
     }

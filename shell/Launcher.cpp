@@ -44,10 +44,10 @@ bool claimSet(const char* workingDirectory, platform::SetLock** lock) {
 
 bool createSemaphoreFile(const char* path) {
     if (!path[0]) return false;
-    FILE* file = platform::openTextFile(path, "w");
+    platform::File file(platform::openTextFile(path, "w"));
     if (!file) return false;
     bool written = fputs("ok\n", file) >= 0;
-    return fclose(file) == 0 && written;
+    return file.close() && written;
 }
 
 bool semaphoreExists(const char* path) { return path[0] && platform::fileExists(path); }

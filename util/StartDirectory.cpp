@@ -38,7 +38,7 @@ bool comparableForm(const char* path, PathText& out) {
 void readStartDirectory(PathText& startDirectory) {
     startDirectory.clear();
     if (!platform::fileExists("startdir.txt")) return;
-    FILE* file = platform::openTextFile("startdir.txt", "r");
+    platform::File file(platform::openTextFile("startdir.txt", "r"));
     if (!file) return;
     LineText line;
     if (fgets(line.buffer(), (int)line.capacity(), file)) {
@@ -50,7 +50,6 @@ void readStartDirectory(PathText& startDirectory) {
         line.cut(length);
         if (whole && line.size() <= 259) startDirectory.set(line.c_str());
     }
-    fclose(file);
 }
 
 bool isOtherDirectory(const char* startDirectory, const char* workingDirectory) {

@@ -138,6 +138,35 @@ size_t splitCommandLine(const char* line, char* storage, char** words) {
     return count;
 }
 
+// In the forked child: the program itself, or for a start without waiting an
+// intermediate process whose own child runs it. A failed exec reports errno.
+[[noreturn]] void execInChild(bool wait, const char* program, char** words, const int report[2]) {
+    close(report[0]);
+    if (!wait) {
+        pid_t grandchild = fork();
+        if (grandchild < 0) {
+            reportToParent(report[1], errno);
+            _exit(127);
+        }
+        if (grandchild > 0) _exit(0);
+    }
+    execv(program, words);
+    reportToParent(report[1], errno);
+    _exit(127);
+}
+
+// The errno a child reported; false at end of file, when the exec succeeded.
+bool readChildError(int fd, int* childError) {
+    size_t got = 0;
+    while (got < sizeof *childError) {
+        ssize_t n = read(fd, (char*)childError + got, sizeof *childError - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += (size_t)n;
+    }
+    return got == sizeof *childError;
+}
+
 int spawnCommandLine(bool wait, const char* path, const char* commandLine, int* errorNumber) {
     int ignored;
     if (!errorNumber) errorNumber = &ignored;
@@ -164,20 +193,7 @@ int spawnCommandLine(bool wait, const char* path, const char* commandLine, int* 
         return failed(errorNumber, windowsErrorNumber(error));
     }
     pid_t child = fork();
-    if (child == 0) {
-        close(report[0]);
-        if (!wait) {
-            pid_t grandchild = fork();
-            if (grandchild < 0) {
-                reportToParent(report[1], errno);
-                _exit(127);
-            }
-            if (grandchild > 0) _exit(0);
-        }
-        execv(program, words);
-        reportToParent(report[1], errno);
-        _exit(127);
-    }
+    if (child == 0) execInChild(wait, program, words, report);
     int forkError = errno;
     free(storage);
     free(words);
@@ -188,20 +204,14 @@ int spawnCommandLine(bool wait, const char* path, const char* commandLine, int* 
     }
 
     int childError = 0;
-    size_t got = 0;
-    while (got < sizeof childError) {
-        ssize_t n = read(report[0], (char*)&childError + got, sizeof childError - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += (size_t)n;
-    }
+    bool reported = readChildError(report[0], &childError);
     close(report[0]);
 
     // The waited-for program, or the intermediate process that ends at once.
     int status;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (got == sizeof childError) return failed(errorNumber, windowsErrorNumber(childError));
+    if (reported) return failed(errorNumber, windowsErrorNumber(childError));
     return 0;
 }
 

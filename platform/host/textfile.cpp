@@ -146,6 +146,28 @@ int closeText(void* cookie) {
     return host::closeResult(result, fail);
 }
 
+// The open(2) flags and the stream mode of a C runtime mode ("r", "w+", ...);
+// false for a mode the runtime does not know.
+bool openFlags(char kind, bool update, int* flags, const char** cookieMode) {
+    switch (kind) {
+    case 'r':
+        *flags = update ? O_RDWR : O_RDONLY;
+        *cookieMode = update ? "r+" : "r";
+        return true;
+    case 'w':
+        *flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        *cookieMode = update ? "w+" : "w";
+        return true;
+    case 'a':
+        *flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        *cookieMode = update ? "a+" : "a";
+        return true;
+    default:
+        errno = EINVAL;
+        return false;
+    }
+}
+
 }  // namespace
 
 FILE* openTextFile(const char* path, const char* mode) {
@@ -161,23 +183,7 @@ FILE* openTextFile(const char* path, const char* mode) {
     bool update = strchr(mode, '+') != NULL;
     int flags;
     const char* cookieMode;
-    switch (mode[0]) {
-    case 'r':
-        flags = update ? O_RDWR : O_RDONLY;
-        cookieMode = update ? "r+" : "r";
-        break;
-    case 'w':
-        flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
-        cookieMode = update ? "w+" : "w";
-        break;
-    case 'a':
-        flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
-        cookieMode = update ? "a+" : "a";
-        break;
-    default:
-        errno = EINVAL;
-        return NULL;
-    }
+    if (!openFlags(mode[0], update, &flags, &cookieMode)) return NULL;
 
     TextCookie* cookie = (TextCookie*)malloc(sizeof(TextCookie));
     if (!cookie) return NULL;

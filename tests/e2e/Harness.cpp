@@ -185,6 +185,30 @@ void pressOk(HWND box) {
                  reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
 }
 
+std::vector<std::string> runToEnd(LauncherProcess& launcher, const std::string& set,
+                                  const std::string& arguments,
+                                  const std::function<void()>& whileRunning) {
+    if (!launcher.start(set, arguments)) return {"<did not start>"};
+    std::vector<std::string> texts;
+    for (;;) {
+        HWND box = nullptr;
+        bool seen = waitUntil(
+            [&] {
+                if (whileRunning) whileRunning();
+                box = messageBoxOf(launcher.id(), "Pindora Installer: Error");
+                return box != nullptr || !launcher.running();
+            },
+            120);
+        if (!seen) texts.push_back("<did not end>");
+        if (!seen || !box) break;
+        texts.push_back(messageBoxText(box));
+        pressOk(box);
+        waitUntil([&] { return !IsWindow(box); }, 30);
+    }
+    if (!launcher.waitForEnd()) texts.push_back("<did not end>");
+    return texts;
+}
+
 std::string dismissErrorBox(const LauncherProcess& launcher, int seconds) {
     return dismissBox(launcher, "Pindora Installer: Error", seconds);
 }

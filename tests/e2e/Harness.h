@@ -90,6 +90,14 @@ std::string dismissErrorBox(const LauncherProcess& launcher, int seconds = 60);
 std::string dismissBox(const LauncherProcess& launcher, const std::string& caption,
                        int seconds = 60);
 
+// Starts the launcher on `set` and lets it run to its end, calling
+// `whileRunning` on every look. Each error box is read and dismissed, as a
+// user would; the texts come back in order, followed by "<did not start>" or
+// "<did not end>" (within 120 s of the last box) where that happened.
+std::vector<std::string> runToEnd(LauncherProcess& launcher, const std::string& set,
+                                  const std::string& arguments,
+                                  const std::function<void()>& whileRunning = nullptr);
+
 // Takes the screen area with ImageMagick's import through the X display and
 // gives it as RGB bytes, row by row; empty when the capture failed.
 std::vector<unsigned char> captureScreen(const RECT& area);

@@ -72,29 +72,6 @@ protected:
             copyFileBytes(pnd::testing::standinPath("fakeextractor"), set + "\\jresetup.exe");
     }
 
-    // Runs the launcher in `set` to its end, dismissing the error boxes it
-    // shows; their texts in order.
-    std::vector<std::string> runDismissingBoxes(LauncherProcess& launcher,
-                                                const std::string& set) {
-        std::vector<std::string> texts;
-        EXPECT_TRUE(launcher.start(set, ""));
-        for (;;) {
-            HWND box = nullptr;
-            bool seen = waitUntil(
-                [&] {
-                    box = messageBoxOf(launcher.id(), "Pindora Installer: Error");
-                    return box != nullptr || !launcher.running();
-                },
-                120);
-            if (!seen || !box) break;
-            texts.push_back(messageBoxText(box));
-            pressOk(box);
-            waitUntil([&] { return !IsWindow(box); }, 30);
-        }
-        EXPECT_TRUE(launcher.waitForEnd());
-        return texts;
-    }
-
     ScratchDirectory scratch;
     TestRegistry registry;
 };
@@ -126,7 +103,7 @@ TEST_F(LauncherFileSafety, AStartDirectoryInAnotherSpellingKeepsTheLogs) {
         writeFile(set + "\\startdir.txt", c.spelling + "\r\n");
 
         LauncherProcess launcher;
-        std::vector<std::string> boxes = runDismissingBoxes(launcher, set);
+        std::vector<std::string> boxes = runToEnd(launcher, set, "");
         EXPECT_EQ(std::vector<std::string>{errorBoxText(NotFound)}, boxes);
 
         std::string errors = readFile(set + "\\errors.log");
@@ -154,7 +131,7 @@ TEST_F(LauncherFileSafety, ASetInADriveRootComesBackToTheRootAfterTheSelfExtract
     Variable version("PND_FAKEJVM_VERSION", "1.1.2");
 
     LauncherProcess launcher;
-    std::vector<std::string> boxes = runDismissingBoxes(launcher, root);
+    std::vector<std::string> boxes = runToEnd(launcher, root, "");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 
     // The installed runtime ran the test class from the set, and the
@@ -173,6 +150,7 @@ TEST_F(LauncherFileSafety, ASetInADriveRootComesBackToTheRootAfterTheSelfExtract
     EXPECT_TRUE(fileExistsOnDisk(dir + "\\bin\\jrew.exe"));
     std::string value;
     EXPECT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.1", "JavaHome", &value));
+    EXPECT_EQ(pnd::testing::lower(dir), value);
     fs::remove_all(dir, ignored);
 }
 
@@ -192,7 +170,7 @@ TEST_F(LauncherFileSafety, ARuntimeThatFailsItsProofIsNotRegistered) {
     Variable version("PND_FAKEJVM_VERSION", "1.0.2");
 
     LauncherProcess launcher;
-    std::vector<std::string> boxes = runDismissingBoxes(launcher, set);
+    std::vector<std::string> boxes = runToEnd(launcher, set, "");
     EXPECT_EQ((std::vector<std::string>{errorBoxText("Unable to install JVM."),
                                         errorBoxText(NotFound)}),
               boxes);

@@ -98,21 +98,8 @@ protected:
     // with its text.
     void runToEnd(const std::string& set, const std::string& arguments,
                   const std::function<void()>& whileRunning = nullptr) {
-        ASSERT_TRUE(launcher.start(set, arguments));
-        HWND box = nullptr;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                if (whileRunning) whileRunning();
-                box = messageBoxOf(launcher.id(), "Pindora Installer: Error");
-                return box != nullptr || !launcher.running();
-            },
-            120));
-        if (box) {
-            std::string text = messageBoxText(box);
-            pressOk(box);
-            launcher.waitForEnd();
-            FAIL() << "error box: " << text;
-        }
+        ASSERT_EQ(std::vector<std::string>{}, pnd::e2e::runToEnd(launcher, set, arguments, whileRunning))
+            << "errors.log: " << readFile(set + "\\errors.log");
     }
 
     ScratchDirectory scratch;
@@ -218,6 +205,7 @@ TEST_F(LauncherMainRoad, WithoutJvmTheSelfExtractorInstallsRegistersAndStarts) {
     ASSERT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey, "CurrentVersion", &value));
     EXPECT_EQ("1.1", value);
     EXPECT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.1", "JavaHome", &value));
+    EXPECT_EQ(lower(dir), value);
     fs::remove_all(dir, ignored);
 }
 
@@ -236,6 +224,7 @@ TEST_F(LauncherMainRoad, SelfExtractorInADirectoryOfTheSetIsStartedThere) {
     EXPECT_EQ(1u, starts.size());
     std::string value;
     EXPECT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.1", "JavaHome", &value));
+    EXPECT_EQ(lower(dir), value);
     fs::remove_all(dir, ignored);
 }
 
@@ -288,6 +277,7 @@ TEST_F(LauncherMainRoad, PluginModeOpensTheAppletPageInTheBrowserAfterTheBox) {
     EXPECT_FALSE(pnd::testing::readFakeJvmTestRuns(home + "\\bin").empty());
     std::string value;
     EXPECT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.3", "JavaHome", &value));
+    EXPECT_EQ(lower(home), value);
     for (const char* name : {"__pndinstall.sem", "__pndshow.sem", "errors.log"})
         EXPECT_FALSE(fileExistsOnDisk(set + "\\" + name)) << name;
     EXPECT_EQ("placeholder ActPanel.dll", readFile(system + "\\ActPanel.dll"));

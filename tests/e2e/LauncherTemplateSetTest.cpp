@@ -81,20 +81,8 @@ TEST_F(LauncherTemplateSet, RunsTheInstallerOnARuntimeInItsRangeAndCleansUp) {
     writeFile(home + "\\release", "JAVA_VERSION=\"17.0.2\"\r\n");
     registry.set(Hive::LocalMachine, "SOFTWARE\\JavaSoft\\JDK\\17.0.2", "JavaHome", home);
 
-    ASSERT_TRUE(launcher.start(set, ""));
-    HWND box = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            box = messageBoxOf(launcher.id(), "Pindora Installer: Error");
-            return box != nullptr || !launcher.running();
-        },
-        120));
-    if (box) {
-        std::string text = messageBoxText(box);
-        pressOk(box);
-        launcher.waitForEnd();
-        FAIL() << "error box: " << text << "\nerrors.log: " << readFile(set + "\\errors.log");
-    }
+    ASSERT_EQ(std::vector<std::string>{}, runToEnd(launcher, set, ""))
+        << "errors.log: " << readFile(set + "\\errors.log");
     EXPECT_EQ(1u, launcher.exitCode());
 
     std::vector<FakeJvmStart> starts = pnd::testing::readFakeJvmStarts(home + "\\bin");

@@ -216,7 +216,7 @@ TEST_F(SecurityLaunchHostTest, MissingInstallerProgramLogsThreeLinesAndShowsTheB
     std::string program = jvmHome + "\\bin\\javaw.exe";
 
     EXPECT_FALSE(installation.launchInstaller(program.c_str(), "", "-classpath", "a.jar", "Main",
-                                              "", "", "", false));
+                                              "", false));
 
     EXPECT_EQ(log("errors.log"),
               "Error running JVM: File or path is not found: false\n"

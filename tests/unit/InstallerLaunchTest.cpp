@@ -43,7 +43,7 @@ protected:
                 const char* classpathSwitch = "-classpath", const char* command = "Main",
                 const char* destination = "", bool quiet = false) {
         return installation.launchInstaller(program.c_str(), extra, classpathSwitch, classpath,
-                                            command, "startGui", "checkGui", destination, quiet);
+                                            command, destination, quiet);
     }
     std::string trace() {
         return withoutCarriageReturns(

@@ -195,7 +195,7 @@ TEST_F(InstallerLaunchWineTest, TheInstallerGetsTheExactCommandLine) {
         if (at != std::string::npos) expected.replace(at, 1, home);
 
         EXPECT_TRUE(installation.launchInstaller(program.c_str(), c.extra, c.classpathSwitch,
-                                                 c.loader, c.command, "", "", c.destination,
+                                                 c.loader, c.command, c.destination,
                                                  c.quiet));
 
         EXPECT_EQ(withoutCarriageReturns(readFile(scratch.file("launchrecord.txt"))),
@@ -209,7 +209,7 @@ TEST_F(InstallerLaunchWineTest, MissingProgramGivesThreeErrorLinesAndTheBox) {
     std::string program = scratch.file("nojvm") + "\\bin\\javaw.exe";
 
     EXPECT_FALSE(installation.launchInstaller(program.c_str(), "", "-classpath", "a.jar", "Main",
-                                              "", "", "", false));
+                                              "", false));
 
     EXPECT_EQ(logText(scratch, "errors.log"),
               "Error running JVM: File or path is not found: false\n"
