@@ -381,6 +381,15 @@ bool SetCheck::readNormalized() {
 
 bool SetCheck::readControlFile() {
     FILE* file = platform::openBinaryFile(Control, "rb");
+    if (!file && platform::fileExists(Control)) {
+        // Another program may hold it, or the user may lack the right to read it.
+        unsigned long why = platform::lastSystemError();
+        findings_.add(Control, 0, SeverityError, "unreadable",
+                      "the file cannot be opened (system error %lu): the launcher stops with "
+                      "\"Unable to open pnd.control\"",
+                      why);
+        return false;
+    }
     if (!file) {
         findings_.add(Control, 0, SeverityError, "missing-control-file",
                       "the set has no pnd.control: the launcher stops with \"Unable to open "
