@@ -70,6 +70,11 @@ bool composeDirectory(const char* base, const char* relative, WideText& out) {
     return fit;
 }
 
+// The directory that a value's reference stands for ("" for none).
+const char* referenceBase(Reference reference, const char* jvmHome, const char* windowsDirectory) {
+    return reference == JavaHome ? jvmHome : reference == UserHome ? windowsDirectory : "";
+}
+
 }  // namespace
 
 const char* securitySourceName(const char* value) { return lastElement(value); }
@@ -79,9 +84,7 @@ bool securityDestination(const char* value, const char* jvmHome, const char* win
     destination.clear();
     Reference reference;
     const char* rest = afterReference(value, &reference);
-    const char* base = reference == JavaHome   ? jvmHome
-                       : reference == UserHome ? windowsDirectory
-                                               : "";
+    const char* base = referenceBase(reference, jvmHome, windowsDirectory);
     const char* slash = strrchr(rest, '/');
     if (!slash) {
         if (reference != UserHome) return false;
@@ -145,9 +148,7 @@ bool SecurityFiles::resolveDestination(const char* value, const char* jvmHome,
 
     Reference reference;
     const char* rest = afterReference(value, &reference);
-    const char* base = reference == JavaHome   ? jvmHome
-                       : reference == UserHome ? windowsDirectory
-                                               : "";
+    const char* base = referenceBase(reference, jvmHome, windowsDirectory);
     const char* slash = strrchr(rest, '/');
     if (!slash) {
         if (reference == NoReference) return false;  // a bare name has no destination
