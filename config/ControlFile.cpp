@@ -73,35 +73,80 @@ const size_t KeyCount = sizeof Keys / sizeof Keys[0];
 
 // Reads the key lines into the members; false when the file cannot be opened.
 bool readKeyLines(const char* fileName, Configuration& configuration) {
+    FILE* file = platform::openTextFile(fileName, "r");
+    if (!file) {
+        // The members are emptied all the same, as for a file without keys.
+        for (size_t i = 0; i < KeyCount; ++i) {
+            KeySlot s = Keys[i].slotOf(configuration);
+            s.data[0] = '\0';
+            s.sync(s.text);
+        }
+        return false;
+    }
+    readControlFileKeys(file, configuration, nullptr);
+    fclose(file);
+    return true;
+}
+
+}  // namespace
+
+size_t controlFileKeyCount() { return KeyCount; }
+const char* controlFileKeyName(size_t index) { return Keys[index].key; }
+int controlFileLinePiece() { return LinePiece; }
+int controlFileKeyLineLimit() { return KeyLineLimit; }
+
+void readControlFileKeys(FILE* file, Configuration& configuration,
+                         const ControlFileObserver* observer) {
     KeySlot slots[KeyCount];
     for (size_t i = 0; i < KeyCount; ++i) {
         slots[i] = Keys[i].slotOf(configuration);
         slots[i].data[0] = '\0';
     }
-    FILE* file = platform::openTextFile(fileName, "r");
-    if (file) {
-        char line[1000];
-        int recognized = 0;
-        while (recognized < KeyLineLimit && fgets(line, LinePiece + 1, file)) {
-            char* end = strchr(line, '\n');
-            if (end) *end = '\0';
-            for (size_t i = 0; i < KeyCount; ++i) {
-                size_t keyLength = strlen(Keys[i].key);
-                if (strncmp(line, Keys[i].key, keyLength) != 0) continue;
-                // One separator character follows the key; a bare key has none.
-                const char* value = line[keyLength] ? line + keyLength + 1 : "";
-                copyText(slots[i].data, slots[i].capacity, value);
-                ++recognized;
-                break;
-            }
+    char line[1000];
+    int recognized = 0;
+    int lineNumber = 1;
+    bool continuation = false;
+    while ((recognized < KeyLineLimit || observer) && fgets(line, LinePiece + 1, file)) {
+        char* end = strchr(line, '\n');
+        if (end) *end = '\0';
+        KeyLineEvent event = {lineNumber, continuation, end != nullptr, line, -1, false, 0, 0};
+        for (size_t i = 0; i < KeyCount; ++i) {
+            size_t keyLength = strlen(Keys[i].key);
+            if (strncmp(line, Keys[i].key, keyLength) != 0) continue;
+            event.key = (int)i;
+            if (recognized >= KeyLineLimit) break;
+            // One separator character follows the key; a bare key has none.
+            const char* value = line[keyLength] ? line + keyLength + 1 : "";
+            copyText(slots[i].data, slots[i].capacity, value);
+            ++recognized;
+            event.counted = true;
+            event.valueLength = strlen(value);
+            event.kept = strlen(slots[i].data);
+            break;
         }
-        fclose(file);
+        if (observer && observer->keyLine) observer->keyLine(observer->context, event);
+        continuation = end == nullptr;
+        if (end) ++lineNumber;
     }
     for (size_t i = 0; i < KeyCount; ++i) slots[i].sync(slots[i].text);
-    return file != nullptr;
 }
 
-}  // namespace
+bool copyWithoutCarriageReturns(FILE* source, FILE* converted,
+                                const ControlFileObserver* observer) {
+    int c;
+    int line = 1;
+    bool whole = true;
+    while (whole && (c = fgetc(source)) != EOF) {
+        if (c == '\r') {
+            if (observer && observer->carriageReturn)
+                observer->carriageReturn(observer->context, line);
+            continue;
+        }
+        if (c == '\n') ++line;
+        if (fputc(c, converted) == EOF) whole = false;
+    }
+    return whole && !ferror(source);
+}
 
 const char* const ControlFile::FileName = "pnd.control";
 
@@ -153,11 +198,7 @@ bool ControlFile::normalizeLineEndings(const char* fileName) {
         fclose(source);
         return refuse(ConversionFailed);
     }
-    int c;
-    bool whole = true;
-    while (whole && (c = fgetc(source)) != EOF)
-        if (c != '\r' && fputc(c, converted) == EOF) whole = false;
-    if (ferror(source)) whole = false;
+    bool whole = copyWithoutCarriageReturns(source, converted, nullptr);
     fclose(source);
     if (fclose(converted) != 0) whole = false;
     if (!whole) {

@@ -2,11 +2,53 @@
 // Configuration, and fills the defaults. One object per load.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
+
 #include "config/Configuration.h"
 #include "core/Component.h"
 #include "base/Text.h"
 
 namespace pnd {
+
+// What the reader met on one piece of a line. The launcher reads without an
+// observer; a program that checks an installation set passes one, so that it
+// judges the file by exactly the rules the launcher reads it by.
+struct KeyLineEvent {
+    int line;            // of the rewritten file, from 1
+    bool continuation;   // a further piece of a line longer than one piece
+    bool endsLine;       // the piece ends its line
+    const char* text;    // the piece without its line end
+    int key;             // index of the key the piece begins with, or -1
+    bool counted;        // read into its member: within the key line limit
+    size_t valueLength;  // of the value as the piece gives it
+    size_t kept;         // of the value the member holds
+};
+
+struct ControlFileObserver {
+    void* context;
+    void (*keyLine)(void* context, const KeyLineEvent& event);
+    // A CR the rewrite drops (the C runtime's text mode passed it on: one
+    // that no LF follows). `line` counts the LFs before it, from 1.
+    void (*carriageReturn)(void* context, int line);
+};
+
+// The keys, in the order the reader tries them.
+size_t controlFileKeyCount();
+const char* controlFileKeyName(size_t index);
+// The number of characters the reader takes of a line at a time, and the
+// number of key lines it reads.
+int controlFileLinePiece();
+int controlFileKeyLineLimit();
+
+// The rewrite's copy of a file opened in text mode: every CR dropped. False
+// when it could not be written whole.
+bool copyWithoutCarriageReturns(FILE* source, FILE* converted, const ControlFileObserver* observer);
+// Reads the key lines of a rewritten control file into the members, every
+// member emptied first. With an observer the lines after the limit are read
+// too, only to be reported.
+void readControlFileKeys(FILE* file, Configuration& configuration,
+                         const ControlFileObserver* observer);
 
 class ControlFile : public Component {
 public:

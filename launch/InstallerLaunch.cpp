@@ -76,12 +76,11 @@ bool InstallerLaunch::appendClassPathEntry(Buffer& classPath, const char* entry,
     return true;
 }
 
-bool InstallerLaunch::buildInstallerArguments(const char* jvmProgram,
-                                              const char* extraParameters,
-                                              const char* classpathSwitch,
-                                              const char* classPath, const char* javaCommand,
-                                              const char* destination, bool quiet) {
-    ArgumentVector arguments;
+bool InstallerLaunch::installerArguments(ArgumentVector& arguments, const char* jvmProgram,
+                                         const char* extraParameters,
+                                         const char* classpathSwitch, const char* classPath,
+                                         const char* javaCommand, const char* destination,
+                                         bool quiet) {
     arguments.add(fileNameOf(jvmProgram));
     if (extraParameters[0] != '\0') arguments.addWords(extraParameters);
     arguments.add(classpathSwitch);
@@ -103,7 +102,18 @@ bool InstallerLaunch::buildInstallerArguments(const char* jvmProgram,
             arguments.add(destination);
         }
     }
-    if (!arguments.complete()) return false;
+    return arguments.complete();
+}
+
+bool InstallerLaunch::buildInstallerArguments(const char* jvmProgram,
+                                              const char* extraParameters,
+                                              const char* classpathSwitch,
+                                              const char* classPath, const char* javaCommand,
+                                              const char* destination, bool quiet) {
+    ArgumentVector arguments;
+    if (!installerArguments(arguments, jvmProgram, extraParameters, classpathSwitch, classPath,
+                            javaCommand, destination, quiet))
+        return false;
     return startInstaller(jvmProgram, arguments.elements());
 }
 

@@ -39,6 +39,11 @@ public:
                         Buffer& classPath);
     bool appendClassPathEntry(Buffer& classPath, const char* entry, const char* swingFile,
                               bool oldCommand);
+    // The installer's argument vector, as it is started; false when memory ran out.
+    static bool installerArguments(ArgumentVector& arguments, const char* jvmProgram,
+                                   const char* extraParameters, const char* classpathSwitch,
+                                   const char* classPath, const char* javaCommand,
+                                   const char* destination, bool quiet);
     bool buildInstallerArguments(const char* jvmProgram, const char* extraParameters,
                                  const char* classpathSwitch, const char* classPath,
                                  const char* javaCommand, const char* destination, bool quiet);

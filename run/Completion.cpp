@@ -4,6 +4,7 @@
 #include "util/LogNames.h"
 #include "platform/platform.h"
 #include "run/Installation.h"
+#include "run/Manifest.h"
 #include "util/FileHelpers.h"
 #include "util/StartDirectory.h"
 
@@ -22,37 +23,14 @@ long fileSize(const char* name) {
     return size;
 }
 
-void trimLineEnd(char* text) {
-    size_t length = strlen(text);
-    while (length > 0 &&
-           (text[length - 1] == ' ' || text[length - 1] == '\n' || text[length - 1] == '\r'))
-        text[--length] = '\0';
-}
-
-// A manifest entry names a file of the working directory. One that is
-// absolute, carries a drive letter (or any colon, which on Windows can only
-// mean a drive or a stream) or climbs out through ".." could name the user's
-// own files, and is never deleted. Windows drops trailing dots and blanks of
-// a name, so an element such as "... " climbs as ".." does.
-bool staysInWorkingDirectory(const char* name) {
-    if (name[0] == '\\' || name[0] == '/') return false;
-    if (strchr(name, ':')) return false;
-    const char* element = name;
-    while (*element) {
-        size_t length = strcspn(element, "\\/");
-        size_t dots = 0;
-        bool onlyDotsAndBlanks = true;
-        for (size_t i = 0; i < length; ++i) {
-            if (element[i] == '.')
-                ++dots;
-            else if (element[i] != ' ')
-                onlyDotsAndBlanks = false;
-        }
-        if (onlyDotsAndBlanks && dots >= 2) return false;
-        element += length;
-        if (*element) ++element;
+// The completion's answer to one manifest entry.
+void removeEntry(void* context, const ManifestEntry& entry) {
+    Installation& run = *static_cast<Installation*>(context);
+    if (!entry.deletable) {
+        run.logErrorValue("refusing to delete", entry.name);
+        return;
     }
-    return true;
+    platform::deleteFile(entry.name);
 }
 
 }  // namespace
@@ -99,31 +77,8 @@ void Installation::removeEmptyErrorLog() {
 }
 
 void Installation::removeInstallationFiles(bool ok) {
-    const char* manifest = "META-INF\\MANIFEST.MF";
-    platform::File file(platform::fileExists(manifest) ? platform::openTextFile(manifest, "r")
-                                                        : nullptr);
-    if (file) {
-        char line[1000];
-        // A line longer than the buffer arrives in pieces. Such a line names
-        // no file that could be deleted whole, and a later piece is no entry,
-        // whatever text it starts with: the whole line is skipped.
-        bool atLineStart = true;
-        while (fgets(line, sizeof line, file)) {
-            bool startsLine = atLineStart;
-            atLineStart = strchr(line, '\n') != nullptr || feof(file);
-            if (!startsLine || !atLineStart) continue;
-            if (strncmp(line, "Name: ", 6) != 0) continue;
-            char* name = line + 6;
-            trimLineEnd(name);
-            if (!staysInWorkingDirectory(name)) {
-                logErrorValue("refusing to delete", name);
-                continue;
-            }
-            platform::deleteFile(name);
-        }
-        file.close();
-    }
-    platform::deleteFile(manifest);
+    readManifest(removeEntry, this);
+    platform::deleteFile(ManifestName);
     platform::removeDirectory("META-INF");
     platform::deleteFile("install.jar");
     platform::deleteFile("swingall.jar");

@@ -77,12 +77,22 @@ fi
 say "build the shipped launcher in $BUILD_DIR"
 cmake --preset windows-x86 -B "$BUILD_DIR" >"$WORK/configure.log" 2>&1 ||
     { cat "$WORK/configure.log"; die "configuring failed"; }
-# The set checker, once there is one, is built here beside the launcher.
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target pnd_program pnd_testjvm ||
+# The set checker pndcheck is built beside the launcher, and on this machine
+# once more, to check the template below.
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target pnd_program pnd_check_program pnd_testjvm ||
     die "the build failed"
+HOST_CHECK_DIR=${BUILD_DIR}-host-check
+cmake -S "$SOURCE_DIR" -B "$HOST_CHECK_DIR" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
+    >"$WORK/configure-check.log" 2>&1 &&
+    cmake --build "$HOST_CHECK_DIR" -j "$(nproc)" --target pnd_check_program \
+        >>"$WORK/configure-check.log" 2>&1 ||
+    { tail -n 30 "$WORK/configure-check.log"; die "the host build of pndcheck failed"; }
+HOST_CHECK=$HOST_CHECK_DIR/programs/pndcheck
 UNSIGNED=$BUILD_DIR/programs/pndlaunch.exe
+UNSIGNED_CHECK=$BUILD_DIR/programs/pndcheck.exe
 TEST_CLASS=$BUILD_DIR/fixtures/TestJvm.class
 [ -f "$UNSIGNED" ] || die "no launcher at $UNSIGNED"
+[ -f "$UNSIGNED_CHECK" ] || die "no set checker at $UNSIGNED_CHECK"
 [ -f "$TEST_CLASS" ] || die "no test class at $TEST_CLASS"
 VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD_DIR/CMakeCache.txt")
 [ -n "$VERSION" ] || die "the build names no project version"
@@ -90,7 +100,7 @@ VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD_DIR/CMakeCache.tx
 # ------------------------------------------------------------ sign
 # What an earlier release left in OUT_DIR goes first, so that nothing stale
 # is shipped or summed.
-rm -rf "${OUT_DIR:?}/pndlaunch.exe" "${OUT_DIR:?}/$TEMPLATE_NAME" "${OUT_DIR:?}/SHA256SUMS" \
+rm -rf "${OUT_DIR:?}/pndlaunch.exe" "${OUT_DIR:?}/pndcheck.exe" "${OUT_DIR:?}/$TEMPLATE_NAME" "${OUT_DIR:?}/SHA256SUMS" \
     "${OUT_DIR:?}/TEST-SIGNED-ONLY.txt" "${OUT_DIR:?}/test-signing-certificate.pem"
 
 TESTING_ONLY=""
@@ -117,21 +127,27 @@ fi
 TIMESTAMP_ARGS=()
 [ -n "${PND_TIMESTAMP_URL:-}" ] && TIMESTAMP_ARGS=(-ts "$PND_TIMESTAMP_URL")
 
-osslsigncode sign -certs "$CERT" -key "$KEY" "${PASS_ARGS[@]}" -h sha256 \
-    -n "Pindora Installer" "${TIMESTAMP_ARGS[@]}" \
-    -in "$UNSIGNED" -out "$OUT_DIR/pndlaunch.exe" >"$WORK/sign.log" 2>&1 </dev/null ||
-    { cat "$WORK/sign.log"; rm -f "$OUT_DIR/pndlaunch.exe"; die "signing failed"; }
+for program in pndlaunch pndcheck; do
+    unsigned=$UNSIGNED
+    [ "$program" = pndcheck ] && unsigned=$UNSIGNED_CHECK
+    osslsigncode sign -certs "$CERT" -key "$KEY" "${PASS_ARGS[@]}" -h sha256 \
+        -n "Pindora Installer" "${TIMESTAMP_ARGS[@]}" \
+        -in "$unsigned" -out "$OUT_DIR/$program.exe" >"$WORK/sign.log" 2>&1 </dev/null ||
+        { cat "$WORK/sign.log"; rm -f "$OUT_DIR/$program.exe"; die "signing $program.exe failed"; }
+done
 rm -f "$WORK/pass" "$WORK/test-key.pem"
 
 # ------------------------------------------------------------ verify
 say "verify the signature"
 VERIFY_ARGS=()
 [ -n "$CA" ] && VERIFY_ARGS=(-CAfile "$CA")
-if ! osslsigncode verify "${VERIFY_ARGS[@]}" -in "$OUT_DIR/pndlaunch.exe" >"$WORK/verify.log" 2>&1; then
-    cat "$WORK/verify.log"
-    rm -f "$OUT_DIR/pndlaunch.exe"
-    die "the signature does not verify"
-fi
+for program in pndcheck pndlaunch; do
+    if ! osslsigncode verify "${VERIFY_ARGS[@]}" -in "$OUT_DIR/$program.exe" >"$WORK/verify.log" 2>&1; then
+        cat "$WORK/verify.log"
+        rm -f "$OUT_DIR/pndlaunch.exe" "$OUT_DIR/pndcheck.exe"
+        die "the signature of $program.exe does not verify"
+    fi
+done
 grep -E 'Subject:|Timestamp is|Signature verification:' "$WORK/verify.log" | sed 's/^[[:space:]]*/  /' | awk '!seen[$0]++'
 
 if [ -n "$TESTING_ONLY" ]; then
@@ -153,10 +169,15 @@ cp "$OUT_DIR/pndlaunch.exe" "$TEMPLATE/pndlaunch.exe" &&
     cp "$SOURCE_DIR/sample/java/TestJvm.java" "$TEMPLATE/TestJvm.java" ||
     die "cannot fill the template"
 
-# The set checker's place: once the project has one, it ships beside the
-# launcher (signed the same way) and checks the template here, which must
-# pass before anything is summed.
-echo "set checker: none yet, the template is not checked"
+# The set checker checks the template before anything is summed. The
+# template has no installer (install.jar): its author adds one, so that
+# warning is the one finding allowed; an error stops the release.
+say "check $TEMPLATE_NAME with pndcheck"
+"$HOST_CHECK" "$TEMPLATE" >"$WORK/check.log"
+check_status=$?
+sed 's/^/  /' "$WORK/check.log"
+[ "$check_status" -le 1 ] && ! grep -qv "'install.jar' is not in the set" "$WORK/check.log" ||
+    die "pndcheck finds fault with the template (exit status $check_status)"
 
 # ------------------------------------------------------------ checksums
 (

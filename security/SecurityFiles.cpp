@@ -70,7 +70,32 @@ bool composeDirectory(const char* base, const char* relative, WideText& out) {
     return fit;
 }
 
+// The directory that a value's reference stands for ("" for none).
+const char* referenceBase(Reference reference, const char* jvmHome, const char* windowsDirectory) {
+    return reference == JavaHome ? jvmHome : reference == UserHome ? windowsDirectory : "";
+}
+
 }  // namespace
+
+const char* securitySourceName(const char* value) { return lastElement(value); }
+
+bool securityDestination(const char* value, const char* jvmHome, const char* windowsDirectory,
+                         WideText& destination) {
+    destination.clear();
+    Reference reference;
+    const char* rest = afterReference(value, &reference);
+    const char* base = referenceBase(reference, jvmHome, windowsDirectory);
+    const char* slash = strrchr(rest, '/');
+    if (!slash) {
+        if (reference != UserHome) return false;
+        return destination.format("%s\\%s", windowsDirectory, rest);
+    }
+    WideText relative;
+    relative.set(rest);
+    relative.cut((size_t)(slash - rest));
+    return composeDirectory(base, relative.c_str(), destination) && destination.append('\\') &&
+           destination.append(slash + 1);
+}
 
 bool moveAsideName(const char* path, SecurityPathText& out) {
     WideText name;
@@ -123,9 +148,7 @@ bool SecurityFiles::resolveDestination(const char* value, const char* jvmHome,
 
     Reference reference;
     const char* rest = afterReference(value, &reference);
-    const char* base = reference == JavaHome   ? jvmHome
-                       : reference == UserHome ? windowsDirectory
-                                               : "";
+    const char* base = referenceBase(reference, jvmHome, windowsDirectory);
     const char* slash = strrchr(rest, '/');
     if (!slash) {
         if (reference == NoReference) return false;  // a bare name has no destination

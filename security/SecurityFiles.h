@@ -52,6 +52,15 @@ private:
     bool readLoginName(bool nt, SecurityPathText& name);
 };
 
+// The name of a control-file value's file in the installation set: the last
+// element of the value, after its "${java.home}" or "${user.home}" reference.
+const char* securitySourceName(const char* value);
+// Where the value's file is placed, the references standing for `jvmHome`
+// and `windowsDirectory`, without making anything; false when the value
+// names no destination (a bare name, or a reference without a directory).
+bool securityDestination(const char* value, const char* jvmHome, const char* windowsDirectory,
+                         Text<2000>& destination);
+
 // The ".001" name that an existing security file is moved aside to; false
 // when it does not fit.
 bool moveAsideName(const char* path, SecurityPathText& out);

@@ -127,8 +127,26 @@ for file in pnd.control README.txt TestJvm.class TestJvm.java; do
     check "the manifest lists $file" grep -qx "Name: $file" "$TEMPLATE/META-INF/MANIFEST.MF"
 done
 
-# The set checker's place: once it exists, the release ships it and it
-# checks $TEMPLATE here, which must pass.
+# The set checker ships beside the launcher, signed, and finds in the
+# template only what its author has to add: the installer. With one added it
+# checks clean; with a fault it fails.
+check "the release ships pndcheck.exe, a 32-bit Windows console program" \
+    sh -c "i686-w64-mingw32-objdump -p '$OUT/pndcheck.exe' | grep -q 'Subsystem.*(Windows CUI)'"
+check "the signature of pndcheck.exe verifies against the test certificate" \
+    verifies "$OUT/test-signing-certificate.pem" "$OUT/pndcheck.exe" "$T/verify-check.log"
+check "the release checked the template with pndcheck" \
+    grep -q "check pindora-set-template with pndcheck" "$T/release-test.log"
+HOST_CHECK=${BUILD_A}-host-check/programs/pndcheck
+"$HOST_CHECK" "$TEMPLATE" >"$T/check-template.log"
+check "pndcheck on the template: exit status 1" test $? -eq 1
+check "pndcheck on the template: only the installer is missing" test \
+    "$(cat "$T/check-template.log")" = "pnd.control:52: warning: the class path entry 'install.jar' is not in the set"
+rm -rf "$T/checked-set"
+cp -R "$TEMPLATE" "$T/checked-set" && : >"$T/checked-set/install.jar"
+check "pndcheck on the template with an installer: clean" "$HOST_CHECK" "$T/checked-set"
+printf 'jvmName = JRE\n' >>"$T/checked-set/pnd.control"
+"$HOST_CHECK" "$T/checked-set" >/dev/null
+check "pndcheck on a template with a fault: exit status 2" test $? -eq 2
 
 # ------------------------------------------------------------ reproducible
 # A second build from a copy of the sources, in other directories of other

@@ -74,6 +74,8 @@ void writeFile(const std::string& path, const std::string& bytes) {
     fclose(f);
 }
 
+std::string builtPath(const std::string& path) { return launcherForm(fs::path(path)); }
+
 std::string standinPath(const std::string& name) {
 #ifdef _WIN32
     return launcherForm(fs::path(PND_BUILD_DIR) / "standins" / (name + ".exe"));

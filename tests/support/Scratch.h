@@ -25,6 +25,8 @@ bool fileExistsOnDisk(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 // A built stand-in program ("fakejvm") by its full path in the launcher's form.
 std::string standinPath(const std::string& name);
+// A path of the build, as CMake gives it, in the launcher's form.
+std::string builtPath(const std::string& path);
 // Removes the 24-character time stamp and its blank from every line of a log.
 std::string withoutTimestamps(const std::string& log);
 std::string withoutCarriageReturns(const std::string& text);

@@ -17,6 +17,7 @@
 #include "shell/LauncherState.h"
 #include "support/BoxRecorder.h"
 #include "util/FileHelpers.h"
+#include "wine/WineSupport.h"
 
 namespace pnd {
 namespace testing {
@@ -84,6 +85,22 @@ TEST(HardeningFaultWine, CopyFromAFileAnotherProgramHoldsKeepsTheDestination) {
     EXPECT_EQ("the machine's own policy", readFile(dir.file("installed.policy")));
     EXPECT_FALSE(copyFile("java.policy", "new.policy"));
     EXPECT_FALSE(fileExistsOnDisk(dir.file("new.policy")));
+}
+
+// The set checker cannot read a control file that another program holds
+// without sharing: it says so, with the system's reason, and not that the set
+// has none.
+TEST(HardeningFaultWine, CheckerSaysWhyAHeldControlFileCannotBeRead) {
+    ScratchDirectory dir;
+    writeFile(dir.file("pnd.control"), "jvmName=JRE\n");
+    HeldFile other(dir.file("pnd.control"), 0);
+    ASSERT_TRUE(other.held());
+    std::string output;
+    int status = runCommand(quoted(builtPath(PND_CHECKER)) + " " + quoted(dir.path()), &output);
+    EXPECT_EQ(2, status) << output;
+    EXPECT_NE(std::string::npos,
+              output.find("pnd.control: error: the file cannot be opened (system error 32)"))
+        << output;
 }
 
 // In Java Plug-in mode an existing security file is moved aside before the
