@@ -75,6 +75,12 @@ for expected in \
 done
 check "the signed launcher is a 32-bit Windows program" \
     sh -c "i686-w64-mingw32-objdump -f '$OUT/pndlaunch.exe' | grep -q 'file format pei-i386'"
+# Windows places the image at a random address (it has its relocations) and
+# never runs its data.
+for flag in DYNAMIC_BASE NX_COMPAT; do
+    check "the signed launcher is marked $flag" \
+        sh -c "i686-w64-mingw32-objdump -p '$OUT/pndlaunch.exe' | grep -qw $flag"
+done
 
 # ------------------------------------------------------------ checksums
 check "SHA256SUMS holds" sh -c "cd '$OUT' && sha256sum --quiet -c SHA256SUMS"
