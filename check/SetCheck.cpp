@@ -364,23 +364,24 @@ bool SetCheck::readNormalized() {
         return false;
     }
     ControlFileObserver observer = {this, onKeyLine, onCarriageReturn};
-    FILE* source = platform::openTextFile(Control, "r");
+    platform::File source(platform::openTextFile(Control, "r"));
     bool whole = source && copyWithoutCarriageReturns(source, copy, &observer);
-    if (source) fclose(source);
+    source.close();
     whole = fclose(copy) == 0 && whole;
-    FILE* normalized = whole ? platform::openBinaryFile(copyPath.c_str(), "rb") : nullptr;
-    if (normalized) {
+    platform::File normalized(whole ? platform::openBinaryFile(copyPath.c_str(), "rb") : nullptr);
+    bool read = normalized;
+    if (read) {
         readControlFileKeys(normalized, reading_.written, &observer);
-        fclose(normalized);
+        normalized.close();
     } else {
         findings_.add(Control, 0, SeverityError, "unreadable", "the file cannot be read");
     }
     platform::deleteFile(copyPath.c_str());
-    return normalized != nullptr;
+    return read;
 }
 
 bool SetCheck::readControlFile() {
-    FILE* file = platform::openBinaryFile(Control, "rb");
+    platform::File file(platform::openBinaryFile(Control, "rb"));
     if (!file && platform::fileExists(Control)) {
         // Another program may hold it, or the user may lack the right to read it.
         unsigned long why = platform::lastSystemError();
@@ -402,7 +403,7 @@ bool SetCheck::readControlFile() {
     bool fits = true;
     while (fits && (got = fread(chunk, 1, sizeof chunk, file)) > 0)
         fits = bytes.size() + got <= MaxControlBytes && bytes.append(chunk, got);
-    fclose(file);
+    file.close();
     if (!fits) {
         findings_.add(Control, 0, SeverityError, "too-large",
                       "the file is larger than %lu bytes: it is no control file",
