@@ -45,6 +45,12 @@ bool currentDirectory(char* out, size_t capacity);
 FILE* openTextFile(const char* path, const char* mode);
 // Binary mode: bytes as they are on disk. `mode` is "rb", "wb", "ab", ...
 FILE* openBinaryFile(const char* path, const char* mode);
+// Creates `path` and opens it for writing in binary mode, only when nothing
+// of that name exists yet; null otherwise.
+FILE* createNewBinaryFile(const char* path);
+// The size in bytes of a regular file open for reading; -1 when it is none
+// or the size does not fit.
+long openFileSize(FILE* file);
 // Creates a new, empty file of a name of its own in the directory of `beside`
 // and opens it for writing in binary mode; its path goes to `path`. Null (and
 // `path` empty) when none can be made there.

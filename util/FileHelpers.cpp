@@ -51,80 +51,74 @@ const char* pathVariable() {
 
 namespace {
 
-// The size of an open file, and the file back at its start; -1 when it
-// cannot be measured.
-long measuredSize(FILE* file) {
-    long size = -1;
-    if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
-    if (size < 0 || fseek(file, 0, SEEK_SET) != 0) return -1;
-    return size;
-}
-
-// Copies `size` bytes in chunks, a whole batch read before any of it is
-// written, so that memory stays bounded whatever the size.
+// Copies the `size` bytes the source had when it was opened, in chunks, a
+// whole batch read before any of it is written, so that memory stays bounded
+// whatever the size. A source that ends sooner, or cannot be read, fails.
 bool copyChunks(FILE* in, FILE* out, long size) {
     // The chunks are the buffers: through the C library's own buffers every
     // byte would be copied once more, and small files would pay for them.
     setvbuf(in, nullptr, _IONBF, 0);
     setvbuf(out, nullptr, _IONBF, 0);
-    size_t wanted = (size_t)size / ChunkSize + 1;
+    size_t remaining = (size_t)size;
+    size_t chunkSize = remaining < ChunkSize ? remaining : ChunkSize;
+    size_t wanted = remaining / ChunkSize + 1;
     if (wanted > MaxChunks) wanted = MaxChunks;
     char* chunks[MaxChunks];
     size_t counts[MaxChunks];
     size_t allocated = 0;
-    while (allocated < wanted) {
-        chunks[allocated] = (char*)malloc(ChunkSize);
+    while (chunkSize > 0 && allocated < wanted) {
+        chunks[allocated] = (char*)malloc(chunkSize);
         if (!chunks[allocated]) break;
         ++allocated;
     }
 
-    bool result = allocated > 0;
-    while (result && !feof(in)) {
+    bool result = remaining == 0 || allocated > 0;
+    while (result && remaining > 0) {
         size_t filled = 0;
-        for (size_t i = 0; i < allocated && !feof(in); ++i) {
-            counts[i] = fread(chunks[i], 1, ChunkSize, in);
-            ++filled;
-            // A read error is not the end of the file: another pass would
-            // never reach it, and the copy is short.
-            if (ferror(in)) {
-                result = false;
-                break;
-            }
+        for (; filled < allocated && remaining > 0 && result; ++filled) {
+            size_t asked = remaining < chunkSize ? remaining : chunkSize;
+            counts[filled] = fread(chunks[filled], 1, asked, in);
+            result = counts[filled] == asked;
+            remaining -= counts[filled];
         }
-        for (size_t i = 0; result && i < filled && counts[i] != 0; ++i)
+        for (size_t i = 0; result && i < filled; ++i)
             result = fwrite(chunks[i], 1, counts[i], out) == counts[i];
     }
-    if (result) result = ftell(out) == size;
     for (size_t i = 0; i < allocated; ++i) free(chunks[i]);
+    return result;
+}
+
+// An existing destination is replaced only by a complete copy, written beside
+// it under a name of its own.
+bool replaceByCopy(platform::File& in, long size, const char* destination, const char* source) {
+    // Opening the destination for writing would empty it: a copy onto the
+    // source itself, under another spelling of its name, would destroy it.
+    if (platform::sameFile(source, destination)) return false;
+    PathText temporary;
+    platform::File out(platform::createFileBeside(destination, temporary));
+    if (!out) return false;
+    bool result = copyChunks(in, out, size);
+    // The last bytes reach the disk only at the close.
+    if (!out.close()) result = false;
+    in.close();
+    if (result) result = platform::replaceFile(temporary.c_str(), destination);
+    if (!result) platform::deleteFile(temporary.c_str());
     return result;
 }
 
 }  // namespace
 
 bool copyFile(const char* source, const char* destination) {
-    if (!platform::fileExists(source)) return false;
-    // Opening a file for writing empties it: a copy onto itself, under
-    // another spelling of its name, would destroy it.
-    if (platform::sameFile(source, destination)) return false;
     platform::File in(platform::openBinaryFile(source, "rb"));
     if (!in) return false;
-    long size = measuredSize(in);
+    long size = platform::openFileSize(in);
     if (size < 0) return false;
-
-    // An existing destination is replaced only by a complete copy, written
-    // beside it under a name of its own.
-    bool replacing = platform::fileExists(destination);
-    PathText temporary;
-    platform::File out(replacing ? platform::createFileBeside(destination, temporary)
-                                 : platform::openBinaryFile(destination, "wb"));
-    const char* written = replacing ? temporary.c_str() : destination;
-    bool opened = out;
-    bool result = opened && copyChunks(in, out, size);
-    // The last buffered bytes reach the disk only at the close.
-    if (opened && !out.close()) result = false;
-    in.close();
-    if (result && replacing) result = platform::replaceFile(written, destination);
-    if (!result && opened) platform::deleteFile(written);
+    // A destination made new cannot be the source under another name.
+    platform::File out(platform::createNewBinaryFile(destination));
+    if (!out) return platform::fileExists(destination) && replaceByCopy(in, size, destination, source);
+    bool result = copyChunks(in, out, size);
+    if (!out.close()) result = false;
+    if (!result) platform::deleteFile(destination);
     return result;
 }
 

@@ -151,6 +151,17 @@ FILE* openBinaryFile(const char* path, const char* mode) {
                             !reading && host::faultRequested("close", path));
 }
 
+FILE* createNewBinaryFile(const char* path) { return openBinaryFile(path, "wbx"); }
+
+long openFileSize(FILE* file) {
+    struct stat info;
+    int descriptor = fileno(file);
+    if (descriptor < 0 || fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size > LONG_MAX)
+        return -1;
+    return (long)info.st_size;
+}
+
 FILE* createFileBeside(const char* beside, char* path, size_t capacity) {
     if (!path || capacity == 0) return NULL;
     path[0] = '\0';

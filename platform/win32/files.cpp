@@ -2,6 +2,10 @@
 // file system itself, so "INSTALL.JAR" and "install.jar" are the same file.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "platform/platform.h"
@@ -127,6 +131,28 @@ FILE* openBinaryFile(const char* path, const char* mode) {
         if (*c == 'b') hasB = true;
     if (!hasB) appendText(binaryMode, sizeof binaryMode, "b");
     return fopen(path, binaryMode);
+}
+
+FILE* createNewBinaryFile(const char* path) {
+    // The C runtime's fopen has no mode that refuses an existing file.
+    int descriptor = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (descriptor < 0) return NULL;
+    FILE* file = _fdopen(descriptor, "wb");
+    if (!file) {
+        _close(descriptor);
+        DeleteFileA(path);
+    }
+    return file;
+}
+
+long openFileSize(FILE* file) {
+    HANDLE handle = (HANDLE)_get_osfhandle(_fileno(file));
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return -1;
+    DWORD high = 0;
+    DWORD low = GetFileSize(handle, &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return -1;
+    if (high != 0 || low > 0x7FFFFFFFu) return -1;
+    return (long)low;
 }
 
 FILE* createFileBeside(const char* beside, char* path, size_t capacity) {
