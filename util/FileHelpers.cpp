@@ -61,30 +61,29 @@ bool copyChunks(FILE* in, FILE* out, long size) {
     setvbuf(out, nullptr, _IONBF, 0);
     size_t remaining = (size_t)size;
     size_t chunkSize = remaining < ChunkSize ? remaining : ChunkSize;
-    size_t wanted = remaining / ChunkSize + 1;
-    if (wanted > MaxChunks) wanted = MaxChunks;
-    char* chunks[MaxChunks];
+    // As many chunks as the size needs: no read is spent finding the end.
+    size_t count = chunkSize ? (remaining + chunkSize - 1) / chunkSize : 0;
+    if (count > MaxChunks) count = MaxChunks;
+    // One block for the batch: the C library keeps a block of this size
+    // ready for the next copy, where it would give separate chunks back to
+    // the system at every release.
+    char* block = nullptr;
+    while (count > 0 && !(block = (char*)malloc(count * chunkSize))) --count;
     size_t counts[MaxChunks];
-    size_t allocated = 0;
-    while (chunkSize > 0 && allocated < wanted) {
-        chunks[allocated] = (char*)malloc(chunkSize);
-        if (!chunks[allocated]) break;
-        ++allocated;
-    }
 
-    bool result = remaining == 0 || allocated > 0;
+    bool result = remaining == 0 || block;
     while (result && remaining > 0) {
         size_t filled = 0;
-        for (; filled < allocated && remaining > 0 && result; ++filled) {
+        for (; filled < count && remaining > 0 && result; ++filled) {
             size_t asked = remaining < chunkSize ? remaining : chunkSize;
-            counts[filled] = fread(chunks[filled], 1, asked, in);
+            counts[filled] = fread(block + filled * chunkSize, 1, asked, in);
             result = counts[filled] == asked;
             remaining -= counts[filled];
         }
         for (size_t i = 0; result && i < filled; ++i)
-            result = fwrite(chunks[i], 1, counts[i], out) == counts[i];
+            result = fwrite(block + i * chunkSize, 1, counts[i], out) == counts[i];
     }
-    for (size_t i = 0; i < allocated; ++i) free(chunks[i]);
+    free(block);
     return result;
 }
 
