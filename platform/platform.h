@@ -109,7 +109,8 @@ int runBatchFile(const char* batchPath, int* errorNumber);
 
 struct Thread;
 Thread* startThread(void (*body)(void*), void* argument);  // null on failure
-bool threadFinished(Thread* thread);                        // never blocks
+// Never blocks. No thread (null) counts as finished, in both calls.
+bool threadFinished(Thread* thread);
 void releaseThread(Thread* thread);
 void sleepMilliseconds(unsigned milliseconds);
 // True once the thread has ended, waiting for it at most `milliseconds`.

@@ -54,7 +54,7 @@ Thread* startThread(void (*body)(void*), void* argument) {
     return thread;
 }
 
-bool threadFinished(Thread* thread) { return thread && thread->finished.load(); }
+bool threadFinished(Thread* thread) { return !thread || thread->finished.load(); }
 
 void releaseThread(Thread* thread) {
     if (!thread) return;

@@ -101,6 +101,13 @@ TEST(HostPlatformThread, FinishedIsReportedWithoutBlocking) {
     platform::releaseThread(thread);
 }
 
+// As on Windows: a thread that was never started has nothing left to run,
+// and a wait for it must not sit out its whole time.
+TEST(HostPlatformThread, NoThreadCountsAsFinished) {
+    EXPECT_TRUE(platform::threadFinished(nullptr));
+    EXPECT_TRUE(platform::waitForThread(nullptr, 60000));
+}
+
 TEST(HostPlatformThread, ReleasingARunningThreadIsSafe) {
     static Gate gate;  // outlives the test: the thread may end after it
     platform::Thread* thread = platform::startThread(waitAtGate, &gate);
