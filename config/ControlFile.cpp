@@ -73,7 +73,7 @@ const size_t KeyCount = sizeof Keys / sizeof Keys[0];
 
 // Reads the key lines into the members; false when the file cannot be opened.
 bool readKeyLines(const char* fileName, Configuration& configuration) {
-    FILE* file = platform::openTextFile(fileName, "r");
+    platform::File file(platform::openTextFile(fileName, "r"));
     if (!file) {
         // The members are emptied all the same, as for a file without keys.
         for (size_t i = 0; i < KeyCount; ++i) {
@@ -84,7 +84,6 @@ bool readKeyLines(const char* fileName, Configuration& configuration) {
         return false;
     }
     readControlFileKeys(file, configuration, nullptr);
-    fclose(file);
     return true;
 }
 
@@ -191,16 +190,14 @@ bool ControlFile::normalizeLineEndings(const char* fileName) {
     if (!platform::fileExists(fileName) && platform::fileExists(ConvertedName) &&
         putConvertedInPlace(fileName))
         logValue(logs::Install, "restored from __pnd.control:", fileName);
-    FILE* source = platform::openTextFile(fileName, "r");
+    platform::File source(platform::openTextFile(fileName, "r"));
     if (!source) return refuse("Unable to open pnd.control");
-    FILE* converted = platform::openTextFile(ConvertedName, "w");
-    if (!converted) {
-        fclose(source);
-        return refuse(ConversionFailed);
-    }
+    platform::File converted(platform::openTextFile(ConvertedName, "w"));
+    if (!converted) return refuse(ConversionFailed);
     bool whole = copyWithoutCarriageReturns(source, converted, nullptr);
-    fclose(source);
-    if (fclose(converted) != 0) whole = false;
+    // Both are closed before the files are deleted or renamed.
+    source.close();
+    if (!converted.close()) whole = false;
     if (!whole) {
         // A copy cut short (a full disk, a read error) must not replace the
         // control file: the file stays as it was, as when no copy could be made.

@@ -124,11 +124,10 @@ bool copyFile(const char* source, const char* destination) {
 void noteChange(const char* text) {
     PathText path;
     if (!workingFilePath("changes.txt", path)) return;
-    FILE* file = platform::openTextFile(path.c_str(), "a");
+    platform::File file(platform::openTextFile(path.c_str(), "a"));
     if (!file) return;
     if (text) fputs(text, file);
     fputc('\n', file);
-    fclose(file);
 }
 
 bool splitVersion(const char* version, char* family, size_t familyCapacity, char* micro,
