@@ -154,10 +154,15 @@ FILE* openBinaryFile(const char* path, const char* mode) {
 FILE* createNewBinaryFile(const char* path) { return openBinaryFile(path, "wbx"); }
 
 long openFileSize(FILE* file) {
-    struct stat info;
     int descriptor = fileno(file);
-    if (descriptor < 0 || fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_size > LONG_MAX)
+    if (descriptor < 0) {
+        // A stream of the test faults has no descriptor of its own: it is
+        // measured through its seeks.
+        long size = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
+        return size >= 0 && fseek(file, 0, SEEK_SET) == 0 ? size : -1;
+    }
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > LONG_MAX)
         return -1;
     return (long)info.st_size;
 }
