@@ -254,13 +254,38 @@ bool fullPathName(const char* path, char* out, size_t capacity) {
     return true;
 }
 
+namespace {
+
+typedef HINSTANCE(WINAPI* FindExecutableFunction)(LPCSTR, LPCSTR, LPSTR);
+
+// shell32 is loaded when the browser is looked up, not with the program: it
+// and the DLLs it brings would cost every start before the status dialog
+// shows, and only the applet launch needs it. Loaded by its full name from
+// the system directory, so that no DLL of the download folder can stand in
+// for it; it stays loaded for the process's life.
+FindExecutableFunction loadFindExecutable() {
+    char path[MAX_PATH + 16];
+    UINT length = GetSystemDirectoryA(path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return NULL;
+    if (!copyText(path + length, sizeof path - length, "\\shell32.dll")) return NULL;
+    HMODULE shell = LoadLibraryA(path);
+    FARPROC found = shell ? GetProcAddress(shell, "FindExecutableA") : NULL;
+    // Through the generic function type, which converts to any other.
+    return reinterpret_cast<FindExecutableFunction>(reinterpret_cast<void (*)(void)>(found));
+}
+
+}  // namespace
+
 bool findExecutable(const char* document, const char* directory, char* out, size_t capacity) {
     if (capacity == 0) return false;
     out[0] = '\0';
+    // Without shell32 no program is known for any document.
+    FindExecutableFunction findProgram = loadFindExecutable();
+    if (!findProgram) return false;
     // FindExecutableA writes up to MAX_PATH bytes whatever the caller has.
     char program[MAX_PATH + 1];
     program[0] = '\0';
-    HINSTANCE result = FindExecutableA(document, directory, program);
+    HINSTANCE result = findProgram(document, directory, program);
     if ((INT_PTR)result <= 32) return false;
     program[MAX_PATH] = '\0';
     if (!copyText(out, capacity, program)) {

@@ -3,10 +3,14 @@
 // window and what Esc and Alt+F4 do to it, quiet mode, and the clean-up
 // hand-off.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <tlhelp32.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "e2e/Harness.h"
 #include "shell/Launcher.h"
@@ -121,6 +125,42 @@ TEST_F(LauncherEndToEnd, StatusWindowShowsTheWaitTextWhileTheBoxIsUp) {
     EXPECT_GT(seen.darkText, 50) << seen.counts();
     EXPECT_GT(seen.lightFace, seen.darkText) << seen.counts();
 
+    pressOk(box);
+    EXPECT_TRUE(launcher.waitForEnd());
+}
+
+// The modules a process has loaded, lower case; empty when the system lists
+// none.
+std::vector<std::string> loadedModules(DWORD processId) {
+    std::vector<std::string> names;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId);
+    if (snapshot == INVALID_HANDLE_VALUE) return names;
+    MODULEENTRY32 module;
+    module.dwSize = sizeof module;
+    for (BOOL more = Module32First(snapshot, &module); more; more = Module32Next(snapshot, &module)) {
+        std::string name = module.szModule;
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        names.push_back(name);
+    }
+    CloseHandle(snapshot);
+    return names;
+}
+
+// shell32 and what it brings are loaded only for the browser of the applet
+// launch, not on the way to the status window of every run.
+TEST_F(LauncherEndToEnd, StatusWindowComesUpWithoutTheShellLibrary) {
+    std::string set = layOutSet();
+    HWND box = startUntilErrorBox(set);
+    ASSERT_NE(nullptr, box);
+    ASSERT_NE(nullptr, statusDialogOf(launcher.id()));
+    std::vector<std::string> modules = loadedModules(launcher.id());
+    std::string listed;
+    for (const std::string& name : modules) listed += name + " ";
+    auto loaded = [&](const char* name) {
+        return std::find(modules.begin(), modules.end(), name) != modules.end();
+    };
+    ASSERT_TRUE(loaded("user32.dll")) << listed;
+    EXPECT_FALSE(loaded("shell32.dll")) << listed;
     pressOk(box);
     EXPECT_TRUE(launcher.waitForEnd());
 }
