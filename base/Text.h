@@ -40,6 +40,12 @@ long findLast(const char* data, size_t length, char c);
 bool equals(const char* data, size_t length, const char* other);
 }  // namespace textops
 
+// The tag of a text of static storage, empty when the program starts:
+// `PathText name{staticEmpty};` is laid out by the compiler, where a plain
+// `PathText name;` is emptied by code that runs before WinMain.
+struct StaticEmpty {};
+constexpr StaticEmpty staticEmpty{};
+
 // Capacity counts the terminating zero: Text<261> holds 260 characters.
 template <size_t Capacity>
 class Text {
@@ -47,6 +53,7 @@ class Text {
 
 public:
     Text() { clear(); }
+    constexpr explicit Text(StaticEmpty) : data_{}, length_(0) {}
     explicit Text(const char* source) { set(source); }
 
     bool set(const char* source) { return textops::set(data_, Capacity, length_, source); }

@@ -10,9 +10,10 @@
 # the targets name the rest explicitly. Nothing of the build machine's clock
 # goes into the binary (the version resource's file date stays zero).
 if(PND_SHIPPED)
-  add_compile_options(
+  set(PND_REPRODUCIBLE_OPTIONS
     "-ffile-prefix-map=${CMAKE_SOURCE_DIR}=."
     "-ffile-prefix-map=${CMAKE_BINARY_DIR}=.")
+  add_compile_options(${PND_REPRODUCIBLE_OPTIONS})
   if(WIN32)
     add_link_options(-Wl,--no-insert-timestamp)
   endif()

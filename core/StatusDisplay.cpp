@@ -6,7 +6,7 @@ namespace pnd {
 
 namespace {
 
-PathText theShowSemaphorePath;
+PathText theShowSemaphorePath{staticEmpty};
 
 }  // namespace
 

@@ -2,6 +2,6 @@
 
 namespace pnd {
 
-LauncherState launcherState;
+LauncherState launcherState{PathText(staticEmpty), {}};
 
 }  // namespace pnd

@@ -14,7 +14,7 @@ const size_t ChunkSize = 30000;
 const size_t MaxChunks = 20;
 
 // Taken once at start-up, before the worker thread exists; read-only after.
-PathText theWorkingDirectory;
+PathText theWorkingDirectory{staticEmpty};
 
 bool hasDirectoryPart(const char* name) {
     for (; *name; ++name)

@@ -6,8 +6,10 @@
 // program, the static constructors, WinMain's arguments taken as that
 // start-up code takes them, and exit(), which flushes the C runtime's files.
 //
-// Built without link-time optimisation: the linker's plugin fails on a
-// program whose only references to the C runtime come from optimised code.
+// Where the linker's plugin optimises the program, this file is built without
+// link-time optimisation: the plugin fails on a program whose only references
+// to the C runtime come from optimised code. The shipped 32-bit program is
+// optimised as one whole program without the plugin, this file included.
 #include <windows.h>
 
 #include <cstdlib>
@@ -54,7 +56,9 @@ char* commandLineAfterProgramName(char* line) {
 
 }  // namespace
 
-extern "C" __attribute__((force_align_arg_pointer, noreturn)) void WinMainCRTStartup(void) {
+// Only the linker names it, so the whole-program optimisation must keep it.
+extern "C" __attribute__((externally_visible, force_align_arg_pointer, noreturn)) void
+WinMainCRTStartup(void) {
     const int guiApplication = 2;
     __set_app_type(guiApplication);
     runStaticConstructors();
