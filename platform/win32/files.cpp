@@ -2,9 +2,7 @@
 // file system itself, so "INSTALL.JAR" and "install.jar" are the same file.
 #include <windows.h>
 
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
+#include <cstdlib>
 
 #include <cstdio>
 
@@ -66,23 +64,16 @@ bool fileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
 
 typedef DWORD(WINAPI* LongPathNameFunction)(LPCSTR, LPSTR, DWORD);
 
-// The full path with every element in its long form; GetLongPathNameA is
-// missing on the first Windows 95, which then compares the full path alone.
-bool fullLongPath(const char* path, char* out, DWORD capacity) {
-    char full[MAX_PATH];
-    char* namePart = NULL;
-    DWORD length = GetFullPathNameA(path, sizeof full, full, &namePart);
-    if (length == 0 || length >= sizeof full) return false;
+// GetLongPathNameA is missing on the first Windows 95, where a program that
+// imports it does not start at all, so it is looked up at run time. Without
+// it no name has a long form to give (0).
+DWORD longPathName(const char* path, char* out, DWORD capacity) {
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
     FARPROC found = kernel ? GetProcAddress(kernel, "GetLongPathNameA") : NULL;
+    if (!found) return 0;
     // Through the generic function type, which converts to any other.
-    LongPathNameFunction longPathName = reinterpret_cast<LongPathNameFunction>(
-        reinterpret_cast<void (*)(void)>(found));
-    if (longPathName) {
-        length = longPathName(full, out, capacity);
-        if (length > 0 && length < capacity) return true;
-    }
-    return copyText(out, capacity, full);
+    return reinterpret_cast<LongPathNameFunction>(reinterpret_cast<void (*)(void)>(found))(
+        path, out, capacity);
 }
 
 }  // namespace
@@ -96,8 +87,8 @@ bool sameFile(const char* first, const char* second) {
         return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
                a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
     char longFirst[MAX_PATH], longSecond[MAX_PATH];
-    return fullLongPath(first, longFirst, sizeof longFirst) &&
-           fullLongPath(second, longSecond, sizeof longSecond) &&
+    return fullPathName(first, longFirst, sizeof longFirst) &&
+           fullPathName(second, longSecond, sizeof longSecond) &&
            lstrcmpiA(longFirst, longSecond) == 0;
 }
 
@@ -134,25 +125,24 @@ FILE* openBinaryFile(const char* path, const char* mode) {
 }
 
 FILE* createNewBinaryFile(const char* path) {
-    // The C runtime's fopen has no mode that refuses an existing file.
-    int descriptor = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (descriptor < 0) return NULL;
-    FILE* file = _fdopen(descriptor, "wb");
-    if (!file) {
-        _close(descriptor);
-        DeleteFileA(path);
-    }
+    // The C runtime's fopen has no mode that refuses an existing file, so
+    // CreateFileA makes the file new; the handle, shared for reading and
+    // writing only, keeps any other program from deleting or renaming it
+    // until fopen has opened the same file.
+    HANDLE made = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (made == INVALID_HANDLE_VALUE) return NULL;
+    FILE* file = fopen(path, "wb");
+    CloseHandle(made);
+    if (!file) DeleteFileA(path);
     return file;
 }
 
 long openFileSize(FILE* file) {
-    HANDLE handle = (HANDLE)_get_osfhandle(_fileno(file));
-    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return -1;
-    DWORD high = 0;
-    DWORD low = GetFileSize(handle, &high);
-    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return -1;
-    if (high != 0 || low > 0x7FFFFFFFu) return -1;
-    return (long)low;
+    // Windows opens no directory as a stream; the C runtime's seeks move
+    // the handle without reading.
+    long size = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
+    return size >= 0 && fseek(file, 0, SEEK_SET) == 0 ? size : -1;
 }
 
 FILE* createFileBeside(const char* beside, char* path, size_t capacity) {
@@ -194,7 +184,7 @@ struct DirectoryScan {
 // A pattern that matches nothing gives an empty scan, not a failure: the
 // callers only ever ask "which entries are there".
 DirectoryScan* openDirectoryScan(const char* pattern) {
-    DirectoryScan* scan = (DirectoryScan*)HeapAlloc(GetProcessHeap(), 0, sizeof(DirectoryScan));
+    DirectoryScan* scan = (DirectoryScan*)malloc(sizeof(DirectoryScan));
     if (!scan) return NULL;
     scan->handle = FindFirstFileA(pattern, &scan->found);
     scan->pending = scan->handle != INVALID_HANDLE_VALUE;
@@ -219,7 +209,7 @@ bool nextDirectoryEntry(DirectoryScan* scan, char* name, size_t capacity) {
 void closeDirectoryScan(DirectoryScan* scan) {
     if (!scan) return;
     if (scan->handle != INVALID_HANDLE_VALUE) FindClose(scan->handle);
-    HeapFree(GetProcessHeap(), 0, scan);
+    free(scan);
 }
 
 // ------------------------------------------------------------ names
@@ -248,7 +238,7 @@ bool fullPathName(const char* path, char* out, size_t capacity) {
     // Only an existing path has long names to look up; any other keeps the
     // full form, which is all that can be said of it.
     char longForm[MAX_PATH + 1];
-    DWORD longLength = GetLongPathNameA(out, longForm, sizeof longForm);
+    DWORD longLength = longPathName(out, longForm, sizeof longForm);
     if (longLength > 0 && longLength < sizeof longForm && longLength < capacity)
         copyText(out, capacity, longForm);
     return true;

@@ -2,6 +2,8 @@
 // needs: a query-only open works for a user without rights to HKLM.
 #include <windows.h>
 
+#include <cstdlib>
+
 #include <cstring>
 
 #include "platform/platform.h"
@@ -33,7 +35,7 @@ bool succeeded(LONG status) {
 }
 
 RegistryKey* wrap(HKEY handle) {
-    RegistryKey* key = (RegistryKey*)HeapAlloc(GetProcessHeap(), 0, sizeof(RegistryKey));
+    RegistryKey* key = (RegistryKey*)malloc(sizeof(RegistryKey));
     if (!key) {
         RegCloseKey(handle);
         return NULL;
@@ -106,7 +108,7 @@ bool setRegistryText(RegistryKey* key, const char* name, const char* value) {
 void closeRegistryKey(RegistryKey* key) {
     if (!key) return;
     RegCloseKey(key->handle);
-    HeapFree(GetProcessHeap(), 0, key);
+    free(key);
 }
 
 }  // namespace platform

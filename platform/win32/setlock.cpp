@@ -9,7 +9,11 @@
 // namespace and is limited in length, so the path is hashed.
 #include <windows.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/platform.h"
+#include "base/Text.h"
 
 namespace pnd {
 namespace platform {
@@ -26,29 +30,11 @@ const char* const NamePrefix = "PindoraLauncherSet-";
 const char* const MainWindowClass = "GenericWClass";
 const char* const OwnerProperty = "PindoraLauncherSet";
 
-typedef DWORD(WINAPI* GetLongPathNameFunction)(LPCSTR, LPSTR, DWORD);
-
-// Windows 95 lacks GetLongPathNameA, so it is looked up at run time; without
-// it the full path is the name.
-void makeLong(char* path, DWORD capacity) {
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    FARPROC found = kernel ? GetProcAddress(kernel, "GetLongPathNameA") : NULL;
-    if (!found) return;
-    GetLongPathNameFunction getLongPathName =
-        reinterpret_cast<GetLongPathNameFunction>(reinterpret_cast<void (*)(void)>(found));
-    char longPath[MAX_PATH + 1];
-    DWORD length = getLongPathName(path, longPath, sizeof longPath);
-    if (length == 0 || length >= sizeof longPath || length >= capacity) return;
-    lstrcpyA(path, longPath);
-}
-
 // The directory as every spelling of it ends up: full, long, upper case,
 // without a trailing backslash. False when the system cannot name it.
 bool canonicalDirectory(const char* directory, char* out, DWORD capacity) {
-    DWORD length = GetFullPathNameA(directory, capacity, out, NULL);
-    if (length == 0 || length >= capacity) return false;
-    makeLong(out, capacity);
-    length = (DWORD)lstrlenA(out);
+    if (!fullPathName(directory, out, capacity)) return false;
+    DWORD length = (DWORD)strlen(out);
     while (length > 0 && out[length - 1] == '\\') out[--length] = '\0';
     CharUpperBuffA(out, length);
     return length > 0;
@@ -74,8 +60,8 @@ bool setKeyOf(const char* directory, SetKey& key) {
     char canonical[MAX_PATH + 1];
     if (!canonicalDirectory(directory, canonical, sizeof canonical)) return false;
     unsigned long long hash = hashOf(canonical);
-    lstrcpyA(key.name, NamePrefix);
-    char* digit = key.name + lstrlenA(key.name);
+    copyText(key.name, sizeof key.name, NamePrefix);
+    char* digit = key.name + strlen(key.name);
     for (int shift = 60; shift >= 0; shift -= 4) *digit++ = "0123456789ABCDEF"[(hash >> shift) & 0xF];
     *digit = '\0';
     // Never 0: GetPropA gives 0 for a window without the property.
@@ -87,8 +73,8 @@ bool setKeyOf(const char* directory, SetKey& key) {
 // refuses the backslash, so there the bare name is the name.
 HANDLE createSetMutex(const SetKey& key, bool* busy) {
     char sessionName[80];
-    lstrcpyA(sessionName, "Local\\");
-    lstrcatA(sessionName, key.name);
+    copyText(sessionName, sizeof sessionName, "Local\\");
+    appendText(sessionName, sizeof sessionName, key.name);
     const char* names[] = {sessionName, key.name};
     for (int i = 0; i < 2; ++i) {
         SetLastError(0);
@@ -117,7 +103,7 @@ struct OwnerSearch {
 
 bool hasClass(HWND window, const char* name) {
     char found[64];
-    return GetClassNameA(window, found, sizeof found) > 0 && lstrcmpA(found, name) == 0;
+    return GetClassNameA(window, found, sizeof found) > 0 && strcmp(found, name) == 0;
 }
 
 BOOL CALLBACK findMainWindow(HWND window, LPARAM parameter) {
@@ -146,7 +132,7 @@ SetLock* lockSet(const char* directory, bool* busy) {
     if (!setKeyOf(directory, key)) return NULL;
     HANDLE mutex = createSetMutex(key, busy);
     if (!mutex) return NULL;
-    SetLock* lock = (SetLock*)HeapAlloc(GetProcessHeap(), 0, sizeof(SetLock));
+    SetLock* lock = (SetLock*)malloc(sizeof(SetLock));
     if (!lock) {
         CloseHandle(mutex);
         return NULL;
@@ -159,7 +145,7 @@ SetLock* lockSet(const char* directory, bool* busy) {
 void unlockSet(SetLock* lock) {
     if (!lock) return;
     CloseHandle(lock->mutex);
-    HeapFree(GetProcessHeap(), 0, lock);
+    free(lock);
 }
 
 void showSetOwner(const char* directory) {

@@ -1,6 +1,8 @@
 // The launcher's one worker thread.
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "platform/platform.h"
 
 namespace pnd {
@@ -21,7 +23,7 @@ struct ThreadStart {
 
 DWORD WINAPI threadEntry(LPVOID parameter) {
     ThreadStart start = *(ThreadStart*)parameter;
-    HeapFree(GetProcessHeap(), 0, parameter);
+    free(parameter);
     start.body(start.argument);
     return 0;
 }
@@ -29,11 +31,11 @@ DWORD WINAPI threadEntry(LPVOID parameter) {
 }  // namespace
 
 Thread* startThread(void (*body)(void*), void* argument) {
-    Thread* thread = (Thread*)HeapAlloc(GetProcessHeap(), 0, sizeof(Thread));
-    ThreadStart* start = (ThreadStart*)HeapAlloc(GetProcessHeap(), 0, sizeof(ThreadStart));
+    Thread* thread = (Thread*)malloc(sizeof(Thread));
+    ThreadStart* start = (ThreadStart*)malloc(sizeof(ThreadStart));
     if (!thread || !start) {
-        if (thread) HeapFree(GetProcessHeap(), 0, thread);
-        if (start) HeapFree(GetProcessHeap(), 0, start);
+        if (thread) free(thread);
+        if (start) free(start);
         return NULL;
     }
     start->body = body;
@@ -41,8 +43,8 @@ Thread* startThread(void (*body)(void*), void* argument) {
     DWORD id;
     thread->handle = CreateThread(NULL, 0, threadEntry, start, 0, &id);
     if (!thread->handle) {
-        HeapFree(GetProcessHeap(), 0, start);
-        HeapFree(GetProcessHeap(), 0, thread);
+        free(start);
+        free(thread);
         return NULL;
     }
     return thread;
@@ -55,7 +57,7 @@ bool threadFinished(Thread* thread) {
 void releaseThread(Thread* thread) {
     if (!thread) return;
     CloseHandle(thread->handle);
-    HeapFree(GetProcessHeap(), 0, thread);
+    free(thread);
 }
 
 void sleepMilliseconds(unsigned milliseconds) { Sleep(milliseconds); }
