@@ -89,7 +89,7 @@ ctest --preset fuzz -j2 || failed="$failed fuzz-replay"
 
 # ------------------------------------------------------------ shipped imports
 # The shipped launcher must run on a bare Windows: static runtimes, no DLL
-# beyond Windows' own.
+# beyond Windows' own, and none of the functions it looks up at run time.
 say "windows-x86 imports"
 WINDOWS_DLLS="kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll msvcrt.dll comctl32.dll
   comdlg32.dll ole32.dll oleaut32.dll shlwapi.dll version.dll"
@@ -108,6 +108,15 @@ else
                 *" $dll "*) ;;
                 *) echo "$artefact imports $dll, which is not part of Windows"; failed="$failed imports" ;;
             esac
+        done
+        # Looked up at run time, never imported: older Windows lacks the first
+        # three, so their import would keep the program from starting there
+        # at all; shell32's would cost every start the DLLs it brings.
+        for function in GetLongPathNameA SetDefaultDllDirectories IsWow64Process FindExecutableA; do
+            if i686-w64-mingw32-objdump -p "$artefact" | grep -qw "$function"; then
+                echo "$artefact imports $function, which it must look up at run time"
+                failed="$failed imports"
+            fi
         done
         echo "$artefact: only Windows DLLs"
     done
