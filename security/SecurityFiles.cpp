@@ -75,6 +75,29 @@ const char* referenceBase(Reference reference, const char* jvmHome, const char* 
     return reference == JavaHome ? jvmHome : reference == UserHome ? windowsDirectory : "";
 }
 
+// A value taken apart: the directory its reference stands for, and what
+// follows the reference, with the last "/" of that.
+struct ValueParts {
+    Reference reference;
+    const char* base;
+    const char* rest;
+    const char* slash;  // null when the rest has none
+};
+
+ValueParts partsOf(const char* value, const char* jvmHome, const char* windowsDirectory) {
+    ValueParts parts;
+    parts.rest = afterReference(value, &parts.reference);
+    parts.base = referenceBase(parts.reference, jvmHome, windowsDirectory);
+    parts.slash = strrchr(parts.rest, '/');
+    return parts;
+}
+
+// The "/"-separated directory of a value whose rest has a "/".
+void relativeDirectory(const ValueParts& parts, WideText& out) {
+    out.set(parts.rest);
+    out.cut((size_t)(parts.slash - parts.rest));
+}
+
 }  // namespace
 
 const char* securitySourceName(const char* value) { return lastElement(value); }
@@ -82,19 +105,15 @@ const char* securitySourceName(const char* value) { return lastElement(value); }
 bool securityDestination(const char* value, const char* jvmHome, const char* windowsDirectory,
                          WideText& destination) {
     destination.clear();
-    Reference reference;
-    const char* rest = afterReference(value, &reference);
-    const char* base = referenceBase(reference, jvmHome, windowsDirectory);
-    const char* slash = strrchr(rest, '/');
-    if (!slash) {
-        if (reference != UserHome) return false;
-        return destination.format("%s\\%s", windowsDirectory, rest);
+    ValueParts parts = partsOf(value, jvmHome, windowsDirectory);
+    if (!parts.slash) {
+        if (parts.reference != UserHome) return false;
+        return destination.format("%s\\%s", windowsDirectory, parts.rest);
     }
     WideText relative;
-    relative.set(rest);
-    relative.cut((size_t)(slash - rest));
-    return composeDirectory(base, relative.c_str(), destination) && destination.append('\\') &&
-           destination.append(slash + 1);
+    relativeDirectory(parts, relative);
+    return composeDirectory(parts.base, relative.c_str(), destination) &&
+           destination.append('\\') && destination.append(parts.slash + 1);
 }
 
 bool moveAsideName(const char* path, SecurityPathText& out) {
@@ -146,47 +165,42 @@ bool SecurityFiles::resolveDestination(const char* value, const char* jvmHome,
     source.clear();
     destination.clear();
 
-    Reference reference;
-    const char* rest = afterReference(value, &reference);
-    const char* base = referenceBase(reference, jvmHome, windowsDirectory);
-    const char* slash = strrchr(rest, '/');
-    if (!slash) {
-        if (reference == NoReference) return false;  // a bare name has no destination
-        if (!source.set(rest)) {
+    ValueParts parts = partsOf(value, jvmHome, windowsDirectory);
+    if (!parts.slash) {
+        if (parts.reference == NoReference) return false;  // a bare name has no destination
+        if (!source.set(parts.rest)) {
             source.clear();
             return refuseLongPath(value);
         }
         // ${java.home} with no directory leaves the destination empty, so
         // placeFile refuses it; ${user.home} means the Windows directory itself.
-        if (reference == UserHome) {
+        if (parts.reference == UserHome) {
             WideText full;
-            full.format("%s\\%s", windowsDirectory, rest);
+            securityDestination(value, jvmHome, windowsDirectory, full);
             if (full.size() > MaxSecurityPath) return refuseLongPath(full.c_str());
             destination.set(full.c_str());
         }
         return true;
     }
 
-    if (!source.set(slash + 1)) {
+    if (!source.set(parts.slash + 1)) {
         source.clear();
         return refuseLongPath(value);
     }
     if (!platform::fileExists(source.c_str())) return false;
 
-    WideText relative;
-    relative.set(rest);
-    relative.cut((size_t)(slash - rest));
-
     // Measure the whole destination before any directory is made, so that a
     // refused path leaves nothing behind.
     WideText full;
-    if (!composeDirectory(base, relative.c_str(), full) || !full.append('\\') ||
-        !full.append(source.c_str()) || full.size() > MaxSecurityPath)
+    if (!securityDestination(value, jvmHome, windowsDirectory, full) ||
+        full.size() > MaxSecurityPath)
         return refuseLongPath(full.c_str());
 
+    WideText relative;
+    relativeDirectory(parts, relative);
     SecurityPathText directory;
     directory.set(relative.c_str());  // shorter than the full destination
-    if (!makeDirectories(base, directory)) return false;
+    if (!makeDirectories(parts.base, directory)) return false;
     destination.format("%s\\%s", directory.c_str(), source.c_str());
     return true;
 }

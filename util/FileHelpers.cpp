@@ -60,28 +60,28 @@ bool copyChunks(FILE* in, FILE* out, long size) {
     setvbuf(in, nullptr, _IONBF, 0);
     setvbuf(out, nullptr, _IONBF, 0);
     size_t remaining = (size_t)size;
-    size_t chunkSize = remaining < ChunkSize ? remaining : ChunkSize;
+    size_t chunk = remaining < ChunkSize ? remaining : ChunkSize;
     // As many chunks as the size needs: no read is spent finding the end.
-    size_t count = chunkSize ? (remaining + chunkSize - 1) / chunkSize : 0;
+    size_t count = chunk ? (remaining + chunk - 1) / chunk : 0;
     if (count > MaxChunks) count = MaxChunks;
     // One block for the batch: the C library keeps a block of this size
     // ready for the next copy, where it would give separate chunks back to
     // the system at every release.
     char* block = nullptr;
-    while (count > 0 && !(block = (char*)malloc(count * chunkSize))) --count;
+    while (count > 0 && !(block = (char*)malloc(count * chunk))) --count;
     size_t counts[MaxChunks];
 
     bool result = remaining == 0 || block;
     while (result && remaining > 0) {
         size_t filled = 0;
         for (; filled < count && remaining > 0 && result; ++filled) {
-            size_t asked = remaining < chunkSize ? remaining : chunkSize;
-            counts[filled] = fread(block + filled * chunkSize, 1, asked, in);
+            size_t asked = remaining < chunk ? remaining : chunk;
+            counts[filled] = fread(block + filled * chunk, 1, asked, in);
             result = counts[filled] == asked;
             remaining -= counts[filled];
         }
         for (size_t i = 0; result && i < filled; ++i)
-            result = fwrite(block + i * chunkSize, 1, counts[i], out) == counts[i];
+            result = fwrite(block + i * chunk, 1, counts[i], out) == counts[i];
     }
     free(block);
     return result;
@@ -90,8 +90,8 @@ bool copyChunks(FILE* in, FILE* out, long size) {
 // An existing destination is replaced only by a complete copy, written beside
 // it under a name of its own.
 bool replaceByCopy(platform::File& in, long size, const char* destination, const char* source) {
-    // Opening the destination for writing would empty it: a copy onto the
-    // source itself, under another spelling of its name, would destroy it.
+    // The source itself under another spelling of its name: no copy is
+    // made, and the file is left as it is.
     if (platform::sameFile(source, destination)) return false;
     PathText temporary;
     platform::File out(platform::createFileBeside(destination, temporary));

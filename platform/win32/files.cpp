@@ -2,9 +2,8 @@
 // file system itself, so "INSTALL.JAR" and "install.jar" are the same file.
 #include <windows.h>
 
-#include <cstdlib>
-
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/platform.h"
 #include "base/Text.h"

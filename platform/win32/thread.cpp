@@ -34,8 +34,8 @@ Thread* startThread(void (*body)(void*), void* argument) {
     Thread* thread = (Thread*)malloc(sizeof(Thread));
     ThreadStart* start = (ThreadStart*)malloc(sizeof(ThreadStart));
     if (!thread || !start) {
-        if (thread) free(thread);
-        if (start) free(start);
+        free(thread);
+        free(start);
         return NULL;
     }
     start->body = body;
