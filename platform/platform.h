@@ -45,16 +45,28 @@ bool currentDirectory(char* out, size_t capacity);
 FILE* openTextFile(const char* path, const char* mode);
 // Binary mode: bytes as they are on disk. `mode` is "rb", "wb", "ab", ...
 FILE* openBinaryFile(const char* path, const char* mode);
-// Creates `path` and opens it for writing in binary mode, only when nothing
-// of that name exists yet; null otherwise.
-FILE* createNewBinaryFile(const char* path);
-// The size in bytes of a regular file open for reading; -1 when it is none
-// or the size does not fit.
-long openFileSize(FILE* file);
 // Creates a new, empty file of a name of its own in the directory of `beside`
 // and opens it for writing in binary mode; its path goes to `path`. Null (and
 // `path` empty) when none can be made there.
 FILE* createFileBeside(const char* beside, char* path, size_t capacity);
+
+// Files that the copy reads and writes through the system's own calls,
+// without the C runtime's buffers: the copy's buffer is the only one.
+struct RawHandle;
+// An existing file, for reading; null when it cannot be opened.
+RawHandle* openRawFile(const char* path);
+// Creates `path` and opens it for writing, only when nothing of that name
+// exists yet; null otherwise.
+RawHandle* createNewRawFile(const char* path);
+// As createFileBeside, for writing raw.
+RawHandle* createRawFileBeside(const char* beside, char* path, size_t capacity);
+// Reads at most `size` bytes (at most 2 GiB) and gives how many it read:
+// fewer than asked only at the end of the file, -1 when the read fails.
+long readRawFile(RawHandle* file, char* out, size_t size);
+// False unless all `size` bytes were written.
+bool writeRawFile(RawHandle* file, const char* bytes, size_t size);
+// False when what was written may not have reached the file.
+bool closeRawFile(RawHandle* file);
 
 // Enumerates the entries that match a wildcard pattern ("dir\*.log"), in the
 // order the file system reports them. Names only, without the directory.
@@ -265,6 +277,25 @@ private:
     FILE* file_;
 };
 
+// A file opened with openRawFile, createNewRawFile or createRawFileBeside;
+// close() as File's.
+class RawFile {
+public:
+    explicit RawFile(RawHandle* handle = nullptr) : handle_(handle) {}
+    ~RawFile() { close(); }
+    RawFile(const RawFile&) = delete;
+    RawFile& operator=(const RawFile&) = delete;
+    operator RawHandle*() const { return handle_; }
+    bool close() {
+        RawHandle* handle = handle_;
+        handle_ = nullptr;
+        return handle && closeRawFile(handle);
+    }
+
+private:
+    RawHandle* handle_;
+};
+
 // The calls that fill a text, for the launcher's fixed-capacity texts.
 template <size_t N>
 bool currentDirectory(Text<N>& out) {
@@ -275,6 +306,12 @@ bool currentDirectory(Text<N>& out) {
 template <size_t N>
 FILE* createFileBeside(const char* beside, Text<N>& path) {
     FILE* file = createFileBeside(beside, path.buffer(), N);
+    path.sync();
+    return file;
+}
+template <size_t N>
+RawHandle* createRawFileBeside(const char* beside, Text<N>& path) {
+    RawHandle* file = createRawFileBeside(beside, path.buffer(), N);
     path.sync();
     return file;
 }

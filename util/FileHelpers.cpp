@@ -51,53 +51,37 @@ const char* pathVariable() {
 
 namespace {
 
-// Copies the `size` bytes the source had when it was opened, in chunks, a
-// whole batch read before any of it is written, so that memory stays bounded
-// whatever the size. A source that ends sooner, or cannot be read, fails.
-bool copyChunks(FILE* in, FILE* out, long size) {
-    // The chunks are the buffers: through the C library's own buffers every
-    // byte would be copied once more, and small files would pay for them.
-    setvbuf(in, nullptr, _IONBF, 0);
-    setvbuf(out, nullptr, _IONBF, 0);
-    size_t remaining = (size_t)size;
-    size_t chunk = remaining < ChunkSize ? remaining : ChunkSize;
-    // As many chunks as the size needs: no read is spent finding the end.
-    size_t count = chunk ? (remaining + chunk - 1) / chunk : 0;
-    if (count > MaxChunks) count = MaxChunks;
-    // One block for the batch: the C library keeps a block of this size
-    // ready for the next copy, where it would give separate chunks back to
-    // the system at every release.
-    char* block = nullptr;
-    while (count > 0 && !(block = (char*)malloc(count * chunk))) --count;
-    size_t counts[MaxChunks];
-
-    bool result = remaining == 0 || block;
-    while (result && remaining > 0) {
-        size_t filled = 0;
-        for (; filled < count && remaining > 0 && result; ++filled) {
-            size_t asked = remaining < chunk ? remaining : chunk;
-            counts[filled] = fread(block + filled * chunk, 1, asked, in);
-            result = counts[filled] == asked;
-            remaining -= counts[filled];
-        }
-        for (size_t i = 0; result && i < filled; ++i)
-            result = fwrite(block + i * chunk, 1, counts[i], out) == counts[i];
+// Copies the source to its end a batch at a time: up to 20 chunks of 30,000
+// bytes are read before any of them is written, so that memory stays bounded
+// whatever the size. The chunks lie in one block and are read and written in
+// one call each; when memory is short, the batch has fewer chunks. A read
+// that fails, rather than finding the end, fails the copy.
+bool copyInBatches(platform::RawHandle* in, platform::RawHandle* out) {
+    size_t chunks = MaxChunks;
+    char* batch = nullptr;
+    while (chunks > 0 && !(batch = (char*)malloc(chunks * ChunkSize))) --chunks;
+    long capacity = (long)(chunks * ChunkSize);
+    bool result = batch != nullptr, atEnd = false;
+    while (result && !atEnd) {
+        long size = platform::readRawFile(in, batch, (size_t)capacity);
+        // A batch that comes back short holds the last bytes of the file.
+        atEnd = size < capacity;
+        result = size == 0 || (size > 0 && platform::writeRawFile(out, batch, (size_t)size));
     }
-    free(block);
+    free(batch);
     return result;
 }
 
 // An existing destination is replaced only by a complete copy, written beside
 // it under a name of its own.
-bool replaceByCopy(platform::File& in, long size, const char* destination, const char* source) {
+bool replaceByCopy(platform::RawFile& in, const char* destination, const char* source) {
     // The source itself under another spelling of its name: no copy is
     // made, and the file is left as it is.
     if (platform::sameFile(source, destination)) return false;
     PathText temporary;
-    platform::File out(platform::createFileBeside(destination, temporary));
+    platform::RawFile out(platform::createRawFileBeside(destination, temporary));
     if (!out) return false;
-    bool result = copyChunks(in, out, size);
-    // The last bytes reach the disk only at the close.
+    bool result = copyInBatches(in, out);
     if (!out.close()) result = false;
     in.close();
     if (result) result = platform::replaceFile(temporary.c_str(), destination);
@@ -108,14 +92,12 @@ bool replaceByCopy(platform::File& in, long size, const char* destination, const
 }  // namespace
 
 bool copyFile(const char* source, const char* destination) {
-    platform::File in(platform::openBinaryFile(source, "rb"));
+    platform::RawFile in(platform::openRawFile(source));
     if (!in) return false;
-    long size = platform::openFileSize(in);
-    if (size < 0) return false;
     // A destination made new cannot be the source under another name.
-    platform::File out(platform::createNewBinaryFile(destination));
-    if (!out) return platform::fileExists(destination) && replaceByCopy(in, size, destination, source);
-    bool result = copyChunks(in, out, size);
+    platform::RawFile out(platform::createNewRawFile(destination));
+    if (!out) return platform::fileExists(destination) && replaceByCopy(in, destination, source);
+    bool result = copyInBatches(in, out);
     if (!out.close()) result = false;
     if (!result) platform::deleteFile(destination);
     return result;

@@ -151,26 +151,15 @@ FILE* openBinaryFile(const char* path, const char* mode) {
                             !reading && host::faultRequested("close", path));
 }
 
-FILE* createNewBinaryFile(const char* path) { return openBinaryFile(path, "wbx"); }
+namespace {
 
-long openFileSize(FILE* file) {
-    int descriptor = fileno(file);
-    if (descriptor < 0) {
-        // A stream of the test faults has no descriptor of its own: it is
-        // measured through its seeks.
-        long size = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
-        return size >= 0 && fseek(file, 0, SEEK_SET) == 0 ? size : -1;
-    }
-    struct stat info;
-    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > LONG_MAX)
-        return -1;
-    return (long)info.st_size;
-}
-
-FILE* createFileBeside(const char* beside, char* path, size_t capacity) {
-    if (!path || capacity == 0) return NULL;
+// Makes a new file of a name of its own in the directory of `beside`: its
+// descriptor, its launcher form in `path` and its host form in `made`; -1
+// when none can be made there.
+int createDescriptorBeside(const char* beside, char* path, size_t capacity, char* made) {
+    if (!path || capacity == 0) return -1;
     path[0] = '\0';
-    if (!beside) return NULL;
+    if (!beside) return -1;
     // The new name goes where the last element of `beside` stands, in the
     // separators `beside` was written with.
     const char* element = beside;
@@ -180,33 +169,126 @@ FILE* createFileBeside(const char* beside, char* path, size_t capacity) {
     size_t directoryLength = (size_t)(element - beside);
     if (directoryLength + sizeof "pndXXXXXX.tmp" > sizeof launcherForm) {
         errno = ENAMETOOLONG;
-        return NULL;
+        return -1;
     }
     memcpy(launcherForm, beside, directoryLength);
     memcpy(launcherForm + directoryLength, "pndXXXXXX.tmp", sizeof "pndXXXXXX.tmp");
-    char p[HostPathCapacity];
-    if (!hostPath(launcherForm, p, sizeof p)) return NULL;
-    int fd = mkostemps(p, 4, O_CLOEXEC);
-    if (fd < 0) return NULL;
+    if (!hostPath(launcherForm, made, HostPathCapacity)) return -1;
+    int descriptor = mkostemps(made, 4, O_CLOEXEC);
+    if (descriptor < 0) return -1;
     // mkostemps filled in the X's; the launcher's form gets the same name.
-    memcpy(launcherForm + directoryLength, p + directoryLength, sizeof "pndXXXXXX.tmp" - 1);
-    FILE* file = fdopen(fd, "wb");
-    if (!file || !copyText(path, capacity, launcherForm)) {
-        if (file)
-            fclose(file);
-        else
-            close(fd);
-        unlink(p);
+    memcpy(launcherForm + directoryLength, made + directoryLength, sizeof "pndXXXXXX.tmp" - 1);
+    if (!copyText(path, capacity, launcherForm)) {
+        close(descriptor);
+        unlink(made);
         path[0] = '\0';
         errno = ENAMETOOLONG;
-        return NULL;
+        return -1;
     }
-    file = host::withFaults(file, false, host::faultRequested("close", beside));
+    return descriptor;
+}
+
+}  // namespace
+
+FILE* createFileBeside(const char* beside, char* path, size_t capacity) {
+    char made[HostPathCapacity];
+    int descriptor = createDescriptorBeside(beside, path, capacity, made);
+    if (descriptor < 0) return NULL;
+    FILE* file = fdopen(descriptor, "wb");
+    if (!file) close(descriptor);
+    if (file) file = host::withFaults(file, false, host::faultRequested("close", beside));
     if (!file) {
-        unlink(p);
+        unlink(made);
         path[0] = '\0';
     }
     return file;
+}
+
+// ------------------------------------------------------------ raw files
+
+struct RawHandle {
+    int descriptor;
+    bool failReads;  // the test faults of PND_HOST_FAULTS
+    bool failClose;
+};
+
+namespace {
+
+RawHandle* rawHandle(int descriptor, bool failReads, bool failClose) {
+    if (descriptor < 0) return NULL;
+    RawHandle* file = (RawHandle*)malloc(sizeof(RawHandle));
+    if (!file) {
+        close(descriptor);
+        errno = ENOMEM;
+        return NULL;
+    }
+    file->descriptor = descriptor;
+    file->failReads = failReads;
+    file->failClose = failClose;
+    return file;
+}
+
+int openDescriptor(const char* path, int flags) {
+    char p[HostPathCapacity];
+    return hostPath(path, p, sizeof p) ? open(p, flags | O_CLOEXEC, 0666) : -1;
+}
+
+}  // namespace
+
+RawHandle* openRawFile(const char* path) {
+    return rawHandle(openDescriptor(path, O_RDONLY), host::faultRequested("read", path), false);
+}
+
+RawHandle* createNewRawFile(const char* path) {
+    return rawHandle(openDescriptor(path, O_WRONLY | O_CREAT | O_EXCL), false,
+                     host::faultRequested("close", path));
+}
+
+RawHandle* createRawFileBeside(const char* beside, char* path, size_t capacity) {
+    char made[HostPathCapacity];
+    RawHandle* file = rawHandle(createDescriptorBeside(beside, path, capacity, made), false,
+                                host::faultRequested("close", beside));
+    if (!file && path && capacity > 0 && path[0]) {
+        unlink(made);
+        path[0] = '\0';
+    }
+    return file;
+}
+
+long readRawFile(RawHandle* file, char* out, size_t size) {
+    if (size > 0x7FFFFFFF) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (file->failReads) {
+        errno = EIO;
+        return -1;
+    }
+    // A read from a regular file gives fewer bytes than asked only at its
+    // end.
+    ssize_t count;
+    do count = read(file->descriptor, out, size);
+    while (count < 0 && errno == EINTR);
+    return (long)count;
+}
+
+bool writeRawFile(RawHandle* file, const char* bytes, size_t size) {
+    while (size > 0) {
+        ssize_t written = write(file->descriptor, bytes, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        // A write cut short goes on where it stopped.
+        bytes += written;
+        size -= (size_t)written;
+    }
+    return true;
+}
+
+bool closeRawFile(RawHandle* file) {
+    int closed = close(file->descriptor);
+    bool failClose = file->failClose;
+    free(file);
+    return host::closeResult(closed, failClose) == 0;
 }
 
 // ------------------------------------------------------------ directory scans

@@ -123,36 +123,18 @@ FILE* openBinaryFile(const char* path, const char* mode) {
     return fopen(path, binaryMode);
 }
 
-FILE* createNewBinaryFile(const char* path) {
-    // The C runtime's fopen has no mode that refuses an existing file, so
-    // CreateFileA makes the file new; the handle, shared for reading and
-    // writing only, keeps any other program from deleting or renaming it
-    // until fopen has opened the same file.
-    HANDLE made = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (made == INVALID_HANDLE_VALUE) return NULL;
-    FILE* file = fopen(path, "wb");
-    CloseHandle(made);
-    if (!file) DeleteFileA(path);
-    return file;
-}
+namespace {
 
-long openFileSize(FILE* file) {
-    // Windows opens no directory as a stream; the C runtime's seeks move
-    // the handle without reading.
-    long size = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
-    return size >= 0 && fseek(file, 0, SEEK_SET) == 0 ? size : -1;
-}
-
-FILE* createFileBeside(const char* beside, char* path, size_t capacity) {
-    if (capacity == 0) return NULL;
-    path[0] = '\0';
+// Makes a new, empty file of a name of its own in the directory of `beside`;
+// its name goes to `name` (MAX_PATH bytes). GetTempFileNameA creates the file,
+// so that no other program can take the name between the choice and the open.
+bool makeFileBeside(const char* beside, char* name) {
     // The directory of `beside`: what precedes its last element.
     char directory[MAX_PATH];
     size_t directoryLength = 0;
     for (size_t i = 0; beside[i]; ++i)
         if (beside[i] == '\\' || beside[i] == '/' || beside[i] == ':') directoryLength = i + 1;
-    if (directoryLength >= sizeof directory) return NULL;
+    if (directoryLength >= sizeof directory) return false;
     if (directoryLength == 0) {
         directory[0] = '.';
         directory[1] = '\0';
@@ -160,10 +142,16 @@ FILE* createFileBeside(const char* beside, char* path, size_t capacity) {
         CopyMemory(directory, beside, directoryLength);
         directory[directoryLength] = '\0';
     }
-    // GetTempFileNameA creates the file, so that no other program can take
-    // the name between the choice and the open.
+    return GetTempFileNameA(directory, "pnd", 0, name) != 0;
+}
+
+}  // namespace
+
+FILE* createFileBeside(const char* beside, char* path, size_t capacity) {
+    if (capacity == 0) return NULL;
+    path[0] = '\0';
     char name[MAX_PATH];
-    if (GetTempFileNameA(directory, "pnd", 0, name) == 0) return NULL;
+    if (!makeFileBeside(beside, name)) return NULL;
     FILE* file = copyText(path, capacity, name) ? fopen(name, "wb") : NULL;
     if (!file) {
         DeleteFileA(name);
@@ -171,6 +159,63 @@ FILE* createFileBeside(const char* beside, char* path, size_t capacity) {
     }
     return file;
 }
+
+// ------------------------------------------------------------ raw files
+
+// A raw file is the system's handle itself.
+struct RawHandle;
+
+namespace {
+
+// Others may read and write a file while the launcher has it, as with the C
+// runtime's files.
+RawHandle* openHandle(const char* path, DWORD access, DWORD disposition, DWORD flags) {
+    HANDLE file = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, disposition,
+                              FILE_ATTRIBUTE_NORMAL | flags, NULL);
+    return file == INVALID_HANDLE_VALUE ? NULL : (RawHandle*)file;
+}
+
+}  // namespace
+
+RawHandle* openRawFile(const char* path) {
+    return openHandle(path, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
+}
+
+RawHandle* createNewRawFile(const char* path) {
+    return openHandle(path, GENERIC_WRITE, CREATE_NEW, 0);
+}
+
+RawHandle* createRawFileBeside(const char* beside, char* path, size_t capacity) {
+    if (capacity == 0) return NULL;
+    path[0] = '\0';
+    char name[MAX_PATH];
+    if (!makeFileBeside(beside, name)) return NULL;
+    RawHandle* file =
+        copyText(path, capacity, name) ? openHandle(name, GENERIC_WRITE, OPEN_EXISTING, 0) : NULL;
+    if (!file) {
+        DeleteFileA(name);
+        path[0] = '\0';
+    }
+    return file;
+}
+
+long readRawFile(RawHandle* file, char* out, size_t size) {
+    if (size > 0x7FFFFFFF) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    // A read from a file gives fewer bytes than asked only at its end.
+    DWORD count = 0;
+    return ReadFile((HANDLE)file, out, (DWORD)size, &count, NULL) ? (long)count : -1;
+}
+
+bool writeRawFile(RawHandle* file, const char* bytes, size_t size) {
+    DWORD written = 0;
+    return size <= 0x7FFFFFFF && WriteFile((HANDLE)file, bytes, (DWORD)size, &written, NULL) &&
+           written == size;
+}
+
+bool closeRawFile(RawHandle* file) { return CloseHandle((HANDLE)file) != 0; }
 
 // ------------------------------------------------------------ directory scans
 

@@ -26,8 +26,8 @@ namespace {
 // A handle of "another program" on a file, closed at the end of its scope.
 class HeldFile {
 public:
-    HeldFile(const std::string& path, DWORD share)
-        : handle_(CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+    HeldFile(const std::string& path, DWORD share, DWORD access = GENERIC_READ)
+        : handle_(CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr)) {}
     ~HeldFile() { release(); }
     bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
@@ -85,6 +85,21 @@ TEST(HardeningFaultWine, CopyFromAFileAnotherProgramHoldsKeepsTheDestination) {
     EXPECT_EQ("the machine's own policy", readFile(dir.file("installed.policy")));
     EXPECT_FALSE(copyFile("java.policy", "new.policy"));
     EXPECT_FALSE(fileExistsOnDisk(dir.file("new.policy")));
+}
+
+// A file that another program writes but shares, as a log being written, is
+// copied, to a new destination and over an old one.
+TEST(HardeningFaultWine, CopyOfAFileAnotherProgramWritesAndSharesSucceeds) {
+    ScratchDirectory dir;
+    writeFile(dir.file("jinstall.log"), "a log that is still being written\n");
+    writeFile(dir.file("copy.log"), "an older copy");
+    HeldFile writer(dir.file("jinstall.log"), FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    GENERIC_READ | GENERIC_WRITE);
+    ASSERT_TRUE(writer.held());
+    EXPECT_TRUE(copyFile("jinstall.log", "new.log"));
+    EXPECT_EQ("a log that is still being written\n", readFile(dir.file("new.log")));
+    EXPECT_TRUE(copyFile("jinstall.log", "copy.log"));
+    EXPECT_EQ("a log that is still being written\n", readFile(dir.file("copy.log")));
 }
 
 // The set checker cannot read a control file that another program holds
