@@ -120,8 +120,9 @@ TEST_P(FileHelpersCopyFileSize, DestinationIsAnExactCopy) {
     EXPECT_TRUE(bytes == readFile(scratch.file("source.bin")));
 }
 
-// Empty; one chunk and a bit; exactly one chunk (two buffers, the second read
-// hits the end); a full batch of 20; 700,000 bytes in two passes; three passes.
+// Empty; one byte; around one chunk; around a full batch of 20 chunks (at
+// exactly 600,000 bytes a second read finds the end); 700,000 bytes in two
+// batches; three batches.
 INSTANTIATE_TEST_SUITE_P(Sizes, FileHelpersCopyFileSize,
                          ::testing::Values(0, 1, 29999, 30000, 30001, 599999, 600000, 600001,
                                            700000, 1234567));
