@@ -31,9 +31,9 @@ void writePropertyPath(FILE* file, const char* path) {
         else if (unit < 0x80)
             fputc((int)unit, file);
         else {
-            Text<7> escape;
-            escape.format("\\u%04lX", unit & 0xFFFFUL);
-            fputs(escape.c_str(), file);
+            char escape[7];
+            formatText(escape, sizeof escape, "\\u%04lX", unit & 0xFFFFUL);
+            fputs(escape, file);
         }
     }
 }

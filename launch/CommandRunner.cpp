@@ -81,12 +81,12 @@ void CommandRunner::reportStartFailure(const char* formattedCommand, const char*
         commandLine.append(' ');
         commandLine.append(arguments);
     }
-    Text<24> number;
+    char number[12];  // an int in decimal, with its sign
     logErrorValue("Unable to execute command", commandLine.c_str());
-    number.format("%d", result);
-    logErrorValue("                   result", number.c_str());
-    number.format("%d", errorNumber);
-    logErrorValue("                    errno", number.c_str());
+    formatText(number, sizeof number, "%d", result);
+    logErrorValue("                   result", number);
+    formatText(number, sizeof number, "%d", errorNumber);
+    logErrorValue("                    errno", number);
 }
 
 bool CommandRunner::execute(const char* formattedCommand, const char* arguments) {
