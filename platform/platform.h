@@ -257,44 +257,30 @@ private:
 typedef Owner<RegistryKey, closeRegistryKey> Key;
 typedef Owner<DirectoryScan, closeDirectoryScan> Scan;
 
-// A file opened with openTextFile or openBinaryFile. close() says whether
-// everything written reached the file; the destructor closes a file that
-// was only read.
-class File {
+// A file opened with openTextFile or openBinaryFile (File), or with
+// openRawFile, createNewRawFile or createRawFileBeside (RawFile). close()
+// says whether everything written reached the file; the destructor closes a
+// file that was only read.
+template <typename Handle, bool (*Close)(Handle*)>
+class OpenFile {
 public:
-    explicit File(FILE* file = nullptr) : file_(file) {}
-    ~File() { close(); }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-    operator FILE*() const { return file_; }
+    explicit OpenFile(Handle* handle = nullptr) : handle_(handle) {}
+    ~OpenFile() { close(); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    operator Handle*() const { return handle_; }
     bool close() {
-        FILE* file = file_;
-        file_ = nullptr;
-        return file && fclose(file) == 0;
-    }
-
-private:
-    FILE* file_;
-};
-
-// A file opened with openRawFile, createNewRawFile or createRawFileBeside;
-// close() as File's.
-class RawFile {
-public:
-    explicit RawFile(RawHandle* handle = nullptr) : handle_(handle) {}
-    ~RawFile() { close(); }
-    RawFile(const RawFile&) = delete;
-    RawFile& operator=(const RawFile&) = delete;
-    operator RawHandle*() const { return handle_; }
-    bool close() {
-        RawHandle* handle = handle_;
+        Handle* handle = handle_;
         handle_ = nullptr;
-        return handle && closeRawFile(handle);
+        return handle && Close(handle);
     }
 
 private:
-    RawHandle* handle_;
+    Handle* handle_;
 };
+inline bool closeStream(FILE* file) { return fclose(file) == 0; }
+typedef OpenFile<FILE, closeStream> File;
+typedef OpenFile<RawHandle, closeRawFile> RawFile;
 
 // The calls that fill a text, for the launcher's fixed-capacity texts.
 template <size_t N>
