@@ -234,6 +234,47 @@ void writeStandardOutput(const char* text);
 // when the text cannot be converted or does not fit `capacity` units.
 bool ansiToUnicode(const char* text, wchar_t* out, size_t capacity, size_t* length);
 
+// ---------------------------------------------------------------- the Windows program's windows
+
+// The hidden main window (class "GenericWClass"), the status dialog
+// "STATUSDIALOG" of the program's resources, centred over it while it is
+// made, and the message loop of the waits with its 100 ms timer. Only the
+// Windows program has them: the host program has no windows, and the host
+// side has no counterpart of these calls.
+//
+// Before anything else: DLLs load from the system directory only, so that one
+// planted beside the launcher in a download folder is never loaded.
+void restrictLibrarySearch();
+bool createMainWindow();  // false when the window class cannot be registered
+void* mainWindow();
+void createStatusDialog();
+// The main window with the show command the program was started with, then
+// the dialog.
+void showWindows();
+void showWaitText(const char* text);
+void startTimer();
+void stopTimer();
+// Fetches and dispatches one message; false on the quit message.
+bool nextMessage();
+void hideWindows();
+int lastMessageValue();  // wParam of the last message fetched
+
+struct Placement {
+    int x, y, width, height;
+};
+
+// Where the status dialog and its owner go: centred on the full-screen area,
+// the frame added to the size.
+inline Placement centredPlacement(int screenWidth, int screenHeight, int width, int height,
+                                  int frameWidth, int frameHeight) {
+    Placement placement;
+    placement.x = (screenWidth - width) / 2;
+    placement.y = (screenHeight - height) / 2;
+    placement.width = width + 2 * frameWidth;
+    placement.height = height + 2 * frameHeight;
+    return placement;
+}
+
 // ---------------------------------------------------------------- owners and texts
 
 // Each owner closes what it holds when it goes out of scope, on every path

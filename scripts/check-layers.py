@@ -5,7 +5,8 @@
 
 The layers are named from the bottom up, as the build links them; programs/
 stands above them all. A file may include its own layer and those below it.
-Only platform/ and the Windows entry point may include the operating
+Only platform/ and the Windows program's resource script (whose resource
+compiler takes the window styles from windows.h) may include the operating
 system's headers. Prints each offending line and exits 1 when there is one.
 """
 import os
@@ -40,7 +41,8 @@ def offences(source_dir, floors):
                         quote, target = found.groups()
                         where = "%s:%d: %s" % (relative, number, line.strip())
                         if quote == "<":
-                            may = layer == "platform" or relative.startswith("programs/win32/")
+                            may = layer == "platform" or (relative.startswith("programs/win32/")
+                                                          and name.endswith(".rc"))
                             if SYSTEM_HEADERS.match(target.lower()) and not may:
                                 yield where + "  (a system header outside platform/)"
                             continue

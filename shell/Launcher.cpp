@@ -144,18 +144,6 @@ void removeLeftInstallSemaphore() {
     component.logErrorValue("unable to delete", path);
 }
 
-// ------------------------------------------------------------ the windows
-
-Placement centredPlacement(int screenWidth, int screenHeight, int width, int height,
-                           int frameWidth, int frameHeight) {
-    Placement placement;
-    placement.x = (screenWidth - width) / 2;
-    placement.y = (screenHeight - height) / 2;
-    placement.width = width + 2 * frameWidth;
-    placement.height = height + 2 * frameHeight;
-    return placement;
-}
-
 // ------------------------------------------------------------- hand-off
 
 bool handsOffCleanup(const char* startDirectory, const char* workingDirectory) {

@@ -148,17 +148,6 @@ void runWaits(Pump& pump, platform::Thread* worker) {
     removeLeftInstallSemaphore();
 }
 
-// ------------------------------------------------------------ the windows
-
-struct Placement {
-    int x, y, width, height;
-};
-
-// Where the status dialog and its owner go: centred on the full-screen area,
-// the frame added to the size.
-Placement centredPlacement(int screenWidth, int screenHeight, int width, int height,
-                           int frameWidth, int frameHeight);
-
 // ------------------------------------------------------------- hand-off
 
 // True when __cleanup.exe is to remove the working directory: the start

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "platform/win32/shared.h"
 #include "base/Text.h"
 
 namespace pnd {
@@ -61,18 +62,13 @@ bool fileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
     return read && (info->nFileIndexHigh != 0 || info->nFileIndexLow != 0);
 }
 
-typedef DWORD(WINAPI* LongPathNameFunction)(LPCSTR, LPSTR, DWORD);
-
-// GetLongPathNameA is missing on the first Windows 95, where a program that
-// imports it does not start at all, so it is looked up at run time. Without
-// it no name has a long form to give (0).
+// GetLongPathNameA is missing on the first Windows 95. Without it no name
+// has a long form to give (0).
 DWORD longPathName(const char* path, char* out, DWORD capacity) {
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    FARPROC found = kernel ? GetProcAddress(kernel, "GetLongPathNameA") : NULL;
-    if (!found) return 0;
-    // Through the generic function type, which converts to any other.
-    return reinterpret_cast<LongPathNameFunction>(reinterpret_cast<void (*)(void)>(found))(
-        path, out, capacity);
+    typedef DWORD(WINAPI * LongPathNameFunction)(LPCSTR, LPSTR, DWORD);
+    LongPathNameFunction longPath =
+        win32::lookUp<LongPathNameFunction>(win32::kernel(), "GetLongPathNameA");
+    return longPath ? longPath(path, out, capacity) : 0;
 }
 
 }  // namespace
@@ -302,10 +298,7 @@ FindExecutableFunction loadFindExecutable() {
     UINT length = GetSystemDirectoryA(path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return NULL;
     if (!copyText(path + length, sizeof path - length, "\\shell32.dll")) return NULL;
-    HMODULE shell = LoadLibraryA(path);
-    FARPROC found = shell ? GetProcAddress(shell, "FindExecutableA") : NULL;
-    // Through the generic function type, which converts to any other.
-    return reinterpret_cast<FindExecutableFunction>(reinterpret_cast<void (*)(void)>(found));
+    return win32::lookUp<FindExecutableFunction>(LoadLibraryA(path), "FindExecutableA");
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include <windows.h>
 
 #include <cstdlib>
-
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/win32/shared.h"
 
 namespace pnd {
 namespace platform {
@@ -121,18 +121,13 @@ namespace platform {
 
 namespace {
 
-// Windows before XP SP2 lacks IsWow64Process, so it is looked up at run time.
+// Windows before XP SP2 lacks IsWow64Process.
 bool runsUnderWow64() {
     typedef BOOL(WINAPI * IsWow64ProcessFunction)(HANDLE, PBOOL);
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    if (!kernel) return false;
-    FARPROC found = GetProcAddress(kernel, "IsWow64Process");
-    if (!found) return false;
-    // Through the generic function type, which converts to any other.
     IsWow64ProcessFunction isWow64 =
-        reinterpret_cast<IsWow64ProcessFunction>(reinterpret_cast<void (*)(void)>(found));
+        win32::lookUp<IsWow64ProcessFunction>(win32::kernel(), "IsWow64Process");
     BOOL wow64 = FALSE;
-    return isWow64(GetCurrentProcess(), &wow64) && wow64;
+    return isWow64 && isWow64(GetCurrentProcess(), &wow64) && wow64;
 }
 
 const bool SixtyFourBitProcess = sizeof(void*) == 8;

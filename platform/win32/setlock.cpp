@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/win32/shared.h"
 #include "base/Text.h"
 
 namespace pnd {
@@ -27,7 +28,6 @@ namespace {
 
 const char* const NamePrefix = "PindoraLauncherSet-";
 // The class of the launcher's main window, and the property that marks it.
-const char* const MainWindowClass = "GenericWClass";
 const char* const OwnerProperty = "PindoraLauncherSet";
 
 // The directory as every spelling of it ends up: full, long, upper case,
@@ -108,7 +108,7 @@ bool hasClass(HWND window, const char* name) {
 
 BOOL CALLBACK findMainWindow(HWND window, LPARAM parameter) {
     OwnerSearch* search = reinterpret_cast<OwnerSearch*>(parameter);
-    if (!hasClass(window, MainWindowClass)) return TRUE;
+    if (!hasClass(window, win32::MainWindowClass)) return TRUE;
     if ((DWORD)(ULONG_PTR)GetPropA(window, OwnerProperty) != search->windowMark) return TRUE;
     search->mainWindow = window;
     return FALSE;

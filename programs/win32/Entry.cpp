@@ -3,20 +3,22 @@
 // support and their messages: a sixth of the shipped executable, none of it
 // needed here. What the launcher needs of them is this: the C runtime
 // (msvcrt.dll, which sets itself up when it is loaded) told that this is a GUI
-// program, the static constructors, WinMain's arguments taken as that
-// start-up code takes them, and exit(), which flushes the C runtime's files.
+// program, the static constructors, the command line after the program's
+// name taken as that start-up code takes it, and exit(), which flushes the C
+// runtime's files. The show command that start-up code hands to WinMain is
+// read by the platform's windows when they are shown.
 //
 // Where the linker's plugin optimises the program, this file is built without
 // link-time optimisation: the plugin fails on a program whose only references
 // to the C runtime come from optimised code. The shipped 32-bit program is
 // optimised as one whole program without the plugin, this file included.
-#include <windows.h>
-
 #include <cstdlib>
 #include <new>
 
 extern "C" __declspec(dllimport) void __cdecl __set_app_type(int);
 extern "C" __declspec(dllimport) char** __cdecl __p__acmdln(void);
+
+int launcherMain(char* commandLine);  // WinMain.cpp
 
 // The launcher's own allocation operators (platform/win32/operators.cpp) take
 // the tag of new (std::nothrow); it is defined here, so that the C++
@@ -62,10 +64,5 @@ WinMainCRTStartup(void) {
     const int guiApplication = 2;
     __set_app_type(guiApplication);
     runStaticConstructors();
-    STARTUPINFOA startup;
-    GetStartupInfoA(&startup);
-    int showCommand =
-        (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
-    char* commandLine = commandLineAfterProgramName(*__p__acmdln());
-    exit(WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, showCommand));
+    exit(launcherMain(commandLineAfterProgramName(*__p__acmdln())));
 }

@@ -122,10 +122,10 @@ TEST(ShellStartUp, BuildsThePathsInTheWorkingDirectory) {
 
 // ------------------------------------------------------------ centring
 
-TEST(ShellCentring, CentresOnTheFullScreenAreaAndAddsTheFrame) {
+TEST(PlatformCentring, CentresOnTheFullScreenAreaAndAddsTheFrame) {
     struct {
         int screenWidth, screenHeight, width, height, frameWidth, frameHeight;
-        pnd::Placement expected;
+        pnd::platform::Placement expected;
     } cases[] = {
         {1024, 740, 321, 98, 3, 3, {351, 321, 327, 104}},
         {1023, 741, 320, 97, 4, 2, {351, 322, 328, 101}},
@@ -134,7 +134,7 @@ TEST(ShellCentring, CentresOnTheFullScreenAreaAndAddsTheFrame) {
         {0, 0, 3, 3, 0, 0, {-1, -1, 3, 3}},
     };
     for (const auto& c : cases) {
-        pnd::Placement p = pnd::centredPlacement(c.screenWidth, c.screenHeight, c.width, c.height,
+        pnd::platform::Placement p = pnd::platform::centredPlacement(c.screenWidth, c.screenHeight, c.width, c.height,
                                                  c.frameWidth, c.frameHeight);
         EXPECT_EQ(c.expected.x, p.x);
         EXPECT_EQ(c.expected.y, p.y);

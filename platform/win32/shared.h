@@ -1,0 +1,30 @@
+// Helpers shared by the Windows files of the platform layer. Not part of the
+// platform interface: nothing above platform/ includes this header.
+#pragma once
+
+#include <windows.h>
+
+namespace pnd {
+namespace platform {
+namespace win32 {
+
+// The class of the launcher's hidden main window, by which a second launcher
+// for the same set also finds the first one's window.
+const char* const MainWindowClass = "GenericWClass";
+
+// A function looked up at run time rather than imported: one that older
+// Windows lacks (a program that imports a missing function does not start
+// there at all), or one of a DLL loaded only when it is needed. Null when the
+// module (null when not loaded) or the function is missing.
+template <typename Function>
+Function lookUp(HMODULE module, const char* name) {
+    FARPROC found = module ? GetProcAddress(module, name) : NULL;
+    // Through the generic function type, which converts to any other.
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)(void)>(found));
+}
+
+inline HMODULE kernel() { return GetModuleHandleA("kernel32.dll"); }
+
+}  // namespace win32
+}  // namespace platform
+}  // namespace pnd
