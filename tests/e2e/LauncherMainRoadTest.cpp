@@ -17,6 +17,8 @@
 #include "support/Scratch.h"
 #include "support/TestRegistry.h"
 
+#include <shellapi.h>  // after the <windows.h> of Harness.h
+
 using namespace pnd::e2e;
 using namespace pnd::testing;
 
@@ -78,6 +80,18 @@ private:
     }
     std::string path_;
 };
+
+// The last argument of a command line, split by the rule Windows programs
+// split theirs with.
+std::string lastArgumentOf(const std::string& commandLine) {
+    std::wstring wide(commandLine.begin(), commandLine.end());
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(wide.c_str(), &count);
+    if (!arguments) return "<not split>";
+    std::wstring last = count > 0 ? arguments[count - 1] : L"";
+    LocalFree(arguments);
+    return std::string(last.begin(), last.end());
+}
 
 class LauncherMainRoad : public ::testing::Test {
 protected:
@@ -156,11 +170,18 @@ TEST_F(LauncherMainRoad, QuietModeHandsTheWholeDestinationToTheInstaller) {
     const struct {
         const char* arguments;
         const char* destination;  // as the installer's command line ends
+        const char* asTheInstallerReadsIt;
     } cases[] = {
-        {"-q \"C:\\Program Files\\App\"", "\"C:\\Program Files\\App\""},
-        {"-q \"C:\\My pre-qualified dir\"", "\"C:\\My pre-qualified dir\""},
-        {"-q C:\\Apps\\my-quiz extra", "C:\\Apps\\my-quiz"},
-        {"-q C:\\Target", "C:\\Target"},
+        {"-q \"C:\\Program Files\\App\"", "\"C:\\Program Files\\App\"",
+         "C:\\Program Files\\App"},
+        {"-q \"C:\\My pre-qualified dir\"", "\"C:\\My pre-qualified dir\"",
+         "C:\\My pre-qualified dir"},
+        {"-q C:\\Apps\\my-quiz extra", "C:\\Apps\\my-quiz", "C:\\Apps\\my-quiz"},
+        {"-q C:\\Target", "C:\\Target", "C:\\Target"},
+        // The backslash before the closing quote is doubled, so that it
+        // escapes no quote.
+        {"-q \"C:\\Program Files\\Acme\\\"", "\"C:\\Program Files\\Acme\\\\\"",
+         "C:\\Program Files\\Acme\\"},
     };
     std::string home = registerJvm();
     int number = 0;
@@ -182,6 +203,7 @@ TEST_F(LauncherMainRoad, QuietModeHandsTheWholeDestinationToTheInstaller) {
         ASSERT_EQ(1u, starts.size());
         EXPECT_EQ(std::string("javaw.exe -cp install.jar SampleInstaller -q ") + c.destination,
                   starts[0].commandLine);
+        EXPECT_EQ(c.asTheInstallerReadsIt, lastArgumentOf(starts[0].commandLine));
     }
 }
 
