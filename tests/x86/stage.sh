@@ -32,7 +32,7 @@ MIRROR=http://deb.debian.org/debian
 # ------------------------------------------------------------ running in the root
 in_root() {
     chroot "$ROOT" /usr/bin/env -i HOME=/root PATH=/usr/bin:/bin:/usr/sbin:/sbin \
-        LC_ALL=C.UTF-8 WINEPREFIX=$PREFIX WINEARCH=win32 WINEDEBUG=-all \
+        LC_ALL=C.UTF-8 WINEPREFIX=$PREFIX WINEARCH=win32 WINEDEBUG=-all PND_E2E_TIME_SCALE=20 \
         DISPLAY="${PND_X86_DISPLAY:-}" "$@"
 }
 
