@@ -151,7 +151,7 @@ mount_into "$ROOT" || fail "cannot mount /proc and /dev into $ROOT"
 mkdir -p "$ROOT$REPO" && mount --bind "$REPO" "$ROOT$REPO" || fail "cannot show $REPO in the root"
 # The display is the machine's own (native, fast); the root reaches it
 # through its socket.
-mkdir -p "$ROOT/tmp/.X11-unix" && mount --bind /tmp/.X11-unix "$ROOT/tmp/.X11-unix" ||
+mkdir -p -m 1777 /tmp/.X11-unix "$ROOT/tmp/.X11-unix" && mount --bind /tmp/.X11-unix "$ROOT/tmp/.X11-unix" ||
     fail "cannot show the X sockets in the root"
 rm -f "$OUT/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$OUT/display" </dev/null >"$OUT/xvfb.log" 2>&1 &
@@ -162,10 +162,10 @@ export PND_X86_DISPLAY=":$(cat "$OUT/display")"
 
 # One wineserver for the whole stage: a fresh one brings up Wine's services,
 # which takes minutes under emulation.
+mkdir -p "$ROOT$PREFIX" || fail "cannot make the prefix's directory"
 in_root wineserver -p </dev/null >"$OUT/wineserver.log" 2>&1 || fail "wineserver did not start"
 if [ ! -f "$ROOT$PREFIX.ready" ]; then
     say "making the Wine prefix (the first time: 10 to 20 minutes under emulation)"
-    mkdir -p "$ROOT$PREFIX"
     # Without Mono and Gecko wineboot asks nothing; a crash ends the program
     # at once instead of waiting in the debugger.
     WINEDLLOVERRIDES="mscoree,mshtml=" in_root wineboot -i </dev/null >"$OUT/prefix.log" 2>&1 &&
