@@ -94,6 +94,7 @@ trap 'exit 1' INT TERM
 
 mount_into() {  # ROOT_DIRECTORY
     mount -t proc proc "$1/proc" || return 1
+    mount -t sysfs sysfs "$1/sys" || return 1
     mount --bind /dev "$1/dev" || return 1
     mount -t tmpfs tmpfs "$1/dev/shm" || return 1
 }
@@ -160,16 +161,38 @@ for _ in $(seq 100); do [ -s "$OUT/display" ] && break; sleep 0.1; done
 [ -s "$OUT/display" ] || fail "Xvfb did not start"
 export PND_X86_DISPLAY=":$(cat "$OUT/display")"
 
+boot_running() {
+    local pid
+    for pid in $(processes_in_root "$ROOT"); do
+        tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qiE '(wineboot|rundll32)(\.exe)?( |$)' && return 0
+    done
+    return 1
+}
+wait_for_boot() {
+    local waited=0
+    while boot_running; do
+        [ $waited -lt 3600 ] || return 1
+        sleep 5
+        waited=$((waited + 5))
+    done
+}
+
 # One wineserver for the whole stage: a fresh one brings up Wine's services,
 # which takes minutes under emulation.
 mkdir -p "$ROOT$PREFIX" || fail "cannot make the prefix's directory"
 in_root wineserver -p </dev/null >"$OUT/wineserver.log" 2>&1 || fail "wineserver did not start"
 if [ ! -f "$ROOT$PREFIX.ready" ]; then
     say "making the Wine prefix (the first time: 10 to 20 minutes under emulation)"
-    # Without Mono and Gecko wineboot asks nothing; a crash ends the program
-    # at once instead of waiting in the debugger.
-    WINEDLLOVERRIDES="mscoree,mshtml=" in_root wineboot -i </dev/null >"$OUT/prefix.log" 2>&1 &&
-        in_root wine regedit /s "Z:${REPO//\//\\}\\tests\\x86\\prefix.reg" </dev/null >>"$OUT/prefix.log" 2>&1 ||
+    # Without Mono and Gecko wineboot asks nothing. Under emulation its
+    # caller stops waiting for the boot after five minutes and says so, while
+    # the boot's own processes go on: the prefix is ready once they have
+    # ended. A crash then ends a program at once instead of waiting in the
+    # debugger.
+    WINEDLLOVERRIDES="mscoree,mshtml=" in_root wineboot -i </dev/null >"$OUT/prefix.log" 2>&1
+    wait_for_boot || fail "the Wine prefix was not booted within 60 minutes"
+    [ -f "$ROOT$PREFIX/drive_c/windows/system32/kernel32.dll" ] ||
+        { tail -n 20 "$OUT/prefix.log"; fail "the Wine prefix has no system directory"; }
+    in_root wine regedit /s "Z:${REPO//\//\\}\\tests\\x86\\prefix.reg" </dev/null >>"$OUT/prefix.log" 2>&1 ||
         { tail -n 20 "$OUT/prefix.log"; fail "the Wine prefix"; }
     touch "$ROOT$PREFIX.ready"
     timed "prefix made"
