@@ -93,13 +93,13 @@ LauncherProcess::~LauncherProcess() {
 }
 
 bool LauncherProcess::start(const std::string& directory, const std::string& arguments) {
-    std::string commandLine = "pndlaunch.exe";
+    std::string commandLine = copy_.empty() ? "pndlaunch.exe" : copy_;
     if (!arguments.empty()) commandLine += " " + arguments;
     std::vector<char> text(commandLine.begin(), commandLine.end());
     text.push_back('\0');
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
-    std::string program = launcherPath();
+    std::string program = copy_.empty() ? launcherPath() : copy_;
     started_ = CreateProcessA(program.c_str(), text.data(), nullptr, nullptr, FALSE, 0, nullptr,
                               directory.c_str(), &startup, &info_) != 0;
     return started_;

@@ -58,6 +58,9 @@ public:
     // Starts pndlaunch.exe in `directory` with the command-line text
     // `arguments` after the program name.
     bool start(const std::string& directory, const std::string& arguments);
+    // From then on, starts the copy at `program` instead, named on the command
+    // line by its full path without quotes, as a caller that adds none names it.
+    void startCopy(const std::string& program) { copy_ = program; }
     bool running() const;
     // Waits for the end; false when it did not end in time.
     bool waitForEnd(int seconds = 60);
@@ -69,6 +72,7 @@ public:
 private:
     PROCESS_INFORMATION info_;
     bool started_;
+    std::string copy_;
 };
 
 std::string windowClass(HWND window);
