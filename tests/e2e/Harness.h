@@ -14,7 +14,10 @@ namespace pnd {
 namespace e2e {
 
 // Polls `condition` every 50 ms for at most `seconds`. A bound against a hung
-// launcher, not a timing requirement.
+// launcher, not a timing requirement. Every bound of the harness is
+// multiplied by PND_E2E_TIME_SCALE (default 1): under emulation each process
+// start takes many seconds.
+int timeScale();
 bool waitUntil(const std::function<bool()>& condition, int seconds = 60);
 
 // A path of the build (Unix form from CMake) as Wine's programs see it.
