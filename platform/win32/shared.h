@@ -25,6 +25,10 @@ Function lookUp(HMODULE module, const char* name) {
 
 inline HMODULE kernel() { return GetModuleHandleA("kernel32.dll"); }
 
+// The change notification of the directory that watchDirectory watches, or
+// null. Whoever sees it fire calls FindNextChangeNotification.
+HANDLE watchedDirectoryChange();
+
 }  // namespace win32
 }  // namespace platform
 }  // namespace pnd
