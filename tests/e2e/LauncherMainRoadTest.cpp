@@ -378,6 +378,7 @@ TEST_F(LauncherMainRoad, StatusDialogGivesWayWhenTheInstallersWindowAppears) {
         [&] { return fileExistsOnDisk(home + "\\bin\\fakejvm.holding") || !launcher.running(); },
         120));
     HWND dialog = statusDialogOf(launcher.id());
+    HWND mainWindow = mainWindowOf(launcher.id());
     ASSERT_TRUE(dialog && IsWindowVisible(dialog)) << "no status dialog before the installer's window";
 
     ASSERT_LE(0, millisecondsUntil([] { return visibleInstallerWindow() != nullptr; }, 60000))
@@ -386,7 +387,9 @@ TEST_F(LauncherMainRoad, StatusDialogGivesWayWhenTheInstallersWindowAppears) {
     EXPECT_LE(0, hidden) << "the status dialog stayed";
     // Generous: what a user sees as at once.
     EXPECT_GT(1000, hidden);
-    EXPECT_FALSE(IsWindowVisible(mainWindowOf(launcher.id())));
+    // The main window follows; Wine without a window manager waits up to two
+    // seconds for the dialog's window to be withdrawn before it goes on.
+    EXPECT_TRUE(waitUntil([&] { return !IsWindowVisible(mainWindow); }, 10));
     EXPECT_TRUE(visibleInstallerWindow());
     EXPECT_TRUE(launcher.running());
 
