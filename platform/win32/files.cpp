@@ -44,10 +44,7 @@ bool replaceFile(const char* from, const char* to) {
     return DeleteFileA(to) && MoveFileA(from, to) != 0;
 }
 
-namespace {
-
-// Volume serial and file index: the file's identity whatever name reached it.
-bool fileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
+bool win32::fileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
     // No access right is asked for, so another program's open never refuses
     // this one; the 95/98 family does not know FILE_SHARE_DELETE.
@@ -61,6 +58,8 @@ bool fileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
     // A file system that numbers no files gives index 0 to all of them.
     return read && (info->nFileIndexHigh != 0 || info->nFileIndexLow != 0);
 }
+
+namespace {
 
 // GetLongPathNameA is missing on the first Windows 95. Without it no name
 // has a long form to give (0).
@@ -78,7 +77,7 @@ bool sameFile(const char* first, const char* second) {
         GetFileAttributesA(second) == INVALID_FILE_ATTRIBUTES)
         return false;
     BY_HANDLE_FILE_INFORMATION a, b;
-    if (fileIdentity(first, &a) && fileIdentity(second, &b))
+    if (win32::fileIdentity(first, &a) && win32::fileIdentity(second, &b))
         return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
                a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
     char longFirst[MAX_PATH], longSecond[MAX_PATH];

@@ -207,6 +207,43 @@ TEST_F(LauncherMainRoad, QuietModeHandsTheWholeDestinationToTheInstaller) {
     }
 }
 
+// A launcher started by its full path without quotes, from a directory whose
+// name holds a letter from 0x80 up ("J\xF6rg" in code page 1252): its
+// arguments are the words after the path, as Windows programs take them, and
+// no part of the path is taken for one.
+TEST_F(LauncherMainRoad, AnUnquotedProgramPathWithAnAccentedLetterKeepsItsArguments) {
+    const struct {
+        const char* directory;
+        const char* arguments;
+        bool quiet;
+        const char* installerCommand;
+    } cases[] = {
+        {"J\xF6rg-quist", "C:\\Target", false, "javaw.exe -cp install.jar SampleInstaller"},
+        {"J\xF6rg", "-q C:\\Target", true,
+         "javaw.exe -cp install.jar SampleInstaller -q C:\\Target"},
+    };
+    std::string home = registerJvm();
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.directory);
+        std::string copy = scratch.file(c.directory) + "\\pndlaunch.exe";
+        ASSERT_TRUE(makeDirectories(scratch.file(c.directory)));
+        copyFileBytes(launcherPath(), copy);
+        launcher.startCopy(copy);
+        std::string set = layOutSet("", scratch.file("set" + std::to_string(++number)));
+        fs::remove(home + "\\bin\\fakejvm.record");
+        bool anyShown = false;
+        runToEnd(set, c.arguments, [&] {
+            HWND dialog = statusDialogOf(launcher.id());
+            if (dialog && IsWindowVisible(dialog)) anyShown = true;
+        });
+        EXPECT_EQ(!c.quiet, anyShown);
+        std::vector<FakeJvmStart> starts = pnd::testing::readFakeJvmStarts(home + "\\bin");
+        ASSERT_EQ(1u, starts.size());
+        EXPECT_EQ(c.installerCommand, starts[0].commandLine);
+    }
+}
+
 TEST_F(LauncherMainRoad, WithoutJvmTheSelfExtractorInstallsRegistersAndStarts) {
     const std::string dir = "C:\\Program Files\\JavaSoft\\JRE1.1\\1.1.8";
     std::error_code ignored;
