@@ -132,9 +132,12 @@ void writeMark(const ExtractionMark& mark) {
     if (!workingFilePath(ExtractionMarker, marker)) return;
     platform::File file(platform::openTextFile(marker.c_str(), "w"));
     if (!file) return;
-    fprintf(file, "%s\n%s\n%s\n%s\n", mark.directory.c_str(),
-            mark.stamp.empty() ? "none" : mark.stamp.c_str(), mark.version.c_str(),
-            mark.extractor.c_str());
+    const char* lines[] = {mark.directory.c_str(), mark.stamp.empty() ? "none" : mark.stamp.c_str(),
+                           mark.version.c_str(), mark.extractor.c_str()};
+    for (const char* line : lines) {
+        fputs(line, file);
+        fputc('\n', file);
+    }
 }
 
 }  // namespace

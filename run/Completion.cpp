@@ -41,7 +41,9 @@ void Installation::markCompletion(bool ok) {
     controlFileStamp(control);
     platform::File file(platform::openTextFile(CompletionMarkerName, "w"));
     if (!file) return;
-    fprintf(file, "%s\n%s\n", ok ? "ok" : "failed", control.empty() ? "none" : control.c_str());
+    fputs(ok ? "ok\n" : "failed\n", file);
+    fputs(control.empty() ? "none" : control.c_str(), file);
+    fputc('\n', file);
 }
 
 bool Installation::completionPending(bool& ok) {
