@@ -88,7 +88,7 @@ void Explanation::runtime() {
     else if (range.max.empty())
         text.appendFormat(", version %s or later, no upper limit", range.min.c_str());
     else
-        text.appendFormat(", version %s to %s (each compared as text, cut to its length)",
+        text.appendFormat(", version %s to %s (each compared number by number, as far as it goes)",
                           range.min.c_str(), range.max.c_str());
     say("runtime", text.c_str());
 

@@ -1,7 +1,5 @@
 #include "check/VersionCheck.h"
 
-#include <cstring>
-
 #include "jvm/VersionRange.h"
 
 namespace pnd {
@@ -24,43 +22,6 @@ const size_t KnownCount = sizeof KnownVersions / sizeof KnownVersions[0];
 enum BoundKind { Required, Minimum, Maximum };
 const char* const BoundKey[] = {"jvmRequiredVersion", "jvmMinVersion", "jvmMaxVersion"};
 
-struct Numbers {
-    long element[8];
-    size_t count;
-};
-
-// The numbers of a version made of digits and '.', '_', '-' only.
-bool numbersOf(const char* text, Numbers& out) {
-    out.count = 0;
-    if (!*text) return false;
-    for (const char* p = text; *p;) {
-        if (*p < '0' || *p > '9') return false;
-        long value = 0;
-        while (*p >= '0' && *p <= '9' && value < 100000000) value = value * 10 + (*p++ - '0');
-        if (out.count == 8) return false;
-        out.element[out.count++] = value;
-        if (!*p) break;
-        if (*p != '.' && *p != '_' && *p != '-') return false;
-        ++p;
-        if (!*p) return false;
-    }
-    return true;
-}
-
-// The version's numbers, cut to as many as the bound has, against the bound's.
-int compareCutNumbers(const Numbers& version, const Numbers& bound) {
-    for (size_t i = 0; i < bound.count; ++i) {
-        long v = i < version.count ? version.element[i] : -1;
-        if (v != bound.element[i]) return v < bound.element[i] ? -1 : 1;
-    }
-    return 0;
-}
-
-bool byNumber(BoundKind kind, const Numbers& version, const Numbers& bound) {
-    int order = compareCutNumbers(version, bound);
-    return kind == Required ? order == 0 : kind == Minimum ? order >= 0 : order <= 0;
-}
-
 VersionRange rangeOf(BoundKind kind, const char* bound) {
     return VersionRange(kind == Required ? bound : "", kind == Minimum ? bound : "",
                         kind == Maximum ? bound : "");
@@ -80,7 +41,6 @@ private:
     }
     // False when no known version meets the bound alone.
     bool checkBound(BoundKind kind, const char* bound);
-    void compareOrders(BoundKind kind, const char* bound);
 
     const SetReading& reading_;
     Findings& findings_;
@@ -89,39 +49,12 @@ private:
 bool VersionCheck::checkBound(BoundKind kind, const char* bound) {
     VersionRange alone = rangeOf(kind, bound);
     for (size_t i = 0; i < KnownCount; ++i)
-        if (alone.contains(KnownVersions[i])) {
-            compareOrders(kind, bound);
-            return true;
-        }
+        if (alone.contains(KnownVersions[i])) return true;
     findings_.add(Control, lineOf(kind), SeverityError, "version-matches-nothing",
-                  "%s '%s' matches no Java version by the launcher's rule, which compares "
-                  "versions as text cut to the bound's length (a version such as 1.8.0_391 or "
-                  "17.0.2)", BoundKey[kind], bound);
+                  "%s '%s' matches no Java version (a version such as 1.8.0_391 or 17.0.2) by "
+                  "the launcher's rule, which compares versions number by number as far as the "
+                  "bound goes", BoundKey[kind], bound);
     return false;
-}
-
-void VersionCheck::compareOrders(BoundKind kind, const char* bound) {
-    Numbers boundNumbers;
-    if (!numbersOf(bound, boundNumbers)) return;
-    VersionRange alone = rangeOf(kind, bound);
-    Text<200> refused, accepted;
-    for (size_t i = 0; i < KnownCount; ++i) {
-        Numbers version;
-        numbersOf(KnownVersions[i], version);
-        bool text = alone.contains(KnownVersions[i]);
-        if (text == byNumber(kind, version, boundNumbers)) continue;
-        Text<200>& list = text ? accepted : refused;
-        if (!list.empty()) list.append(", ");
-        list.append(KnownVersions[i]);
-    }
-    if (!refused.empty())
-        findings_.add(Control, lineOf(kind), SeverityWarning, "version-text-order",
-                      "%s '%s': the launcher compares versions as text, so it refuses %s, which "
-                      "the bound allows by number", BoundKey[kind], bound, refused.c_str());
-    if (!accepted.empty())
-        findings_.add(Control, lineOf(kind), SeverityWarning, "version-text-order",
-                      "%s '%s': the launcher compares versions as text, so it accepts %s, which "
-                      "the bound excludes by number", BoundKey[kind], bound, accepted.c_str());
 }
 
 void VersionCheck::run() {
@@ -149,9 +82,7 @@ void VersionCheck::run() {
     bool maxOk = range.max.empty() || checkBound(Maximum, range.max.c_str());
     if (!minOk || !maxOk || range.max.empty()) return;
 
-    Numbers low, high;
-    if (numbersOf(range.min.c_str(), low) && numbersOf(range.max.c_str(), high) &&
-        compareCutNumbers(low, high) > 0) {
+    if (!rangeOf(Maximum, range.max.c_str()).contains(range.min.c_str())) {
         findings_.add(Control, lineOf(Minimum), SeverityError, "min-above-max",
                       "jvmMinVersion '%s' is above jvmMaxVersion '%s': no runtime fits",
                       range.min.c_str(), range.max.c_str());
@@ -160,8 +91,7 @@ void VersionCheck::run() {
     for (size_t i = 0; i < KnownCount; ++i)
         if (range.contains(KnownVersions[i])) return;
     findings_.add(Control, lineOf(Minimum), SeverityError, "no-version-fits",
-                  "no Java version fits between jvmMinVersion '%s' and jvmMaxVersion '%s' by "
-                  "the launcher's rule, which compares versions as text",
+                  "no Java version fits between jvmMinVersion '%s' and jvmMaxVersion '%s'",
                   range.min.c_str(), range.max.c_str());
 }
 

@@ -25,26 +25,18 @@ const int KeysPerRoot = 256;
 const size_t SubkeyNameCapacity = 256;
 // A release file is a few lines; one that is not is not read to its end.
 const int ReleaseChunks = 64;
-// Larger numbers in a version are held here instead of overflowing.
-const unsigned long VersionNumberBound = 1000000000UL;
 
 const platform::RegistryRoot Hives[] = {platform::LocalMachine, platform::CurrentUser};
 const platform::RegistryView Views[] = {platform::OwnView, platform::OtherView};
 
-const char* hiveName(platform::RegistryRoot hive) {
-    return hive == platform::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
+// A key's name gives the version from its first digit: zulu-17 is 17.
+const char* versionInName(const char* name) {
+    while (*name && (*name < '0' || *name > '9')) ++name;
+    return name;
 }
 
-// The next run of digits at or after `p` as a number; false when none is left.
-bool nextVersionNumber(const char*& p, unsigned long& number) {
-    while (*p && (*p < '0' || *p > '9')) ++p;
-    if (!*p) return false;
-    number = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        number = number * 10 + (unsigned long)(*p - '0');
-        if (number > VersionNumberBound) number = VersionNumberBound;
-    }
-    return true;
+const char* hiveName(platform::RegistryRoot hive) {
+    return hive == platform::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
 }
 
 // One root in one hive and view, read key by key.
@@ -136,16 +128,6 @@ void visit(RootWalk& walk, const char* key, const char* pattern, const char* ver
 
 }  // namespace
 
-int compareRuntimeVersions(const char* a, const char* b) {
-    for (;;) {
-        unsigned long na = 0, nb = 0;
-        bool hasA = nextVersionNumber(a, na);
-        bool hasB = nextVersionNumber(b, nb);
-        if (!hasA || !hasB) return hasA == hasB ? 0 : (hasA ? 1 : -1);
-        if (na != nb) return na < nb ? -1 : 1;
-    }
-}
-
 bool readReleaseVersion(const char* home, RuntimeVersionText& version) {
     version.clear();
     PathText path;
@@ -179,8 +161,8 @@ void orderNewestFirst(RuntimeHomes& homes) {
     for (size_t i = 1; i < homes.count; ++i) {
         RuntimeHome moving = homes.entries[i];
         size_t j = i;
-        for (; j > 0 && compareRuntimeVersions(moving.version.c_str(),
-                                               homes.entries[j - 1].version.c_str()) > 0;
+        for (; j > 0 &&
+               compareVersions(moving.version.c_str(), homes.entries[j - 1].version.c_str()) > 0;
              --j)
             homes.entries[j] = homes.entries[j - 1];
         homes.entries[j] = moving;
@@ -243,7 +225,8 @@ void CurrentRuntimeSearch::addHome(const char* home, const char* version, const 
     }
     RuntimeHome& entry = homes.entries[homes.count++];
     entry.home.set(trimmed.c_str());
-    if (!readReleaseVersion(trimmed.c_str(), entry.version) && !entry.version.set(version))
+    if (!readReleaseVersion(trimmed.c_str(), entry.version) &&
+        !entry.version.set(versionInName(version)))
         entry.version.clear();
 }
 

@@ -30,17 +30,13 @@ struct RuntimeRoot {
 extern const RuntimeRoot runtimeRoots[];
 extern const size_t runtimeRootCount;
 
-// Versions compared element by element as numbers, the elements being the
-// runs of digits: 1.8.0_391 < 11.0.2 < 17.0.2 < 17.0.10 < 21. Negative when
-// `a` is older, positive when newer; a text without digits is older than any.
-int compareRuntimeVersions(const char* a, const char* b);
-
 // The JAVA_VERSION of a home's `release` file ("" when there is none).
 typedef Text<64> RuntimeVersionText;
 bool readReleaseVersion(const char* home, RuntimeVersionText& version);
 
 // A home found in the registry or in JAVA_HOME, with the version known of it
-// without running it: its release file's, else the name of its registry key.
+// without running it: its release file's, else the name of its registry key
+// from its first digit on.
 struct RuntimeHome {
     PathText home;
     RuntimeVersionText version;

@@ -6,14 +6,24 @@
 
 namespace pnd {
 
+// Versions are compared part by part: a run of digits is a number, compared
+// by its value however many digits it has; any other run (".", "_", "-ea")
+// is text, compared ignoring case. When one version ends where the other
+// goes on, the two are equal if the rest holds only zeros and separators
+// ("9" is "9.0.0"); otherwise the shorter one is the older. Negative when
+// `a` is older than `b`, positive when newer.
+int compareVersions(const char* a, const char* b);
+
 struct VersionRange {
     VersionRange() {}
     VersionRange(const char* requiredVersion, const char* minVersion, const char* maxVersion)
         : required(requiredVersion), min(minVersion), max(maxVersion) {}
 
-    // With a required version the version must start with it; otherwise, cut
-    // to the length of each bound, it must not sort before the minimum nor
-    // after the maximum (ignoring case). Empty bounds are open.
+    // A bound takes part only as far as it goes: a version is compared on as
+    // many parts as the bound has, so a maximum of 1.8 admits every 1.8.x and
+    // a required 1.2 matches 1.2.2. With a required version the version must
+    // equal it so far; otherwise it must not be older than the minimum nor
+    // newer than the maximum. Empty bounds are open.
     bool contains(const char* version) const;
     // The version whose family the registry lookup starts from: the required
     // one, else the minimum.

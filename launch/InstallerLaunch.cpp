@@ -16,8 +16,16 @@ const char* const SwingArchive = "swingall.jar";
 
 bool hasBlank(const char* text) { return strchr(text, ' ') != nullptr; }
 
+// Programs split their command line by the C runtime's rule, under which
+// backslashes before a quote escape it unless they are doubled: the ones
+// that end the text are doubled, so that the closing quote stays one. Other
+// backslashes are taken as they stand.
 bool appendQuoted(Buffer& out, const char* text) {
-    return out.append('"') && out.append(text) && out.append('"');
+    size_t length = strlen(text);
+    size_t trailing = 0;
+    while (trailing < length && text[length - 1 - trailing] == '\\') ++trailing;
+    return out.append('"') && out.append(text) &&
+           out.append(text + length - trailing, trailing) && out.append('"');
 }
 
 // The part of a program path after its last backslash, or all of it.

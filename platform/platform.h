@@ -160,7 +160,8 @@ bool sleepUntilWoken(unsigned milliseconds);
 // process: the system lets go of it when the process ends, however it ends,
 // so a killed run leaves no lock behind; the programs the launcher starts do
 // not inherit it. Windows: a named mutex in the session's namespace, named
-// after the directory's full long path in upper case. Host: flock on the
+// after the directory's identity (volume serial and file index), or its full
+// long path in upper case where the system gives none. Host: flock on the
 // directory itself.
 struct SetLock;
 // Null when the lock was not taken: *busy then says whether another process

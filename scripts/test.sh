@@ -13,11 +13,12 @@ cd "$(dirname "$0")/.." || exit 1
 say() { printf '\n=== %s\n' "$*"; }
 
 # ------------------------------------------------------------ packages
-# Never wine32: these machines cannot run 32-bit code, and with it present
-# `wine` tries it first.
+# Never wine32 on the machine itself: it cannot run 32-bit code natively, and
+# with it present `wine` tries it first. The 32-bit Wine lives in the i386
+# root of tests/x86/stage.sh, run by qemu-user-static.
 PACKAGES="cmake g++ googletest libgtest-dev mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686
   wine wine64 xvfb xauth x11-utils imagemagick default-jdk-headless clang-14 libclang-rt-14-dev
-  osslsigncode openssl python3"
+  osslsigncode openssl python3 qemu-user-static debootstrap"
 
 installed() {
     dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
@@ -139,6 +140,16 @@ bash tests/release/release-test.sh || failed="$failed release"
 # the launcher fails both times.
 say "windows-x64 tests under Wine"
 ctest --preset windows-x64 -j2 --repeat until-pass:2 </dev/null || failed="$failed windows-x64"
+
+# ------------------------------------------------------------ the shipped 32-bit programs
+# The release's pndlaunch.exe and pndcheck.exe in a 32-bit Windows: Wine of an
+# i386 root under user-mode emulation, set up on the first run and kept.
+say "windows-x86 under an emulated 32-bit Wine (tests/x86/stage.sh)"
+if [ "${PND_X86_STAGE:-}" = 1 ]; then
+    bash tests/x86/stage.sh </dev/null || failed="$failed windows-x86"
+else
+    echo "NOT RUN: the 32-bit stage runs only with PND_X86_STAGE=1 until its emulated Wine boots reliably (README)"
+fi
 
 if [ -n "$failed" ]; then
     say "FAILED:$failed"

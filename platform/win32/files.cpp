@@ -46,7 +46,7 @@ bool replaceFile(const char* from, const char* to) {
 
 namespace {
 
-// What the system knows of a file, whatever name reached it.
+// What the system knows of a file or directory, whatever name reached it.
 bool fileInformation(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
     // No access right is asked for, so another program's open never refuses
@@ -61,15 +61,18 @@ bool fileInformation(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
     return read != 0;
 }
 
-// Volume serial and file index: the file's identity whatever name reached it.
-bool fileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
+unsigned long long joined(DWORD high, DWORD low) {
+    return ((unsigned long long)high << 32) | low;
+}
+
+}  // namespace
+
+bool win32::fileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
     // A file system that numbers no files gives index 0 to all of them.
     return fileInformation(path, info) && (info->nFileIndexHigh != 0 || info->nFileIndexLow != 0);
 }
 
-unsigned long long joined(DWORD high, DWORD low) {
-    return ((unsigned long long)high << 32) | low;
-}
+namespace {
 
 // GetLongPathNameA is missing on the first Windows 95. Without it no name
 // has a long form to give (0).
@@ -87,7 +90,7 @@ bool sameFile(const char* first, const char* second) {
         GetFileAttributesA(second) == INVALID_FILE_ATTRIBUTES)
         return false;
     BY_HANDLE_FILE_INFORMATION a, b;
-    if (fileIdentity(first, &a) && fileIdentity(second, &b))
+    if (win32::fileIdentity(first, &a) && win32::fileIdentity(second, &b))
         return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
                a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
     char longFirst[MAX_PATH], longSecond[MAX_PATH];

@@ -3,10 +3,13 @@
 // which a killed process's handles do too, and it is not inheritable, so the
 // Java installer, the browser or cleanup.exe never keep it alive.
 //
-// The name comes from the directory's full long path in upper case, so that
-// every spelling of a directory ("c:\set", "C:\SET\", "C:\PROGRA~1\Set")
-// meets the same lock. A kernel object's name may hold no backslash after its
-// namespace and is limited in length, so the path is hashed.
+// The name comes from the directory's identity (volume serial and file
+// index), so that every way to reach a directory meets the same lock: another
+// spelling ("c:\set", "C:\SET\", "C:\PROGRA~1\Set"), a subst or mapped drive
+// and its real path or share, a junction. Where the system gives no identity
+// (the 95/98 family opens no directory) the directory's full long path in
+// upper case stands in. A kernel object's name may hold no backslash after
+// its namespace and is limited in length, so either is hashed.
 #include <windows.h>
 
 #include <cstdlib>
@@ -42,13 +45,28 @@ bool canonicalDirectory(const char* directory, char* out, DWORD capacity) {
 
 // FNV-1a, 64 bits: two sets whose names collide would only keep each other
 // from running at the same time.
-unsigned long long hashOf(const char* text) {
+unsigned long long hashOf(const void* bytes, size_t length) {
     unsigned long long hash = 14695981039346656037ULL;
-    for (const unsigned char* p = (const unsigned char*)text; *p; ++p) {
+    for (const unsigned char* p = (const unsigned char*)bytes; length > 0; ++p, --length) {
         hash ^= *p;
         hash *= 1099511628211ULL;
     }
     return hash;
+}
+
+// The hash of the directory's identity, or of its name where it has none.
+bool directoryHash(const char* directory, unsigned long long* hash) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (win32::fileIdentity(directory, &info)) {
+        const DWORD identity[] = {info.dwVolumeSerialNumber, info.nFileIndexHigh,
+                                  info.nFileIndexLow};
+        *hash = hashOf(identity, sizeof identity);
+        return true;
+    }
+    char canonical[MAX_PATH + 1];
+    if (!canonicalDirectory(directory, canonical, sizeof canonical)) return false;
+    *hash = hashOf(canonical, strlen(canonical));
+    return true;
 }
 
 struct SetKey {
@@ -57,9 +75,8 @@ struct SetKey {
 };
 
 bool setKeyOf(const char* directory, SetKey& key) {
-    char canonical[MAX_PATH + 1];
-    if (!canonicalDirectory(directory, canonical, sizeof canonical)) return false;
-    unsigned long long hash = hashOf(canonical);
+    unsigned long long hash;
+    if (!directoryHash(directory, &hash)) return false;
     copyText(key.name, sizeof key.name, NamePrefix);
     char* digit = key.name + strlen(key.name);
     for (int shift = 60; shift >= 0; shift -= 4) *digit++ = "0123456789ABCDEF"[(hash >> shift) & 0xF];

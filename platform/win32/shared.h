@@ -25,6 +25,11 @@ Function lookUp(HMODULE module, const char* name) {
 
 inline HMODULE kernel() { return GetModuleHandleA("kernel32.dll"); }
 
+// Volume serial and file index: a file's or directory's identity, whatever
+// name reached it (another drive letter, a share, a junction, an 8.3 name).
+// False where the system cannot give it (the 95/98 family opens no directory).
+bool fileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info);
+
 }  // namespace win32
 }  // namespace platform
 }  // namespace pnd

@@ -4,9 +4,10 @@
 // needed here. What the launcher needs of them is this: the C runtime
 // (msvcrt.dll, which sets itself up when it is loaded) told that this is a GUI
 // program, the static constructors, the command line after the program's
-// name taken as that start-up code takes it, and exit(), which flushes the C
-// runtime's files. The show command that start-up code hands to WinMain is
-// read by the platform's windows when they are shown.
+// name (taken as Microsoft's start-up code takes it; the compiler's takes
+// bytes from 0x80 up for blanks), and exit(), which flushes the C runtime's
+// files. The show command that the start-up code hands to WinMain is read by
+// the platform's windows when they are shown.
 //
 // Where the linker's plugin optimises the program, this file is built without
 // link-time optimisation: the plugin fails on a program whose only references
@@ -41,18 +42,21 @@ void runStaticConstructors() {
     for (unsigned long i = count; i >= 1; --i) __CTOR_LIST__[i]();
 }
 
+// A blank or a control character. Bytes are compared unsigned: a byte from
+// 0x80 up is a letter of the code page (the "\xF6" of "J\xF6rg"), not a blank.
+bool isBlank(char c) { return (unsigned char)c <= ' '; }
+
 // The command line after the program's name: the name ends at the first
 // blank or control character outside double quotes, and the blanks after it
-// are skipped. As in the start-up code the characters are signed, so a byte
-// from 0x80 up counts as a blank.
+// are skipped.
 char* commandLineAfterProgramName(char* line) {
     if (!line) return nullptr;
     bool quoted = false;
     for (; *line; ++line) {
-        if (*line <= ' ' && !quoted) break;
+        if (isBlank(*line) && !quoted) break;
         if (*line == '"') quoted = !quoted;
     }
-    while (*line && *line <= ' ') ++line;
+    while (*line && isBlank(*line)) ++line;
     return line;
 }
 

@@ -1,6 +1,7 @@
 #include "e2e/Harness.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "support/FakeJvm.h"
@@ -11,8 +12,17 @@ namespace fs = std::filesystem;
 namespace pnd {
 namespace e2e {
 
+int timeScale() {
+    static const int scale = [] {
+        const char* text = getenv("PND_E2E_TIME_SCALE");
+        int value = text ? atoi(text) : 1;
+        return value > 0 ? value : 1;
+    }();
+    return scale;
+}
+
 bool waitUntil(const std::function<bool()>& condition, int seconds) {
-    for (int i = 0; i < seconds * 20; ++i) {
+    for (int i = 0; i < seconds * timeScale() * 20; ++i) {
         if (condition()) return true;
         Sleep(50);
     }
@@ -83,13 +93,13 @@ LauncherProcess::~LauncherProcess() {
 }
 
 bool LauncherProcess::start(const std::string& directory, const std::string& arguments) {
-    std::string commandLine = "pndlaunch.exe";
+    std::string commandLine = copy_.empty() ? "pndlaunch.exe" : copy_;
     if (!arguments.empty()) commandLine += " " + arguments;
     std::vector<char> text(commandLine.begin(), commandLine.end());
     text.push_back('\0');
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
-    std::string program = launcherPath();
+    std::string program = copy_.empty() ? launcherPath() : copy_;
     started_ = CreateProcessA(program.c_str(), text.data(), nullptr, nullptr, FALSE, 0, nullptr,
                               directory.c_str(), &startup, &info_) != 0;
     return started_;
@@ -100,7 +110,9 @@ bool LauncherProcess::running() const {
 }
 
 bool LauncherProcess::waitForEnd(int seconds) {
-    return started_ && WaitForSingleObject(info_.hProcess, seconds * 1000) == WAIT_OBJECT_0;
+    return started_ &&
+           WaitForSingleObject(info_.hProcess, (DWORD)(seconds * timeScale()) * 1000) ==
+               WAIT_OBJECT_0;
 }
 
 bool LauncherProcess::kill() {
@@ -222,7 +234,8 @@ std::string dismissBox(const LauncherProcess& launcher, const std::string& capti
     DeleteFileA(output);
     std::string program = testing::standinPath("boxwatch");
     std::string commandLine = "boxwatch \"" + caption + "\" " + std::string(output) + " " +
-                              std::to_string(seconds) + " " + std::to_string(launcher.id());
+                              std::to_string(seconds * timeScale()) + " " +
+                              std::to_string(launcher.id());
     std::vector<char> text(commandLine.begin(), commandLine.end());
     text.push_back('\0');
     STARTUPINFOA startup = {};
@@ -231,7 +244,7 @@ std::string dismissBox(const LauncherProcess& launcher, const std::string& capti
     if (!CreateProcessA(program.c_str(), text.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &watcher))
         return "";
-    WaitForSingleObject(watcher.hProcess, (DWORD)(seconds + 30) * 1000);
+    WaitForSingleObject(watcher.hProcess, (DWORD)((seconds + 30) * timeScale()) * 1000);
     CloseHandle(watcher.hProcess);
     CloseHandle(watcher.hThread);
     std::string record = testing::readFile(output);

@@ -14,7 +14,10 @@ namespace pnd {
 namespace e2e {
 
 // Polls `condition` every 50 ms for at most `seconds`. A bound against a hung
-// launcher, not a timing requirement.
+// launcher, not a timing requirement. Every bound of the harness is
+// multiplied by PND_E2E_TIME_SCALE (default 1): under emulation each process
+// start takes many seconds.
+int timeScale();
 bool waitUntil(const std::function<bool()>& condition, int seconds = 60);
 
 // A path of the build (Unix form from CMake) as Wine's programs see it.
@@ -55,6 +58,9 @@ public:
     // Starts pndlaunch.exe in `directory` with the command-line text
     // `arguments` after the program name.
     bool start(const std::string& directory, const std::string& arguments);
+    // From then on, starts the copy at `program` instead, named on the command
+    // line by its full path without quotes, as a caller that adds none names it.
+    void startCopy(const std::string& program) { copy_ = program; }
     bool running() const;
     // Waits for the end; false when it did not end in time.
     bool waitForEnd(int seconds = 60);
@@ -66,6 +72,7 @@ public:
 private:
     PROCESS_INFORMATION info_;
     bool started_;
+    std::string copy_;
 };
 
 std::string windowClass(HWND window);

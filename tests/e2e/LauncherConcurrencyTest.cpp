@@ -1,6 +1,7 @@
 // Several launchers at once, and a launcher killed half-way, under Wine: a
-// user who double-clicks the set twice, two sets installed at the same time,
-// and a run ended from the task manager while the Java installer runs. The
+// user who double-clicks the set twice (or starts it again through another
+// drive letter), two sets installed at the same time, and a run ended from
+// the task manager while the Java installer runs. The
 // stand-in JVM holds the installer (fakejvm.hold) so that the runs overlap
 // for as long as the case needs.
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "e2e/Harness.h"
 #include "support/Environment.h"
 #include "support/FakeJvm.h"
+#include "support/MappedDrive.h"
 #include "support/Scratch.h"
 #include "support/TestRegistry.h"
 #include "util/RunStamp.h"
@@ -213,6 +215,33 @@ TEST_F(LauncherConcurrency, ASecondStartTouchesNothingAndBringsTheStatusWindowTo
     EXPECT_EQ(1u, first.exitCode());
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(1u, installerStarts().size());
+}
+
+// The set reached through a second drive letter (subst, a mapped share) is
+// the same set: the second start finds it taken and touches nothing.
+TEST_F(LauncherConcurrency, ASecondStartThroughAnotherDriveLetterTouchesNothing) {
+    std::string set = layOutSet("set");
+    registerHeldJvm();
+    MappedDrive drive(scratch.path());
+    ASSERT_FALSE(drive.drive().empty());
+    LauncherProcess first;
+    ASSERT_TRUE(first.start(set, ""));
+    ASSERT_TRUE(waitWatchingBoxes({&first}, [&] { return held() == 1; }));
+    std::map<std::string, std::string> before = filesBelow(set);
+
+    LauncherProcess second;
+    ASSERT_TRUE(second.start(drive.drive() + "\\set", ""));
+    ASSERT_TRUE(waitWatchingBoxes({&first, &second}, [&] { return !second.running(); }));
+    EXPECT_EQ(0u, second.exitCode());
+    EXPECT_EQ(before, filesBelow(set));
+
+    release();
+    ASSERT_TRUE(waitWatchingBoxes({&first}, [&] { return !first.running(); }));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(1u, installerStarts().size());
+    EXPECT_EQ(1u, held());
+    EXPECT_EQ("__cleanup.exe " + set + "\n", cleanupRecord(set));
+    expectCleanedUp(set);
 }
 
 TEST_F(LauncherConcurrency, LaunchersOfTwoSetsRunAtTheSameTime) {

@@ -17,6 +17,8 @@
 #include "support/Scratch.h"
 #include "support/TestRegistry.h"
 
+#include <shellapi.h>  // after the <windows.h> of Harness.h
+
 using namespace pnd::e2e;
 using namespace pnd::testing;
 
@@ -78,6 +80,18 @@ private:
     }
     std::string path_;
 };
+
+// The last argument of a command line, split by the rule Windows programs
+// split theirs with.
+std::string lastArgumentOf(const std::string& commandLine) {
+    std::wstring wide(commandLine.begin(), commandLine.end());
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(wide.c_str(), &count);
+    if (!arguments) return "<not split>";
+    std::wstring last = count > 0 ? arguments[count - 1] : L"";
+    LocalFree(arguments);
+    return std::string(last.begin(), last.end());
+}
 
 class LauncherMainRoad : public ::testing::Test {
 protected:
@@ -156,11 +170,18 @@ TEST_F(LauncherMainRoad, QuietModeHandsTheWholeDestinationToTheInstaller) {
     const struct {
         const char* arguments;
         const char* destination;  // as the installer's command line ends
+        const char* asTheInstallerReadsIt;
     } cases[] = {
-        {"-q \"C:\\Program Files\\App\"", "\"C:\\Program Files\\App\""},
-        {"-q \"C:\\My pre-qualified dir\"", "\"C:\\My pre-qualified dir\""},
-        {"-q C:\\Apps\\my-quiz extra", "C:\\Apps\\my-quiz"},
-        {"-q C:\\Target", "C:\\Target"},
+        {"-q \"C:\\Program Files\\App\"", "\"C:\\Program Files\\App\"",
+         "C:\\Program Files\\App"},
+        {"-q \"C:\\My pre-qualified dir\"", "\"C:\\My pre-qualified dir\"",
+         "C:\\My pre-qualified dir"},
+        {"-q C:\\Apps\\my-quiz extra", "C:\\Apps\\my-quiz", "C:\\Apps\\my-quiz"},
+        {"-q C:\\Target", "C:\\Target", "C:\\Target"},
+        // The backslash before the closing quote is doubled, so that it
+        // escapes no quote.
+        {"-q \"C:\\Program Files\\Acme\\\"", "\"C:\\Program Files\\Acme\\\\\"",
+         "C:\\Program Files\\Acme\\"},
     };
     std::string home = registerJvm();
     int number = 0;
@@ -182,6 +203,44 @@ TEST_F(LauncherMainRoad, QuietModeHandsTheWholeDestinationToTheInstaller) {
         ASSERT_EQ(1u, starts.size());
         EXPECT_EQ(std::string("javaw.exe -cp install.jar SampleInstaller -q ") + c.destination,
                   starts[0].commandLine);
+        EXPECT_EQ(c.asTheInstallerReadsIt, lastArgumentOf(starts[0].commandLine));
+    }
+}
+
+// A launcher started by its full path without quotes, from a directory whose
+// name holds a letter from 0x80 up ("J\xF6rg" in code page 1252): its
+// arguments are the words after the path, as Windows programs take them, and
+// no part of the path is taken for one.
+TEST_F(LauncherMainRoad, AnUnquotedProgramPathWithAnAccentedLetterKeepsItsArguments) {
+    const struct {
+        const char* directory;
+        const char* arguments;
+        bool quiet;
+        const char* installerCommand;
+    } cases[] = {
+        {"J\xF6rg-quist", "C:\\Target", false, "javaw.exe -cp install.jar SampleInstaller"},
+        {"J\xF6rg", "-q C:\\Target", true,
+         "javaw.exe -cp install.jar SampleInstaller -q C:\\Target"},
+    };
+    std::string home = registerJvm();
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.directory);
+        std::string copy = scratch.file(c.directory) + "\\pndlaunch.exe";
+        ASSERT_TRUE(makeDirectories(scratch.file(c.directory)));
+        copyFileBytes(launcherPath(), copy);
+        launcher.startCopy(copy);
+        std::string set = layOutSet("", scratch.file("set" + std::to_string(++number)));
+        fs::remove(home + "\\bin\\fakejvm.record");
+        bool anyShown = false;
+        runToEnd(set, c.arguments, [&] {
+            HWND dialog = statusDialogOf(launcher.id());
+            if (dialog && IsWindowVisible(dialog)) anyShown = true;
+        });
+        EXPECT_EQ(!c.quiet, anyShown);
+        std::vector<FakeJvmStart> starts = pnd::testing::readFakeJvmStarts(home + "\\bin");
+        ASSERT_EQ(1u, starts.size());
+        EXPECT_EQ(c.installerCommand, starts[0].commandLine);
     }
 }
 

@@ -82,6 +82,12 @@ for flag in DYNAMIC_BASE NX_COMPAT; do
         sh -c "i686-w64-mingw32-objdump -p '$OUT/pndlaunch.exe' | grep -qw $flag"
 done
 
+# The launcher runs on the users' machines, back to the 486 of the oldest
+# Windows it supports. (pndcheck.exe runs on set authors' machines and takes
+# the C runtime's start-up and library code as Debian builds it, for i686.)
+check "the signed launcher has no instruction that a 486 lacks" \
+    bash scripts/beyond-486.sh "$OUT/pndlaunch.exe"
+
 # ------------------------------------------------------------ checksums
 check "SHA256SUMS holds" sh -c "cd '$OUT' && sha256sum --quiet -c SHA256SUMS"
 listed=$(awk '{ print $2 }' "$OUT/SHA256SUMS" | LC_ALL=C sort)

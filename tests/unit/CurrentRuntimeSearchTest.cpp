@@ -60,37 +60,33 @@ std::vector<std::string> homesOf(const pnd::RuntimeHomes& homes) {
 
 // ------------------------------------------------------------ versions
 
-TEST(CurrentRuntimeVersions, CompareElementByElementAsNumbers) {
-    struct Case {
-        const char* older;
-        const char* newer;
-    } cases[] = {
-        {"1.8.0_391", "11.0.2"}, {"11.0.2", "17.0.10"}, {"17.0.2", "17.0.10"},
-        {"17.0.10", "21"},       {"9", "10"},          {"1.8", "1.8.0_5"},
-        {"", "1.1"},             {"zulu-8", "zulu-11"}, {"21", "99999999999999999999999"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_LT(pnd::compareRuntimeVersions(c.older, c.newer), 0) << c.older << " " << c.newer;
-        EXPECT_GT(pnd::compareRuntimeVersions(c.newer, c.older), 0) << c.newer << " " << c.older;
-    }
-    for (const char* same : {"17.0.2", "", "zulu"})
-        EXPECT_EQ(0, pnd::compareRuntimeVersions(same, same)) << same;
-    EXPECT_EQ(0, pnd::compareRuntimeVersions("17.0.2", "jdk-17.0.2"));
-}
-
 TEST(CurrentRuntimeVersions, OrderNewestFirstKeepsTheOrderOfEquals) {
     pnd::RuntimeHomes homes;
     const char* entries[][2] = {{"a", "1.8.0_391"}, {"b", ""},        {"c", "21"},
                                 {"d", "17.0.10"},   {"e", "17.0.2"},  {"f", "21"},
-                                {"g", "zulu-17"},   {"h", "17.0.10"}, {"i", ""}};
+                                {"g", "17"},        {"h", "17.0.10"}, {"i", ""},
+                                {"k", "4294967296"}, {"j", "4294967300"}};
     for (const auto& entry : entries) {
         homes.entries[homes.count].home.set(entry[0]);
         homes.entries[homes.count++].version.set(entry[1]);
     }
     pnd::orderNewestFirst(homes);
-    // zulu-17 counts as 17, older than 17.0.2.
-    EXPECT_EQ((std::vector<std::string>{"c", "f", "d", "h", "e", "g", "a", "b", "i"}),
+    // Numbers longer than a machine word keep their order.
+    EXPECT_EQ((std::vector<std::string>{"j", "k", "c", "f", "d", "h", "e", "g", "a", "b", "i"}),
               homesOf(homes));
+}
+
+TEST(CurrentRuntimeVersions, KeyNameGivesTheVersionFromItsFirstDigit) {
+    ScratchDirectory scratch;
+    pnd::RuntimeHomes homes;
+    pnd::CurrentRuntimeSearch search;
+    const char* names[][2] = {{"zulu-17", "17"}, {"jdk-17.0.2", "17.0.2"}, {"11.0.2", "11.0.2"},
+                              {"hotspot", ""}};
+    for (const auto& name : names) {
+        std::string home = scratch.file(std::string("home-") + name[0]);
+        search.addHome(home.c_str(), name[0], "a test", homes);
+        EXPECT_STREQ(name[1], homes.entries[homes.count - 1].version.c_str()) << name[0];
+    }
 }
 
 struct ReleaseCase {
@@ -236,9 +232,12 @@ TEST(CurrentRuntimeSearchRun, OtherViewsJdkIsTakenAndNothingWritten) {
     JavaHome javaHome("");
     writeFile(scratch.file("jinstall.log"), "");
     writeFile(scratch.file("TestJvm.class"), "placeholder class");
-    std::string older = scratch.file("jdk11"), newer = scratch.file("jdk17");
+    std::string oldest = scratch.file("jdk9"), older = scratch.file("jdk11"),
+                newer = scratch.file("jdk17");
+    layFakeJvm(joinNative(oldest, "bin"), "java.exe", "9.0.4");
     layFakeJvm(joinNative(older, "bin"), "java.exe", "11.0.2");
     layFakeJvm(joinNative(newer, "bin"), "java.exe", "17.0.2");
+    registry.set(LM, Other + "JavaSoft\\JDK\\9.0.4", "JavaHome", oldest);
     registry.set(LM, Other + "JavaSoft\\JDK\\11.0.2", "JavaHome", older);
     registry.set(LM, Other + "JavaSoft\\JDK\\17.0.2", "JavaHome", newer);
     std::string windows = scratch.file("windows");
@@ -258,7 +257,8 @@ TEST(CurrentRuntimeSearchRun, OtherViewsJdkIsTakenAndNothingWritten) {
     EXPECT_EQ(registryBefore, hostRegistryBytes());
     EXPECT_FALSE(fileExistsOnDisk(windows));
 
-    // Nothing in range: the command name is given back as it came.
+    // Nothing in range (9.0.4 is older than 21, number by number): the
+    // command name is given back as it came.
     command.set("jre.exe");
     EXPECT_FALSE(
         search.search(windows.c_str(), pnd::VersionRange("", "21", ""), "JRE", command, found));

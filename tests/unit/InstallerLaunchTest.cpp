@@ -150,6 +150,12 @@ TEST_F(InstallerLaunchTest, ArgumentRulesInTheLoggedCommand) {
          "C:\\My \"App\"", true, " -cp a.jar Main -q \"C:\\My \"App\"\""},
         {"a quote without a blank stays bare", "", "-cp", "Main", "C:\\\"App\"", true,
          " -cp a.jar Main -q C:\\\"App\""},
+        // Only the backslashes before the closing quote are doubled.
+        {"a quoted destination ending in a backslash", "", "-cp", "Main",
+         "C:\\Program Files\\Acme\\", true,
+         " -cp a.jar Main -q \"C:\\Program Files\\Acme\\\\\""},
+        {"a bare destination ending in a backslash", "", "-cp", "Main", "D:\\Apps\\", true,
+         " -cp a.jar Main -q D:\\Apps\\"},
     };
     std::string program = makeJvm(at("jvm"), "javaw.exe");
     for (const Case& c : cases) {
@@ -163,16 +169,27 @@ TEST_F(InstallerLaunchTest, ArgumentRulesInTheLoggedCommand) {
     }
 }
 
-// What the installer's runtime makes of the quiet destination: a directory
-// with blanks is one argument, every other form arrives as it did.
-TEST_F(InstallerLaunchTest, QuietDestinationReachesTheInstallerAsOneArgument) {
+// What the installer's runtime makes of the quoted arguments: a destination
+// or class-path entry with blanks arrives whole, a backslash before the
+// closing quote included; every other form arrives as it did.
+TEST_F(InstallerLaunchTest, QuotedArgumentsReachTheInstallerWhole) {
     const struct {
+        const char* classPath;
         const char* destination;
-        const char* lastArguments;  // the arguments after the class, one per line
+        const char* lastArguments;  // the arguments after the switch, one per line
     } cases[] = {
-        {"C:\\Program Files\\App", "arg=-q\narg=C:\\Program Files\\App\n"},
-        {"C:\\Program  Files", "arg=-q\narg=C:\\Program  Files\n"},
-        {"D:\\Apps", "arg=-q\narg=D:\\Apps\n"},
+        {"a.jar", "C:\\Program Files\\App",
+         "arg=a.jar\narg=Main\narg=-q\narg=C:\\Program Files\\App\n"},
+        {"a.jar", "C:\\Program  Files",
+         "arg=a.jar\narg=Main\narg=-q\narg=C:\\Program  Files\n"},
+        {"a.jar", "D:\\Apps", "arg=a.jar\narg=Main\narg=-q\narg=D:\\Apps\n"},
+        {"a.jar", "D:\\Apps\\", "arg=a.jar\narg=Main\narg=-q\narg=D:\\Apps\\\n"},
+        {"a.jar", "C:\\Program Files\\Acme\\",
+         "arg=a.jar\narg=Main\narg=-q\narg=C:\\Program Files\\Acme\\\n"},
+        {"a.jar", "C:\\Program Files\\Acme\\\\",
+         "arg=a.jar\narg=Main\narg=-q\narg=C:\\Program Files\\Acme\\\\\n"},
+        {"C:\\My Classes\\;a.jar", "D:\\Apps",
+         "arg=C:\\My Classes\\;a.jar\narg=Main\narg=-q\narg=D:\\Apps\n"},
     };
     std::string home = at("jvm");
     makeDirs(home + S + "bin");
@@ -181,16 +198,16 @@ TEST_F(InstallerLaunchTest, QuietDestinationReachesTheInstallerAsOneArgument) {
                   fs::copy_options::overwrite_existing);
     installation.jvmHome.set(home.c_str());
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.destination);
+        SCOPED_TRACE(std::string(c.classPath) + " " + c.destination);
         removeOne(at("echoargs.out"));
-        EXPECT_TRUE(launch(program, "a.jar", "", "-cp", "Main", c.destination, true));
+        EXPECT_TRUE(launch(program, c.classPath, "", "-cp", "Main", c.destination, true));
         std::string record = withoutCarriageReturns(readDisk(at("echoargs.out")));
-        std::string afterClass = "arg=Main\n";
-        size_t at = record.find(afterClass);
+        std::string afterSwitch = "arg=-cp\n";
+        size_t at = record.find(afterSwitch);
         ASSERT_NE(std::string::npos, at) << record;
         size_t end = record.find("CLASSPATH", at);
         EXPECT_EQ(c.lastArguments,
-                  record.substr(at + afterClass.size(), end - at - afterClass.size()));
+                  record.substr(at + afterSwitch.size(), end - at - afterSwitch.size()));
     }
 }
 

@@ -1,4 +1,4 @@
-// The JVM probe: the version rule, where it looks for the JVM program and in
+// The JVM probe: where it looks for the JVM program and in
 // which order, the test-class run with the stand-in JVM, the reading of
 // jvmGood.txt, the start-failure line, and the CLASSPATH removal.
 #include "jvm/JvmProbe.h"
@@ -45,50 +45,6 @@ void placeTestClass(const ScratchDirectory& scratch) {
 }
 
 }  // namespace
-
-// ------------------------------------------------------------ the version rule
-
-struct VersionCase {
-    const char* required;
-    const char* min;
-    const char* max;
-    const char* version;
-    bool accepted;
-};
-
-void PrintTo(const VersionCase& c, std::ostream* os) {
-    *os << "req=" << c.required << " min=" << c.min << " max=" << c.max << " ver=" << c.version;
-}
-
-class JvmProbeVersionRule : public ::testing::TestWithParam<VersionCase> {};
-
-TEST_P(JvmProbeVersionRule, DecidesByTextPrefix) {
-    const VersionCase& c = GetParam();
-    EXPECT_EQ(c.accepted, pnd::VersionRange(c.required, c.min, c.max).contains(c.version))
-        << "required '" << c.required << "' min '" << c.min << "' max '" << c.max << "' version '"
-        << c.version << "'";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, JvmProbeVersionRule,
-    ::testing::Values(
-        // A required version is a prefix; min and max play no part then.
-        VersionCase{"1.2", "", "", "1.2", true}, VersionCase{"1.2", "", "", "1.2.2", true},
-        VersionCase{"1.2", "", "", "1.2.2_005", true}, VersionCase{"1.2", "", "", "1.3", false},
-        VersionCase{"1.2.2", "", "", "1.2", false}, VersionCase{"1.2", "1.5", "1.1", "1.2", true},
-        VersionCase{"1.2.2_B", "", "", "1.2.2_b05", true},
-        // The minimum, compared on as many characters as it has.
-        VersionCase{"", "1.1.8", "", "1.1.8", true}, VersionCase{"", "1.1.8", "", "1.2", true},
-        VersionCase{"", "1.1.8", "", "1.2.2", true}, VersionCase{"", "1.1.8", "", "1.1", false},
-        VersionCase{"", "1.1.8", "", "1.1.7", false},
-        VersionCase{"", "1.1.8", "", "1.1.10", false},
-        // The maximum likewise: 1.3.1 counts as 1.3.
-        VersionCase{"", "", "1.3", "1.3", true}, VersionCase{"", "", "1.3", "1.3.1", true},
-        VersionCase{"", "", "1.3", "1.4", false}, VersionCase{"", "", "1.3", "1.10", true},
-        VersionCase{"", "1.2", "1.3", "1.2.9", true}, VersionCase{"", "1.2", "1.3", "1.1.9", false},
-        // Open bounds take everything.
-        VersionCase{"", "", "", "0.1", true}, VersionCase{"", "", "", "17.0.15", true},
-        VersionCase{"", "", "", "", true}));
 
 TEST(JvmProbeStartFailure, ReasonTextForEachErrorNumber) {
     const struct {

@@ -318,7 +318,7 @@ std::vector<Case> cases() {
                    "trying current runtime in {A}, version 21",
                    "Unable to open jvmGood.txt",
                    "current runtime in {A} fits: false",
-                   "trying current runtime in {B}, version zulu-17",
+                   "trying current runtime in {B}, version 17",
                    "current runtime in {B} fits: true",
                    "Found correct version of JVM: {B}\\bin\\java.exe"};
         all.push_back(c);

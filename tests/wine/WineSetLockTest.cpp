@@ -1,7 +1,7 @@
 // The set's lock on Windows: one named mutex per directory, whatever spelling
 // of the directory a launcher was started with (case, 8.3 short name, a
-// trailing backslash, "..", a relative name), and one that the programs the
-// launcher starts never keep alive.
+// trailing backslash, "..", a relative name, a second drive letter), and one
+// that the programs the launcher starts never keep alive.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "support/FakeJvm.h"
+#include "support/MappedDrive.h"
 #include "support/Scratch.h"
 
 namespace pnd {
@@ -34,6 +35,8 @@ TEST(WineSetLock, IsOneLockForEverySpellingOfTheDirectory) {
     DWORD length = GetShortPathNameA(set.c_str(), shortName, sizeof shortName);
     ASSERT_TRUE(length > 0 && length < sizeof shortName);
     ASSERT_NE(set, std::string(shortName));
+    testing::MappedDrive drive(scratch.path());
+    ASSERT_FALSE(drive.drive().empty());
 
     bool busy = true;
     platform::SetLock* lock = platform::lockSet(set.c_str(), &busy);
@@ -47,7 +50,9 @@ TEST(WineSetLock, IsOneLockForEverySpellingOfTheDirectory) {
                                      shortName,
                                      lower(shortName),
                                      scratch.file("Other\\..\\Long Set Name"),
-                                     "Long Set Name"};  // relative to the current directory
+                                     "Long Set Name",  // relative to the current directory
+                                     drive.drive() + "\\Long Set Name",
+                                     drive.drive() + "\\LONG SET NAME\\"};
     for (const std::string& spelling : spellings) {
         busy = false;
         EXPECT_EQ(nullptr, platform::lockSet(spelling.c_str(), &busy)) << spelling;
