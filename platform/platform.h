@@ -33,6 +33,16 @@ bool replaceFile(const char* from, const char* to);
 // True when both paths name one existing file, however the names are spelt:
 // case, short (8.3) names, "." elements, other separators, links.
 bool sameFile(const char* first, const char* second);
+// What tells one file, as last written, from every other: the volume it lies
+// on, its index there and the time it was last written. A file made anew or
+// written again has another stamp. False when the file does not exist or they
+// cannot be read.
+struct FileStamp {
+    unsigned long long volume;
+    unsigned long long index;
+    unsigned long long writeTime;
+};
+bool fileStamp(const char* path, FileStamp* out);
 bool makeDirectory(const char* path);
 bool removeDirectory(const char* path);  // only when empty
 bool changeDirectory(const char* path);
