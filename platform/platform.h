@@ -33,6 +33,16 @@ bool replaceFile(const char* from, const char* to);
 // True when both paths name one existing file, however the names are spelt:
 // case, short (8.3) names, "." elements, other separators, links.
 bool sameFile(const char* first, const char* second);
+// What tells one file, as last written, from every other: the volume it lies
+// on, its index there and the time it was last written. A file made anew or
+// written again has another stamp. False when the file does not exist or they
+// cannot be read.
+struct FileStamp {
+    unsigned long long volume;
+    unsigned long long index;
+    unsigned long long writeTime;
+};
+bool fileStamp(const char* path, FileStamp* out);
 bool makeDirectory(const char* path);
 bool removeDirectory(const char* path);  // only when empty
 bool changeDirectory(const char* path);
@@ -111,7 +121,9 @@ bool putEnvironment(const char* assignment);
 
 // ---------------------------------------------------------------- processes
 
-enum SpawnMode { SpawnWait, SpawnNoWait };
+// SpawnWaitWatched waits as SpawnWait does, and while the program runs,
+// watchedProgramShowsWindow() looks at its windows.
+enum SpawnMode { SpawnWait, SpawnNoWait, SpawnWaitWatched };
 
 // Starts `program` (a full path) with `argv` (null-terminated; argv[0] is the
 // name the caller chooses). The child's command line is the elements joined
@@ -120,6 +132,12 @@ enum SpawnMode { SpawnWait, SpawnNoWait };
 // 8 not executable, 12 no memory, 22 invalid); otherwise 0 (the exit status
 // is never examined).
 int spawnProgram(SpawnMode mode, const char* program, const char* const* argv, int* errorNumber);
+
+// True while a program started with SpawnWaitWatched runs and has a visible
+// top-level window. Asked from another thread than the one that waits for
+// the program. False on the host, which has no windows, and on a Windows
+// that cannot tell a started program's process id.
+bool watchedProgramShowsWindow();
 
 // Runs a batch file the way Windows runs a .bat (through the command
 // interpreter) and waits for it. Same results as spawnProgram.
@@ -147,10 +165,20 @@ void setWakeWindow(void* window);
 void wakeWaits();
 // The wake message's number on Windows (WM_APP + 1); its wParam is 1.
 const unsigned WakeMessageNumber = 0x8001;
-// Sleeps until wakeWaits() or `milliseconds` have passed; true when woken.
-// Wakes are counted like messages: each one that came while nobody slept
-// ends one later sleep at once.
+// Sleeps until wakeWaits(), a change in the watched directory or
+// `milliseconds` have passed; true when woken. Wakes are counted like
+// messages: each one that came while nobody slept ends one later sleep at
+// once.
 bool sleepUntilWoken(unsigned milliseconds);
+
+// What other programs do to the semaphore files wakes the waits too: while a
+// directory is watched, a file that goes from it (deleted or renamed; on
+// Windows any change of a file name in it) wakes nextMessage and
+// sleepUntilWoken, as wakeWaits does. False when the system cannot watch it:
+// the waits then see such a change at their next tick. One directory at a
+// time; watching another one ends the watch of the first.
+bool watchDirectory(const char* directory);
+void stopWatchingDirectory();
 
 // ---------------------------------------------------------------- one run per set
 
@@ -194,6 +222,11 @@ RegistryKey* createRegistryKey(RegistryRoot root, const char* subkey);  // open 
 // Reads a value as text ("" names the default value). The type is not
 // examined. False when the value is missing or longer than capacity - 1.
 bool queryRegistryText(RegistryKey* key, const char* name, char* out, size_t capacity);
+// Reads a value of a text type: REG_SZ as it stands, REG_EXPAND_SZ with the
+// environment variables it names put in (%ProgramFiles%\Java). False when the
+// value is missing, of another type (a number, bytes), or longer than
+// capacity - 1 once expanded.
+bool queryRegistryString(RegistryKey* key, const char* name, char* out, size_t capacity);
 bool setRegistryText(RegistryKey* key, const char* name, const char* value);  // REG_SZ
 void closeRegistryKey(RegistryKey* key);
 
@@ -379,6 +412,13 @@ bool findExecutable(const char* document, const char* directory, Text<N>& out) {
 template <size_t N>
 bool queryRegistryText(RegistryKey* key, const char* name, Text<N>& out) {
     bool ok = queryRegistryText(key, name, out.buffer(), N);
+    if (ok) out.sync();
+    else out.clear();
+    return ok;
+}
+template <size_t N>
+bool queryRegistryString(RegistryKey* key, const char* name, Text<N>& out) {
+    bool ok = queryRegistryString(key, name, out.buffer(), N);
     if (ok) out.sync();
     else out.clear();
     return ok;

@@ -139,9 +139,11 @@ bool WaitEnd::metAfterMessage() {
                !semaphoreExists(showSemaphorePath().c_str());
     case GraceWait: {
         // A worker that has ended is done, even when its semaphore stayed.
+        // The grace period bridges the time until the installer shows its
+        // own window; once it does, the status dialog only stands in its way.
         bool over = messages_ >= GraceMessages - 1 ||
                     !semaphoreExists(launcherState.installSemaphorePath.c_str()) ||
-                    (worker_ && workerDone());
+                    (worker_ && workerDone()) || platform::watchedProgramShowsWindow();
         ++messages_;
         return over;
     }

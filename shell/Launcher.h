@@ -89,7 +89,8 @@ platform::Thread* startWorker(char* commandLine);
 
 enum WaitPhase { DisplayWait, GraceWait, HiddenWait };
 
-// The grace period ends at the latest with this many messages.
+// The grace period ends at the latest with this many messages; before, when
+// the worker is done or the installer it started shows a window.
 const int GraceMessages = 201;
 
 // How long a wait gives the worker's thread to end once the worker has done
