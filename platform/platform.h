@@ -33,6 +33,16 @@ bool replaceFile(const char* from, const char* to);
 // True when both paths name one existing file, however the names are spelt:
 // case, short (8.3) names, "." elements, other separators, links.
 bool sameFile(const char* first, const char* second);
+// What tells one file, as last written, from every other: the volume it lies
+// on, its index there and the time it was last written. A file made anew or
+// written again has another stamp. False when the file does not exist or they
+// cannot be read.
+struct FileStamp {
+    unsigned long long volume;
+    unsigned long long index;
+    unsigned long long writeTime;
+};
+bool fileStamp(const char* path, FileStamp* out);
 bool makeDirectory(const char* path);
 bool removeDirectory(const char* path);  // only when empty
 bool changeDirectory(const char* path);
@@ -204,6 +214,11 @@ RegistryKey* createRegistryKey(RegistryRoot root, const char* subkey);  // open 
 // Reads a value as text ("" names the default value). The type is not
 // examined. False when the value is missing or longer than capacity - 1.
 bool queryRegistryText(RegistryKey* key, const char* name, char* out, size_t capacity);
+// Reads a value of a text type: REG_SZ as it stands, REG_EXPAND_SZ with the
+// environment variables it names put in (%ProgramFiles%\Java). False when the
+// value is missing, of another type (a number, bytes), or longer than
+// capacity - 1 once expanded.
+bool queryRegistryString(RegistryKey* key, const char* name, char* out, size_t capacity);
 bool setRegistryText(RegistryKey* key, const char* name, const char* value);  // REG_SZ
 void closeRegistryKey(RegistryKey* key);
 
@@ -389,6 +404,13 @@ bool findExecutable(const char* document, const char* directory, Text<N>& out) {
 template <size_t N>
 bool queryRegistryText(RegistryKey* key, const char* name, Text<N>& out) {
     bool ok = queryRegistryText(key, name, out.buffer(), N);
+    if (ok) out.sync();
+    else out.clear();
+    return ok;
+}
+template <size_t N>
+bool queryRegistryString(RegistryKey* key, const char* name, Text<N>& out) {
+    bool ok = queryRegistryString(key, name, out.buffer(), N);
     if (ok) out.sync();
     else out.clear();
     return ok;

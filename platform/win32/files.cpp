@@ -44,7 +44,10 @@ bool replaceFile(const char* from, const char* to) {
     return DeleteFileA(to) && MoveFileA(from, to) != 0;
 }
 
-bool win32::fileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
+namespace {
+
+// What the system knows of a file or directory, whatever name reached it.
+bool fileInformation(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
     // No access right is asked for, so another program's open never refuses
     // this one; the 95/98 family does not know FILE_SHARE_DELETE.
@@ -55,8 +58,18 @@ bool win32::fileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
     if (file == INVALID_HANDLE_VALUE) return false;
     BOOL read = GetFileInformationByHandle(file, info);
     CloseHandle(file);
+    return read != 0;
+}
+
+unsigned long long joined(DWORD high, DWORD low) {
+    return ((unsigned long long)high << 32) | low;
+}
+
+}  // namespace
+
+bool win32::fileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
     // A file system that numbers no files gives index 0 to all of them.
-    return read && (info->nFileIndexHigh != 0 || info->nFileIndexLow != 0);
+    return fileInformation(path, info) && (info->nFileIndexHigh != 0 || info->nFileIndexLow != 0);
 }
 
 namespace {
@@ -84,6 +97,15 @@ bool sameFile(const char* first, const char* second) {
     return fullPathName(first, longFirst, sizeof longFirst) &&
            fullPathName(second, longSecond, sizeof longSecond) &&
            lstrcmpiA(longFirst, longSecond) == 0;
+}
+
+bool fileStamp(const char* path, FileStamp* out) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!fileInformation(path, &info)) return false;
+    out->volume = info.dwVolumeSerialNumber;
+    out->index = joined(info.nFileIndexHigh, info.nFileIndexLow);
+    out->writeTime = joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
+    return true;
 }
 
 bool makeDirectory(const char* path) { return CreateDirectoryA(path, NULL) != 0; }
