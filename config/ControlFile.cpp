@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "util/LogNames.h"
 #include "util/FileHelpers.h"
+#include "util/RunStamp.h"
 
 namespace pnd {
 
@@ -155,7 +156,7 @@ bool copyWithoutCarriageReturns(FILE* source, FILE* converted,
     return whole && !ferror(source);
 }
 
-const char* const ControlFile::FileName = "pnd.control";
+const char* const ControlFile::FileName = ControlFileName;
 
 bool ControlFile::load(Configuration& configuration) {
     if (!normalizeLineEndings(FileName)) return false;

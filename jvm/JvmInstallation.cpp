@@ -16,6 +16,7 @@
 #include "launch/CommandRunner.h"
 #include "platform/platform.h"
 #include "util/FileHelpers.h"
+#include "util/RunStamp.h"
 
 namespace pnd {
 
@@ -93,34 +94,90 @@ bool installSetJvm(const VersionRange& range, const char* version, const char* n
 
 JvmInstallation::JvmInstallation() : installed(false), foundExisting(false) {}
 
-void JvmInstallation::markExtraction(const char* installDirectory) {
-    PathText marker;
-    if (!workingFilePath(ExtractionMarker, marker)) return;
-    platform::File file(platform::openTextFile(marker.c_str(), "w"));
-    if (!file) return;
-    fputs(installDirectory, file);
-    fputc('\n', file);
+namespace {
+
+// __pndjvm.sem: the directory the self-extractor extracts into, then what
+// ties it to the run that chose it: the stamp of the control file that run
+// read, and the set's jvmVersion and jvmSelfExtractor. A line each.
+struct ExtractionMark {
+    PathText directory;
+    StampText stamp;
+    VersionText version;
+    PathText extractor;
+};
+
+// One whole line into `out`; false when it is missing, cut short by a kill,
+// or too long for `out`.
+template <size_t N>
+bool readMarkLine(FILE* file, Text<N>& out) {
+    char line[1000];
+    if (!fgets(line, sizeof line, file)) return false;
+    char* end = strchr(line, '\n');
+    if (!end) return false;
+    *end = '\0';
+    return out.set(line);
 }
 
-bool JvmInstallation::interruptedExtraction(PathText& installDirectory) {
+bool readMark(ExtractionMark& mark) {
     PathText marker;
     if (!workingFilePath(ExtractionMarker, marker) || !platform::fileExists(marker.c_str()))
         return false;
     platform::File file(platform::openTextFile(marker.c_str(), "r"));
-    if (!file) return false;
-    char line[1000];
-    bool read = fgets(line, sizeof line, file) != nullptr;
-    file.close();
-    if (!read) return false;
-    line[strcspn(line, "\n")] = '\0';
-    // A marker cut short by the kill, or a directory that is gone, leaves the
-    // choice to the usual rules.
-    if (!isAbsolute(line) || !platform::isDirectory(line) || !installDirectory.set(line)) {
-        installDirectory.clear();
+    return file && readMarkLine(file, mark.directory) && readMarkLine(file, mark.stamp) &&
+           readMarkLine(file, mark.version) && readMarkLine(file, mark.extractor);
+}
+
+void writeMark(const ExtractionMark& mark) {
+    PathText marker;
+    if (!workingFilePath(ExtractionMarker, marker)) return;
+    platform::File file(platform::openTextFile(marker.c_str(), "w"));
+    if (!file) return;
+    const char* lines[] = {mark.directory.c_str(), mark.stamp.empty() ? "none" : mark.stamp.c_str(),
+                           mark.version.c_str(), mark.extractor.c_str()};
+    for (const char* line : lines) {
+        fputs(line, file);
+        fputc('\n', file);
+    }
+}
+
+}  // namespace
+
+void carryExtractionMark(const char* before) {
+    ExtractionMark mark;
+    if (!before[0] || !readMark(mark) || !mark.stamp.equals(before)) return;
+    if (controlFileStamp(mark.stamp)) writeMark(mark);
+}
+
+void JvmInstallation::markExtraction(const char* installDirectory, const char* version,
+                                     const char* selfExtractor) {
+    ExtractionMark mark;
+    mark.directory.set(installDirectory);
+    controlFileStamp(mark.stamp);
+    mark.version.set(version);
+    mark.extractor.set(selfExtractor);
+    writeMark(mark);
+}
+
+bool JvmInstallation::interruptedExtraction(const char* version, const char* selfExtractor,
+                                            PathText& installDirectory) {
+    ExtractionMark mark;
+    if (!readMark(mark)) return false;
+    // A mark of another set, or of another JVM of this one, names a
+    // directory that holds what that extraction left, not this JVM.
+    StampText control;
+    if (!controlFileStamp(control) || !mark.stamp.equals(control.c_str()) ||
+        !mark.version.equals(version) || !mark.extractor.equals(selfExtractor)) {
+        logValue(logs::Install, "ignoring the mark of another JVM installation into",
+                 mark.directory.c_str());
         return false;
     }
+    // A directory that is gone leaves the choice to the usual rules.
+    if (!isAbsolute(mark.directory.c_str()) || !platform::isDirectory(mark.directory.c_str()))
+        return false;
+    installDirectory.set(mark.directory.c_str());
     logValue(logs::Install,
-             "extracting again into the directory of an interrupted installation:", line);
+             "extracting again into the directory of an interrupted installation:",
+             mark.directory.c_str());
     return true;
 }
 
@@ -275,7 +332,6 @@ bool JvmInstallation::chooseInstallDirectory(const VersionRange& range, const ch
                                              PathText& installDirectory, PathText& found,
                                              bool& existing) {
     existing = false;
-    if (interruptedExtraction(installDirectory)) return true;
     if (tryProgramFiles(range, version, name, commandName, installDirectory, found, existing))
         return true;
 
@@ -319,7 +375,8 @@ bool JvmInstallation::makeAbsolute(PathText& installDirectory) {
 }
 
 JvmInstallation::Extraction JvmInstallation::runSelfExtractor(const char* installDirectory,
-                                                              const char* selfExtractor) {
+                                                              const char* selfExtractor,
+                                                              const char* version) {
     CommandRunner* runner = new (std::nothrow) CommandRunner;
     if (!runner) return ExtractionAbandoned;
     PathText working;
@@ -339,7 +396,7 @@ JvmInstallation::Extraction JvmInstallation::runSelfExtractor(const char* instal
         delete runner;
         return ExtractionAbandoned;
     }
-    markExtraction(installDirectory);
+    markExtraction(installDirectory, version, selfExtractor);
     logValue(logs::Install, "installing jvm in", installDirectory);
 
     // The file the run found before it came here: the control file's
@@ -394,7 +451,9 @@ bool JvmInstallation::install(const VersionRange& range, const char* version, co
                               PathText& found, const char* windowsDirectoryArgument) {
     windowsDirectory.set(windowsDirectoryArgument);
     PathText installDirectory;
-    bool ok = chooseInstallDirectory(range, version, name, commandName, installDirectory, found,
+    foundExisting = false;
+    bool ok = interruptedExtraction(version, selfExtractor, installDirectory) ||
+              chooseInstallDirectory(range, version, name, commandName, installDirectory, found,
                                      foundExisting);
     logFlag(logs::Install, "found existing jvm directory", foundExisting);
     // An empty or relative base gives a directory relative to the working
@@ -403,7 +462,7 @@ bool JvmInstallation::install(const VersionRange& range, const char* version, co
     if (ok) ok = makeAbsolute(installDirectory);
 
     if (ok && !foundExisting) {
-        Extraction extraction = runSelfExtractor(installDirectory.c_str(), selfExtractor);
+        Extraction extraction = runSelfExtractor(installDirectory.c_str(), selfExtractor, version);
         // Nothing was extracted, nor marked: an earlier run's mark stays.
         if (extraction == ExtractionAbandoned) return false;
         ok = extraction == Extracted;

@@ -16,6 +16,12 @@ bool installSetJvm(const VersionRange& range, const char* version, const char* n
                    const char* selfExtractor, const char* homeDir, const char* windowsDirectory,
                    JvmChoice& choice);
 
+// After the run has rewritten pnd.control: a mark that an extraction of this
+// set left (its stamp is `before`, the control file's as this run found it)
+// is stamped with the rewritten file, so that it still holds for a start
+// after this run. Another mark is left as it is.
+void carryExtractionMark(const char* before);
+
 class JvmInstallation : public RuntimeRegistration {
 public:
     JvmInstallation();
@@ -43,7 +49,8 @@ public:
     // Abandoned: the directory could not be read or entered, and the
     // extraction was not marked.
     enum Extraction { Extracted, ExtractionFailed, ExtractionAbandoned };
-    Extraction runSelfExtractor(const char* installDirectory, const char* selfExtractor);
+    Extraction runSelfExtractor(const char* installDirectory, const char* selfExtractor,
+                                const char* version);
     // The JVM's home below the installation directory (the control file's
     // jvmHomeDir, "./" for below it), when the program lies there.
     bool findInstalledHome(const char* installDirectory, const char* homeDir,
@@ -52,9 +59,13 @@ public:
     // While the self-extractor runs, __pndjvm.sem of the working directory
     // names the directory it extracts into. A run killed before the JVM was
     // registered leaves it, and the next start extracts into that directory
-    // again instead of choosing another one beside what the dead run left.
-    void markExtraction(const char* installDirectory);
-    bool interruptedExtraction(PathText& installDirectory);
+    // again instead of choosing another one beside what the dead run left;
+    // only a start of the same set (the control file the mark names) for the
+    // same version and self-extractor, though.
+    void markExtraction(const char* installDirectory, const char* version,
+                        const char* selfExtractor);
+    bool interruptedExtraction(const char* version, const char* selfExtractor,
+                               PathText& installDirectory);
     void forgetExtraction();
 
     bool installed;

@@ -33,12 +33,30 @@ bool replaceFile(const char* from, const char* to);
 // True when both paths name one existing file, however the names are spelt:
 // case, short (8.3) names, "." elements, other separators, links.
 bool sameFile(const char* first, const char* second);
+// What tells one file, as last written, from every other: the volume it lies
+// on, its index there and the time it was last written. A file made anew or
+// written again has another stamp. False when the file does not exist or they
+// cannot be read.
+struct FileStamp {
+    unsigned long long volume;
+    unsigned long long index;
+    unsigned long long writeTime;
+};
+bool fileStamp(const char* path, FileStamp* out);
 bool makeDirectory(const char* path);
 bool removeDirectory(const char* path);  // only when empty
 bool changeDirectory(const char* path);
 // The process's current directory as the system reports it; false when it
 // does not fit or cannot be read (the buffer is then empty).
 bool currentDirectory(char* out, size_t capacity);
+// Makes the current directory one that the ANSI calls can name. Where the
+// wide-character calls show letters in its name that the ANSI code page does
+// not hold (the ANSI calls give them as '?' or as look-alikes, names that
+// lead nowhere), the current directory becomes its short (8.3) name. False
+// when that has none the code page holds either. True where there are no
+// wide-character calls (the 95/98 family, whose names are all ANSI names)
+// and on the host, whose names are bytes (but for its fault "ansi").
+bool ensureAnsiCurrentDirectory();
 
 // Text mode of the C runtime on both builds: "r", "w", "a" (and "r+" etc.)
 // write LF as CR LF, read CR LF as LF, and a read stops at Ctrl-Z.
@@ -103,7 +121,9 @@ bool putEnvironment(const char* assignment);
 
 // ---------------------------------------------------------------- processes
 
-enum SpawnMode { SpawnWait, SpawnNoWait };
+// SpawnWaitWatched waits as SpawnWait does, and while the program runs,
+// watchedProgramShowsWindow() looks at its windows.
+enum SpawnMode { SpawnWait, SpawnNoWait, SpawnWaitWatched };
 
 // Starts `program` (a full path) with `argv` (null-terminated; argv[0] is the
 // name the caller chooses). The child's command line is the elements joined
@@ -112,6 +132,12 @@ enum SpawnMode { SpawnWait, SpawnNoWait };
 // 8 not executable, 12 no memory, 22 invalid); otherwise 0 (the exit status
 // is never examined).
 int spawnProgram(SpawnMode mode, const char* program, const char* const* argv, int* errorNumber);
+
+// True while a program started with SpawnWaitWatched runs and has a visible
+// top-level window. Asked from another thread than the one that waits for
+// the program. False on the host, which has no windows, and on a Windows
+// that cannot tell a started program's process id.
+bool watchedProgramShowsWindow();
 
 // Runs a batch file the way Windows runs a .bat (through the command
 // interpreter) and waits for it. Same results as spawnProgram.
@@ -139,10 +165,20 @@ void setWakeWindow(void* window);
 void wakeWaits();
 // The wake message's number on Windows (WM_APP + 1); its wParam is 1.
 const unsigned WakeMessageNumber = 0x8001;
-// Sleeps until wakeWaits() or `milliseconds` have passed; true when woken.
-// Wakes are counted like messages: each one that came while nobody slept
-// ends one later sleep at once.
+// Sleeps until wakeWaits(), a change in the watched directory or
+// `milliseconds` have passed; true when woken. Wakes are counted like
+// messages: each one that came while nobody slept ends one later sleep at
+// once.
 bool sleepUntilWoken(unsigned milliseconds);
+
+// What other programs do to the semaphore files wakes the waits too: while a
+// directory is watched, a file that goes from it (deleted or renamed; on
+// Windows any change of a file name in it) wakes nextMessage and
+// sleepUntilWoken, as wakeWaits does. False when the system cannot watch it:
+// the waits then see such a change at their next tick. One directory at a
+// time; watching another one ends the watch of the first.
+bool watchDirectory(const char* directory);
+void stopWatchingDirectory();
 
 // ---------------------------------------------------------------- one run per set
 

@@ -6,6 +6,7 @@
 #include "run/Installation.h"
 #include "run/Manifest.h"
 #include "util/FileHelpers.h"
+#include "util/RunStamp.h"
 #include "util/StartDirectory.h"
 
 namespace pnd {
@@ -36,22 +37,36 @@ void removeEntry(void* context, const ManifestEntry& entry) {
 }  // namespace
 
 void Installation::markCompletion(bool ok) {
+    StampText control;
+    controlFileStamp(control);
     platform::File file(platform::openTextFile(CompletionMarkerName, "w"));
     if (!file) return;
     fputs(ok ? "ok\n" : "failed\n", file);
+    fputs(control.empty() ? "none" : control.c_str(), file);
+    fputc('\n', file);
 }
 
 bool Installation::completionPending(bool& ok) {
     if (!platform::fileExists(CompletionMarkerName)) return false;
     platform::File file(platform::openTextFile(CompletionMarkerName, "r"));
-    char line[16] = "";
+    char result[16] = "", stamp[80] = "";
     if (file) {
-        if (!fgets(line, sizeof line, file)) line[0] = '\0';
+        if (!fgets(result, sizeof result, file) || !fgets(stamp, sizeof stamp, file))
+            stamp[0] = '\0';
         file.close();
     }
     // A marker cut short by the kill counts as a failed run: its trace stays.
-    ok = strcmp(line, "ok\n") == 0;
-    return true;
+    ok = strcmp(result, "ok\n") == 0;
+    // The dead run's clean-up may have deleted the control file already;
+    // while it is there, it must be the one that run read.
+    if (!platform::fileExists(ControlFileName)) return true;
+    StampText control;
+    if (controlFileStamp(control) && control.size() + 1 == strlen(stamp) &&
+        strncmp(stamp, control.c_str(), control.size()) == 0 && stamp[control.size()] == '\n')
+        return true;
+    log(logs::Install, "__pndcomplete.sem is of another pnd.control: the set is installed anew");
+    platform::deleteFile(CompletionMarkerName);
+    return false;
 }
 
 void Installation::complete(bool ok) {

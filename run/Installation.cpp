@@ -3,9 +3,11 @@
 #include <new>
 
 #include "config/ControlFile.h"
+#include "jvm/JvmInstallation.h"
 #include "util/LogNames.h"
 #include "core/StatusDisplay.h"
 #include "platform/platform.h"
+#include "util/RunStamp.h"
 
 namespace pnd {
 
@@ -17,6 +19,10 @@ void Installation::endDisplay() {
 }
 
 bool Installation::runInstallation(bool quietMode, const char* destination) {
+    // The control file as this run finds it, before the run rewrites it: the
+    // markers a killed run of this set left name it.
+    StampText found;
+    controlFileStamp(found);
     bool ended = false;
     if (completionPending(ended)) {
         // A run killed in its clean-up has run the installer (or failed) and
@@ -38,6 +44,7 @@ bool Installation::runInstallation(bool quietMode, const char* destination) {
     bool pluginMode = false;
     if (ok) {
         ok = getConfiguration();
+        carryExtractionMark(found.c_str());
         platform::passedStep("configuration");
         if (ok)
             pluginMode = configuration.isPluginMode();

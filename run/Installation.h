@@ -51,8 +51,11 @@ public:
                          const char* javaCommand, const char* destination, bool quiet);
 
     // Completion and clean-up. The run's result goes to __pndcomplete.sem
-    // before its clean-up begins; the hand-off at the end of the process
-    // deletes it. A start that finds it finishes that clean-up.
+    // before its clean-up begins, with the stamp of the control file the run
+    // read; the hand-off at the end of the process deletes it. A start that
+    // finds it finishes that clean-up, unless pnd.control is there and is
+    // not that file: then a new set was unpacked, the marker is deleted and
+    // the set installed.
     void markCompletion(bool ok);
     bool completionPending(bool& ok);
     void complete(bool ok);

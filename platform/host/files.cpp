@@ -110,6 +110,17 @@ bool sameFile(const char* first, const char* second) {
            stat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
+bool fileStamp(const char* path, FileStamp* out) {
+    char p[HostPathCapacity];
+    struct stat info;
+    if (!hostPath(path, p, sizeof p) || stat(p, &info) != 0) return false;
+    out->volume = (unsigned long long)info.st_dev;
+    out->index = (unsigned long long)info.st_ino;
+    out->writeTime =
+        (unsigned long long)info.st_mtim.tv_sec * 1000000000ull + (unsigned long long)info.st_mtim.tv_nsec;
+    return true;
+}
+
 bool makeDirectory(const char* path) {
     char p[HostPathCapacity];
     return hostPath(path, p, sizeof p) && mkdir(p, 0777) == 0;
@@ -132,6 +143,12 @@ bool currentDirectory(char* out, size_t capacity) {
         return false;
     }
     return true;
+}
+
+bool ensureAnsiCurrentDirectory() {
+    char directory[HostPathCapacity];
+    return !(currentDirectory(directory, sizeof directory) &&
+             host::faultRequested("ansi", directory));
 }
 
 FILE* openBinaryFile(const char* path, const char* mode) {

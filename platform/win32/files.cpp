@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 
 #include "platform/platform.h"
 #include "platform/win32/shared.h"
@@ -44,7 +45,10 @@ bool replaceFile(const char* from, const char* to) {
     return DeleteFileA(to) && MoveFileA(from, to) != 0;
 }
 
-bool win32::fileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
+namespace {
+
+// What the system knows of a file or directory, whatever name reached it.
+bool fileInformation(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
     // No access right is asked for, so another program's open never refuses
     // this one; the 95/98 family does not know FILE_SHARE_DELETE.
@@ -55,8 +59,18 @@ bool win32::fileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
     if (file == INVALID_HANDLE_VALUE) return false;
     BOOL read = GetFileInformationByHandle(file, info);
     CloseHandle(file);
+    return read != 0;
+}
+
+unsigned long long joined(DWORD high, DWORD low) {
+    return ((unsigned long long)high << 32) | low;
+}
+
+}  // namespace
+
+bool win32::fileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
     // A file system that numbers no files gives index 0 to all of them.
-    return read && (info->nFileIndexHigh != 0 || info->nFileIndexLow != 0);
+    return fileInformation(path, info) && (info->nFileIndexHigh != 0 || info->nFileIndexLow != 0);
 }
 
 namespace {
@@ -86,6 +100,15 @@ bool sameFile(const char* first, const char* second) {
            lstrcmpiA(longFirst, longSecond) == 0;
 }
 
+bool fileStamp(const char* path, FileStamp* out) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!fileInformation(path, &info)) return false;
+    out->volume = info.dwVolumeSerialNumber;
+    out->index = joined(info.nFileIndexHigh, info.nFileIndexLow);
+    out->writeTime = joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
+    return true;
+}
+
 bool makeDirectory(const char* path) { return CreateDirectoryA(path, NULL) != 0; }
 
 bool removeDirectory(const char* path) { return RemoveDirectoryA(path) != 0; }
@@ -104,6 +127,42 @@ bool currentDirectory(char* out, size_t capacity) {
         return false;
     }
     return true;
+}
+
+namespace {
+
+// True when the ANSI code page holds every letter of `name`: its ANSI form
+// reads back as the same name. A letter outside it comes back as '?' or as
+// a look-alike (the Polish L with a stroke as a plain L in Windows-1252).
+bool ansiHolds(const WCHAR* name) {
+    char ansi[3 * MAX_PATH + 1];  // two bytes a letter in a DBCS, three in UTF-8
+    WCHAR back[MAX_PATH];
+    return WideCharToMultiByte(CP_ACP, 0, name, -1, ansi, sizeof ansi, NULL, NULL) != 0 &&
+           MultiByteToWideChar(CP_ACP, 0, ansi, -1, back, MAX_PATH) != 0 &&
+           wcscmp(back, name) == 0;
+}
+
+}  // namespace
+
+bool ensureAnsiCurrentDirectory() {
+    typedef DWORD(WINAPI * CurrentDirectoryFunction)(DWORD, LPWSTR);
+    typedef DWORD(WINAPI * ShortPathFunction)(LPCWSTR, LPWSTR, DWORD);
+    typedef BOOL(WINAPI * SetDirectoryFunction)(LPCWSTR);
+    // Looked up, not imported: the 95/98 family may lack them.
+    CurrentDirectoryFunction currentWide =
+        win32::lookUp<CurrentDirectoryFunction>(win32::kernel(), "GetCurrentDirectoryW");
+    ShortPathFunction shortWide =
+        win32::lookUp<ShortPathFunction>(win32::kernel(), "GetShortPathNameW");
+    SetDirectoryFunction setWide =
+        win32::lookUp<SetDirectoryFunction>(win32::kernel(), "SetCurrentDirectoryW");
+    WCHAR name[MAX_PATH];
+    // No wide-character calls, or only their stubs: every name is an ANSI name.
+    DWORD length = currentWide ? currentWide(MAX_PATH, name) : 0;
+    if (length == 0 || length >= MAX_PATH || ansiHolds(name)) return true;
+    WCHAR shortName[MAX_PATH];
+    length = shortWide ? shortWide(name, shortName, MAX_PATH) : 0;
+    return length > 0 && length < MAX_PATH && ansiHolds(shortName) && setWide &&
+           setWide(shortName);
 }
 
 FILE* openBinaryFile(const char* path, const char* mode) {

@@ -154,11 +154,24 @@ void stopTimer() {
 }
 
 bool nextMessage() {
+    HANDLE change = win32::watchedDirectoryChange();
+    DWORD changes = change ? 1 : 0;
     MSG message;
-    BOOL got = GetMessageA(&message, nullptr, 0, 0);
-    if (got == -1) return true;  // nothing fetched; the next tick comes
+    // MsgWaitForMultipleObjects wakes only for messages that come after the
+    // last look at the queue, so the queue is looked at first.
+    while (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        DWORD woken = MsgWaitForMultipleObjects(changes, &change, FALSE, INFINITE, QS_ALLINPUT);
+        if (woken == WAIT_OBJECT_0 + changes) continue;  // a message came
+        // A change in the watched directory wakes the waits as the worker's
+        // wake does, with its value. After a failed wait nothing was fetched.
+        if (woken == WAIT_OBJECT_0) {
+            FindNextChangeNotification(change);
+            theLastValue = TickTimer;
+        }
+        return true;
+    }
     theLastValue = message.wParam;
-    if (got == 0) return false;
+    if (message.message == WM_QUIT) return false;
     HWND dialog = theStatusDialog;
     if (!dialog || !IsDialogMessageA(dialog, &message)) {
         TranslateMessage(&message);

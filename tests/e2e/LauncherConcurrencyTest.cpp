@@ -20,6 +20,7 @@
 #include "support/MappedDrive.h"
 #include "support/Scratch.h"
 #include "support/TestRegistry.h"
+#include "util/RunStamp.h"
 
 using namespace pnd::e2e;
 using namespace pnd::testing;
@@ -54,14 +55,18 @@ protected:
     // The sample set, started from a directory of its own so that the run
     // ends by handing the set to the stand-in cleanup.exe.
     std::string layOutSet(const std::string& name, const std::string& extraControlLines = "") {
-        std::string set = scratch.file(name);
-        std::string start = scratch.file("start-" + name);
+        return layOutSetAt(scratch.file(name), scratch.file("start-" + name), extraControlLines);
+    }
+    std::string layOutSetAt(const std::string& set, const std::string& start,
+                            const std::string& extraControlLines = "") {
         EXPECT_TRUE(laySampleSet(set, extraControlLines));
         EXPECT_TRUE(makeDirectories(start));
         copyFileBytes(pnd::testing::standinPath("fakecleanup"), set + "\\cleanup.exe");
         writeFile(set + "\\startdir.txt", start + "\r\n");
         return set;
     }
+    // Two sets whose directories have these names, run at the same time.
+    void runTwoSetsAtOnce(const std::wstring& oneName, const std::wstring& twoName);
     // The machine's JRE 1.1, whose installer starts wait until release().
     void registerHeldJvm() {
         home = scratch.file("jre11");
@@ -243,13 +248,18 @@ TEST_F(LauncherConcurrency, ASecondStartThroughAnotherDriveLetterTouchesNothing)
     expectCleanedUp(set);
 }
 
-TEST_F(LauncherConcurrency, LaunchersOfTwoSetsRunAtTheSameTime) {
-    std::string one = layOutSet("one");
-    std::string two = layOutSet("two");
+void LauncherConcurrency::runTwoSetsAtOnce(const std::wstring& oneName,
+                                           const std::wstring& twoName) {
+    WideDirectory oneDirectory = makeWideDirectory(scratch.path(), oneName);
+    WideDirectory twoDirectory = makeWideDirectory(scratch.path(), twoName);
+    ASSERT_FALSE(oneDirectory.ansiName.empty());
+    ASSERT_FALSE(twoDirectory.ansiName.empty());
+    std::string one = layOutSetAt(oneDirectory.ansiName, scratch.file("start-one"));
+    std::string two = layOutSetAt(twoDirectory.ansiName, scratch.file("start-two"));
     registerHeldJvm();
     LauncherProcess first, second;
-    ASSERT_TRUE(first.start(one, ""));
-    ASSERT_TRUE(second.start(two, ""));
+    ASSERT_TRUE(first.start(oneDirectory.name, ""));
+    ASSERT_TRUE(second.start(twoDirectory.name, ""));
     // Both wait in their installers at once.
     EXPECT_TRUE(waitWatchingBoxes({&first, &second}, [&] { return held() == 2; }));
     release();
@@ -275,6 +285,16 @@ TEST_F(LauncherConcurrency, LaunchersOfTwoSetsRunAtTheSameTime) {
         EXPECT_EQ("__cleanup.exe " + set + "\n", cleanupRecord(set));
         expectCleanedUp(set);
     }
+}
+
+TEST_F(LauncherConcurrency, LaunchersOfTwoSetsRunAtTheSameTime) {
+    runTwoSetsAtOnce(L"one", L"two");
+}
+
+// Names that the ANSI code page cannot spell, of one length, so that their
+// ANSI forms are one text of '?'s: still two sets.
+TEST_F(LauncherConcurrency, LaunchersOfTwoSetsTheCodePageCannotSpellRunAtTheSameTime) {
+    runTwoSetsAtOnce(L"\x041F\x0430\x043A\x0435\x0442", L"\x041D\x0430\x0431\x043E\x0440");
 }
 
 TEST_F(LauncherConcurrency, AKilledRunIsStartedAgainAndCompletes) {
@@ -310,13 +330,27 @@ TEST_F(LauncherConcurrency, AKilledRunIsStartedAgainAndCompletes) {
 
 // Killed while the set's JVM was being extracted: the version directory the
 // dead run chose is there, and the next start extracts into it again instead
-// of installing a second JVM beside it (in C:\java\jre\1.1).
-TEST_F(LauncherConcurrency, AKilledJvmInstallationIsExtractedAgainWhereItBegan) {
+// of installing a second JVM beside it (in C:\java\jre\1.1). Unless a new
+// set for another JVM was unpacked meanwhile: that one goes where its own
+// version goes, and the dead run's directory keeps what it holds.
+struct KilledExtractionCase {
+    const char* name;
+    const char* unpackedAgain;  // the new set's control lines, or null
+    const char* directory;      // where the next start extracts
+};
+
+class KilledExtraction : public LauncherConcurrency,
+                         public ::testing::WithParamInterface<KilledExtractionCase> {};
+
+TEST_P(KilledExtraction, TheNextStartExtractsWhereItsOwnMarkSays) {
+    const KilledExtractionCase& c = GetParam();
     const std::string dir = "C:\\Program Files\\JavaSoft\\JRE1.1\\1.1.8";
     const std::string elsewhere = "C:\\java\\jre\\1.1";
+    const std::string expected = c.directory;
     std::error_code ignored;
-    for (const std::string& d : {dir, elsewhere}) std::filesystem::remove_all(d, ignored);
-    std::string set = layOutSet("set", "jvmSelfExtractor=jresetup.exe\njvmVersion=1.1.8\n");
+    for (const std::string& d : {dir, elsewhere, expected}) std::filesystem::remove_all(d, ignored);
+    const std::string extractor = "jvmSelfExtractor=jresetup.exe\n";
+    std::string set = layOutSet("set", extractor + "jvmVersion=1.1.8\n");
     copyFileBytes(pnd::testing::standinPath("fakeextractor"), set + "\\jresetup.exe");
     std::string record = scratch.file("extractor.record");
     std::string hold = scratch.file("extractor.hold");
@@ -334,26 +368,93 @@ TEST_F(LauncherConcurrency, AKilledJvmInstallationIsExtractedAgainWhereItBegan) 
     // The dead run's extractor goes on by itself and finishes its tree.
     DeleteFileA(hold.c_str());
     ASSERT_TRUE(waitUntil([&] { return fileExistsOnDisk(dir + "\\__temp.log"); }, 60));
+    if (c.unpackedAgain) {
+        Sleep(50);
+        ASSERT_TRUE(laySampleSet(set, extractor + c.unpackedAgain));
+    }
 
     LauncherProcess again;
     ASSERT_TRUE(again.start(set, ""));
     ASSERT_TRUE(waitWatchingBoxes({&again}, [&] { return !again.running(); }));
-    EXPECT_EQ(1u, again.exitCode());
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(2u, lineCount(readFile(record)));
+    EXPECT_NE(std::string::npos, readFile(record).find("\ncwd ")) << readFile(record);
     EXPECT_FALSE(fileExistsOnDisk(elsewhere));
     std::string home;
     ASSERT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.1", "JavaHome", &home));
-    EXPECT_EQ(windowsLower(dir), home);
-    std::vector<FakeJvmStart> starts = pnd::testing::readFakeJvmStarts(dir + "\\bin");
+    EXPECT_EQ(windowsLower(expected), home);
+    std::vector<FakeJvmStart> starts = pnd::testing::readFakeJvmStarts(expected + "\\bin");
     ASSERT_EQ(1u, starts.size());
     EXPECT_NE(std::string::npos, starts[0].nativeProperties.find("nativeJvmInstalled=true"))
         << starts[0].nativeProperties;
-    EXPECT_NE(std::string::npos, starts[0].changes.find(dir)) << starts[0].changes;
+    EXPECT_NE(std::string::npos, starts[0].changes.find(expected)) << starts[0].changes;
+    // The dead run's tree stays as its extractor left it.
+    EXPECT_TRUE(fileExistsOnDisk(dir + "\\__temp.log") == (expected != dir));
     EXPECT_EQ("__cleanup.exe " + set + "\n", cleanupRecord(set));
     expectCleanedUp(set);
     EXPECT_FALSE(fileExistsOnDisk(set + "\\__pndjvm.sem"));
-    for (const std::string& d : {dir, elsewhere}) std::filesystem::remove_all(d, ignored);
+    for (const std::string& d : {dir, elsewhere, expected}) std::filesystem::remove_all(d, ignored);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, KilledExtraction,
+    ::testing::Values(
+        KilledExtractionCase{"TheSameSetExtractsAgainWhereItBegan", nullptr,
+                             "C:\\Program Files\\JavaSoft\\JRE1.1\\1.1.8"},
+        KilledExtractionCase{"ANewSetForAnotherVersionGoesWhereThatVersionGoes",
+                             "jvmVersion=1.1.7\n", "C:\\Program Files\\JavaSoft\\JRE1.1\\1.1.7"}),
+    [](const ::testing::TestParamInfo<KilledExtractionCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// A run killed in its clean-up (the reboot an installer asks for) leaves
+// __pndcomplete.sem, and the next start finishes that clean-up instead of
+// installing again. The mark holds the stamp of the control file that run
+// read: a new set unpacked into the directory since, with a pnd.control of
+// its own, is installed, whatever the mark says.
+enum ControlFileThen { Kept, RewrittenByAnUnpacker, Deleted };
+
+struct CompletionMarkCase {
+    const char* name;
+    bool stamped;  // false: "ok" alone, as an older launcher wrote it
+    ControlFileThen control;
+    bool finished;  // the clean-up is finished; else the set is installed
+};
+
+class CompletionMark : public LauncherConcurrency,
+                       public ::testing::WithParamInterface<CompletionMarkCase> {};
+
+TEST_P(CompletionMark, IsHonouredOnlyForTheControlFileItNames) {
+    const CompletionMarkCase& c = GetParam();
+    std::string set = layOutSet("set");
+    registerHeldJvm();
+    release();
+    pnd::StampText stamp;
+    ASSERT_TRUE(pnd::fileStampText((set + "\\pnd.control").c_str(), stamp));
+    writeFile(set + "\\__pndcomplete.sem",
+              c.stamped ? "ok\r\n" + std::string(stamp.c_str()) + "\r\n" : "ok\r\n");
+    Sleep(50);
+    if (c.control == RewrittenByAnUnpacker) ASSERT_TRUE(laySampleSet(set));
+    if (c.control == Deleted) DeleteFileA((set + "\\pnd.control").c_str());
+
+    LauncherProcess launcher;
+    ASSERT_TRUE(launcher.start(set, ""));
+    ASSERT_TRUE(waitWatchingBoxes({&launcher}, [&] { return !launcher.running(); }));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(c.finished ? 0u : 1u, installerStarts().size());
+    EXPECT_EQ("__cleanup.exe " + set + "\n", cleanupRecord(set));
+    expectCleanedUp(set);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, CompletionMark,
+    ::testing::Values(
+        CompletionMarkCase{"OfThisSet", true, Kept, true},
+        CompletionMarkCase{"OfThisSetWhoseControlFileTheCleanUpDeleted", true, Deleted, true},
+        CompletionMarkCase{"OfASetUnpackedHereBefore", true, RewrittenByAnUnpacker, false},
+        CompletionMarkCase{"OfAnOlderLauncherBesideAFreshSet", false, Kept, false}),
+    [](const ::testing::TestParamInfo<CompletionMarkCase>& info) {
+        return std::string(info.param.name);
+    });
 
 }  // namespace

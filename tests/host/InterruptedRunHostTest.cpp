@@ -51,19 +51,9 @@ public:
 
     void layOut() const {
         fs::remove_all(root_);
-        fs::create_directories(set() + "/META-INF");
         fs::create_directories(root_ + "/start");
         fs::create_directories(root_ + "/windows");
-        std::string control = readFile(std::string(PND_SOURCE_DIR) + "/sample/set/pnd.control");
-        if (kind_ == SelfExtractor) control += "jvmSelfExtractor=jresetup.exe\njvmVersion=1.1.8\n";
-        writeFile(set() + "/pnd.control", control);
-        writeFile(set() + "/META-INF/MANIFEST.MF",
-                  readFile(std::string(PND_SOURCE_DIR) + "/sample/set/META-INF/MANIFEST.MF"));
-        writeFile(set() + "/readme.txt", "the set's readme\r\n");
-        writeFile(set() + "/TestJvm.class", "placeholder class");
-        writeFile(set() + "/install.jar", "installer archive");
-        writeFile(set() + "/cleanup.exe", "cleanup program");
-        writeFile(set() + "/startdir.txt", root_ + "/start\r\n");
+        unpackSet();
 
         std::string registry =
             "REGEDIT4\n\n"
@@ -86,6 +76,22 @@ public:
                         "\"ProgramFilesDir\"=\"\"\n\n";
         }
         writeFile(root_ + "/registry.reg", registry);
+    }
+
+    // The set's files, as an unpacker writes them over whatever the directory
+    // holds.
+    void unpackSet() const {
+        fs::create_directories(set() + "/META-INF");
+        std::string control = readFile(std::string(PND_SOURCE_DIR) + "/sample/set/pnd.control");
+        if (kind_ == SelfExtractor) control += "jvmSelfExtractor=jresetup.exe\njvmVersion=1.1.8\n";
+        writeFile(set() + "/pnd.control", control);
+        writeFile(set() + "/META-INF/MANIFEST.MF",
+                  readFile(std::string(PND_SOURCE_DIR) + "/sample/set/META-INF/MANIFEST.MF"));
+        writeFile(set() + "/readme.txt", "the set's readme\r\n");
+        writeFile(set() + "/TestJvm.class", "placeholder class");
+        writeFile(set() + "/install.jar", "installer archive");
+        writeFile(set() + "/cleanup.exe", "cleanup program");
+        writeFile(set() + "/startdir.txt", root_ + "/start\r\n");
     }
 
     Settings settings() const {
@@ -243,6 +249,38 @@ INSTANTIATE_TEST_SUITE_P(
         for (char ch : info.param.step) name += ch == '-' ? '_' : ch;
         return name;
     });
+
+// A run killed in its clean-up (say by the reboot its installer asked for),
+// then a new set unpacked into the same directory: what the dead run left
+// for its own clean-up is not the new set's, which is installed as by an
+// uninterrupted run.
+class KilledInCleanUpThenUnpackedAgain : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(KilledInCleanUpThenUnpackedAgain, TheNewSetIsInstalled) {
+    ScratchDirectory scratch;
+    Machine machine(scratch.file("machine"), RegisteredJvm);
+    machine.layOut();
+    ASSERT_FALSE(machine.run().killed);
+    std::map<std::string, std::string> uninterrupted = machine.state();
+
+    machine.layOut();
+    ASSERT_TRUE(machine.run(GetParam()).killed) << "the run never passed " << GetParam();
+    machine.unpackSet();
+    Outcome again = machine.run();
+    EXPECT_FALSE(again.killed);
+    EXPECT_EQ(2u, pnd::testing::readFakeJvmStarts(machine.jvmBin()).size());
+    std::string diff = differences(uninterrupted, machine.state());
+    EXPECT_TRUE(diff.empty()) << diff;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStepOfTheCleanUp, KilledInCleanUpThenUnpackedAgain,
+                         ::testing::Values("ran", "installation-files", "trace-ended",
+                                           "logs-copied", "complete", "run", "worker"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name;
+                             for (char ch : info.param) name += ch == '-' ? '_' : ch;
+                             return name;
+                         });
 
 // ------------------------------------------------------------ one run per set
 

@@ -16,6 +16,7 @@
 
 #include "core/Component.h"
 #include "platform/platform.h"
+#include "jvm/JvmInstallation.h"
 #include "run/Installation.h"
 #include "support/BoxRecorder.h"
 #include "support/Environment.h"
@@ -23,6 +24,7 @@
 #include "support/Scratch.h"
 #include "support/TestRegistry.h"
 #include "util/FileHelpers.h"
+#include "util/RunStamp.h"
 #include "base/Text.h"
 
 namespace fs = std::filesystem;
@@ -258,35 +260,110 @@ TEST(JvmInstallRun, AHomeDirectoryBelowTheInstallationIsFollowed) {
 // and its mark, __pndjvm.sem. The usual choice would pass that directory over
 // (it may hold another installation) and install a second JVM elsewhere; the
 // next start extracts into it again instead. A mark whose directory is gone
-// leaves the usual choice.
-TEST(JvmInstallRun, TheDirectoryOfAnInterruptedExtractionIsUsedAgain) {
-    for (bool directoryThere : {true, false}) {
-        SCOPED_TRACE(directoryThere ? "directory there" : "directory gone");
-        const std::string dir = "C:\\Program Files\\JavaSoft\\JRE1.1\\1.1.3";
-        const std::string elsewhere = "C:\\java\\jre\\1.1";
-        InstallWorld world({dir, elsewhere});
-        if (directoryThere) fs::create_directories(onDisk(dir + "\\bin"));
-        writeFile(world.file("__pndjvm.sem"), dir + "\r\n");
-        Variable jvm("PND_FAKEJVM", standinPath("fakejvm"));
-        Variable version("PND_FAKEJVM_VERSION", "1.1.3");
-        Variable record("PND_FAKEEXTRACTOR_RECORD", world.record);
+// leaves the usual choice. So does a mark that is not this run's to follow:
+// one of another JVM (version, self-extractor), one left before another set
+// was unpacked here (its pnd.control), one of an older launcher that named
+// only the directory.
+struct ExtractionMarkCase {
+    const char* name;
+    bool directoryThere;
+    const char* markedVersion;
+    const char* markedExtractor;
+    bool setUnpackedAgain;
+    bool directoryOnly;
+    bool followed;
+};
 
-        pnd::Installation installation;
-        ASSERT_TRUE(install(world, installation, pnd::VersionRange("1.1", "", ""), "1.1.3"));
-        std::vector<std::string> runs = world.extractorRuns();
-        ASSERT_EQ(1u, runs.size());
-        // Gone, the directory is the usual first choice again.
-        EXPECT_TRUE(fs::equivalent(runs[0], onDisk(dir)));
-        EXPECT_EQ(dir, installation.jvmHome.c_str());
-        EXPECT_FALSE(fs::exists(onDisk(elsewhere)));
-        expectRegistered(world, "1.1", installation.jvmHome.c_str());
-        EXPECT_NE(std::string::npos, readFile(world.file("native.properties")).find("=true"));
-        EXPECT_FALSE(fs::exists(world.file("__pndjvm.sem")));
-        std::string log = logText(world.file("jinstall.log"));
-        EXPECT_EQ(directoryThere,
-                  log.find("extracting again into the directory of an interrupted installation: " +
-                           dir + "\n") != std::string::npos)
-            << log;
+class JvmInstallMark : public ::testing::TestWithParam<ExtractionMarkCase> {};
+
+TEST_P(JvmInstallMark, OnlyThisSetsMarkForThisJvmIsFollowed) {
+    const ExtractionMarkCase& c = GetParam();
+    const std::string dir = "C:\\Program Files\\JavaSoft\\JRE1.1\\1.1.3";
+    const std::string elsewhere = "C:\\java\\jre\\1.1";
+    InstallWorld world({dir, elsewhere});
+    if (c.directoryThere) fs::create_directories(onDisk(dir + "\\bin"));
+    writeFile(world.file("pnd.control"), "jvmVersion=1.1.3\r\n");
+    {
+        pnd::JvmInstallation killed;
+        killed.markExtraction(dir.c_str(), c.markedVersion, c.markedExtractor);
+    }
+    if (c.directoryOnly) writeFile(world.file("__pndjvm.sem"), dir + "\r\n");
+    if (c.setUnpackedAgain) {
+        // Later, as an unpacker would: a new file of the same text.
+        pnd::platform::sleepMilliseconds(50);
+        fs::remove(world.file("pnd.control"));
+        writeFile(world.file("pnd.control"), "jvmVersion=1.1.3\r\n");
+    }
+    Variable jvm("PND_FAKEJVM", standinPath("fakejvm"));
+    Variable version("PND_FAKEJVM_VERSION", "1.1.3");
+    Variable record("PND_FAKEEXTRACTOR_RECORD", world.record);
+
+    pnd::Installation installation;
+    ASSERT_TRUE(install(world, installation, pnd::VersionRange("1.1", "", ""), "1.1.3"));
+    std::vector<std::string> runs = world.extractorRuns();
+    ASSERT_EQ(1u, runs.size());
+    // Gone, the directory is the usual first choice again; there, the usual
+    // choice passes it over.
+    const std::string& expected = c.followed || !c.directoryThere ? dir : elsewhere;
+    EXPECT_TRUE(fs::equivalent(runs[0], onDisk(expected))) << runs[0];
+    EXPECT_EQ(expected, installation.jvmHome.c_str());
+    expectRegistered(world, "1.1", installation.jvmHome.c_str());
+    EXPECT_NE(std::string::npos, readFile(world.file("native.properties")).find("=true"));
+    EXPECT_FALSE(fs::exists(world.file("__pndjvm.sem")));
+    std::string log = logText(world.file("jinstall.log"));
+    EXPECT_EQ(c.followed && c.directoryThere,
+              log.find("extracting again into the directory of an interrupted installation: " +
+                       dir + "\n") != std::string::npos)
+        << log;
+    bool ignored = !c.followed && !c.directoryOnly;
+    EXPECT_EQ(ignored, log.find("ignoring the mark of another JVM installation into " + dir +
+                                "\n") != std::string::npos)
+        << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, JvmInstallMark,
+    ::testing::Values(
+        ExtractionMarkCase{"ThisSetsMark", true, "1.1.3", "jresetup.exe", false, false, true},
+        ExtractionMarkCase{"ItsDirectoryGone", false, "1.1.3", "jresetup.exe", false, false, true},
+        ExtractionMarkCase{"AnotherVersion", true, "1.1.2", "jresetup.exe", false, false, false},
+        ExtractionMarkCase{"AnotherSelfExtractor", true, "1.1.3", "jre113.exe", false, false,
+                           false},
+        ExtractionMarkCase{"BeforeANewSetWasUnpacked", true, "1.1.3", "jresetup.exe", true, false,
+                           false},
+        ExtractionMarkCase{"OfAnOlderLauncher", true, "1.1.3", "jresetup.exe", false, true,
+                           false}),
+    [](const ::testing::TestParamInfo<ExtractionMarkCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// A run that rewrites pnd.control carries the mark of its own set over to the
+// rewritten file, so that a start after a second kill still follows it; a
+// mark of another set is left as it is.
+TEST(JvmInstallMarkCarry, ThisSetsMarkFollowsTheRewrittenControlFile) {
+    for (bool ours : {true, false}) {
+        SCOPED_TRACE(ours ? "this set's mark" : "another set's mark");
+        ScratchDirectory scratch;
+        writeFile(scratch.file("pnd.control"), "jvmVersion=1.1.3\r\n");
+        pnd::StampText before;
+        ASSERT_TRUE(pnd::controlFileStamp(before));
+        pnd::JvmInstallation().markExtraction("C:\\jvm", "1.1.3", "jresetup.exe");
+        std::string mark = readFile(scratch.file("__pndjvm.sem"));
+        if (!ours) before.set("another stamp");
+
+        pnd::platform::sleepMilliseconds(50);
+        fs::remove(scratch.file("pnd.control"));
+        writeFile(scratch.file("pnd.control"), "jvmVersion=1.1.3\r\n");
+        pnd::StampText after;
+        ASSERT_TRUE(pnd::controlFileStamp(after));
+        pnd::carryExtractionMark(before.c_str());
+
+        std::string carried = readFile(scratch.file("__pndjvm.sem"));
+        if (ours)
+            EXPECT_EQ("C:\\jvm\r\n" + std::string(after.c_str()) + "\r\n1.1.3\r\njresetup.exe\r\n",
+                      carried);
+        else
+            EXPECT_EQ(mark, carried);
     }
 }
 
