@@ -49,6 +49,14 @@ bool changeDirectory(const char* path);
 // The process's current directory as the system reports it; false when it
 // does not fit or cannot be read (the buffer is then empty).
 bool currentDirectory(char* out, size_t capacity);
+// Makes the current directory one that the ANSI calls can name. Where the
+// wide-character calls show letters in its name that the ANSI code page does
+// not hold (the ANSI calls give them as '?' or as look-alikes, names that
+// lead nowhere), the current directory becomes its short (8.3) name. False
+// when that has none the code page holds either. True where there are no
+// wide-character calls (the 95/98 family, whose names are all ANSI names)
+// and on the host, whose names are bytes (but for its fault "ansi").
+bool ensureAnsiCurrentDirectory();
 
 // Text mode of the C runtime on both builds: "r", "w", "a" (and "r+" etc.)
 // write LF as CR LF, read CR LF as LF, and a read stops at Ctrl-Z.

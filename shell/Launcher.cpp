@@ -28,6 +28,22 @@ void prepareLauncherState(PathText& workingDirectory) {
     buildSemaphorePaths(workingDirectory.c_str());
 }
 
+bool enterNameableWorkingDirectory() {
+    if (platform::ensureAnsiCurrentDirectory()) return true;
+    // The working directory is not remembered: the logs' bare names then mean
+    // files of the current directory, which the system still finds by itself.
+    PathText shown;
+    currentDirectory(shown);
+    Component component;
+    component.logErrorValue("Working directory cannot be named in the system's code page:",
+                            shown.c_str());
+    component.showError(
+        "The name of the installation directory holds characters that this system cannot "
+        "show to the installer. Move the installation files to a directory with a plain "
+        "name, such as C:\\Setup, and start again.");
+    return false;
+}
+
 // ------------------------------------------------------------ one run per set
 
 bool claimSet(const char* workingDirectory, platform::SetLock** lock) {

@@ -22,6 +22,12 @@ bool buildSemaphorePaths(const char* workingDirectory);
 // the semaphore paths from it.
 void prepareLauncherState(PathText& workingDirectory);
 
+// Makes the working directory one that the launcher's file calls can name:
+// a name with letters outside the ANSI code page gives way to the short
+// (8.3) name. False, after an error line and the error box, when it has no
+// such name: the launcher then ends at once, with the exit code 1.
+bool enterNameableWorkingDirectory();
+
 // readStartDirectory (util/StartDirectory.h) reads startdir.txt.
 
 // Detects the user's language and copies its wait text.

@@ -29,6 +29,7 @@ void writeWaitText(const char* text);
 //   int exitCode();         the pump's, once the waits are over
 template <class Front>
 int runLauncher(Front& front, char* commandLine) {
+    if (!enterNameableWorkingDirectory()) return 1;
     PathText workingDirectory;
     PathText startDirectory;
     prepareLauncherState(workingDirectory);

@@ -164,6 +164,31 @@ TEST_F(LauncherMainRoad, SetBelowADirectoryWithBlanksProvesTheJvmAndStartsTheIns
     EXPECT_TRUE(fs::equivalent(fs::path(set), fs::path(starts[0].currentDirectory)));
 }
 
+// A set unpacked below a name in letters that the ANSI code page does not
+// hold (a Cyrillic user name on a Western Windows): the launcher works in
+// the directory's short name, which its ANSI calls can take.
+TEST_F(LauncherMainRoad, SetInADirectoryTheCodePageCannotSpellRunsByItsShortName) {
+    WideDirectory set = makeWideDirectory(scratch.path(), L"\x041F\x0430\x043A\x0435\x0442");
+    ASSERT_FALSE(set.ansiName.empty());
+    ASSERT_NE(std::string::npos, set.ansiName.find('~')) << set.ansiName;
+    layOutSet("", set.ansiName);
+    std::string home = registerJvm();
+    ASSERT_EQ(std::vector<std::string>{}, pnd::e2e::runToEnd(launcher, set.name, ""))
+        << "errors.log: " << readFile(set.ansiName + "\\errors.log");
+
+    std::vector<pnd::testing::FakeJvmTestRun> runs =
+        pnd::testing::readFakeJvmTestRuns(home + "\\bin");
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ("javaw.exe -cp . TestJvm " + set.ansiName, runs[0].commandLine);
+    std::vector<FakeJvmStart> starts = pnd::testing::readFakeJvmStarts(home + "\\bin");
+    ASSERT_EQ(1u, starts.size());
+    EXPECT_EQ("javaw.exe -cp install.jar SampleInstaller", starts[0].commandLine);
+    EXPECT_TRUE(fs::equivalent(fs::path(set.ansiName), fs::path(starts[0].currentDirectory)));
+    for (const char* name : {"native.properties", "__pndinstall.sem", "__pndshow.sem",
+                             "errors.log", "jinstall.sem", "jinstall.log", "install.jar"})
+        EXPECT_FALSE(fileExistsOnDisk(set.ansiName + "\\" + name)) << name;
+}
+
 // The quiet destination reaches the installer as one argument, with every
 // word it holds.
 TEST_F(LauncherMainRoad, QuietModeHandsTheWholeDestinationToTheInstaller) {
