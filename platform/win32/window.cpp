@@ -18,7 +18,6 @@ const UINT TickMilliseconds = 100;
 HWND theMainWindow;
 HWND theStatusDialog;  // null once it is gone
 UINT_PTR theTimer;
-WPARAM theLastValue;
 
 // The metrics are read afresh for each window moved.
 void place(HWND window, int width, int height) {
@@ -157,7 +156,6 @@ bool nextMessage() {
     MSG message;
     BOOL got = GetMessageA(&message, nullptr, 0, 0);
     if (got == -1) return true;  // nothing fetched; the next tick comes
-    theLastValue = message.wParam;
     if (got == 0) return false;
     HWND dialog = theStatusDialog;
     if (!dialog || !IsDialogMessageA(dialog, &message)) {
@@ -172,7 +170,6 @@ void hideWindows() {
     if (theMainWindow) ShowWindow(theMainWindow, SW_HIDE);
 }
 
-int lastMessageValue() { return static_cast<int>(theLastValue); }
 
 }  // namespace platform
 }  // namespace pnd
