@@ -64,7 +64,7 @@ bool readHome(RootWalk& walk, const char* key, const char* version) {
         if (length < name.capacity()) {
             name.set(names);
             name.cut(length);
-            platform::queryRegistryText(opened, name.c_str(), home);
+            platform::queryRegistryString(opened, name.c_str(), home);
         }
         names += length + (end ? 1 : 0);
     }
@@ -80,7 +80,7 @@ bool readHome(RootWalk& walk, const char* key, const char* version) {
         walk.search.log(logs::Install, message.c_str());
         return true;
     }
-    walk.search.addHome(home.c_str(), version, place.c_str(), walk.homes);
+    walk.search.addHome(home.c_str(), version, place.c_str(), false, walk.homes);
     return true;
 }
 
@@ -201,16 +201,20 @@ void CurrentRuntimeSearch::collectHomes(RuntimeHomes& homes) {
         }
     }
     const char* javaHome = platform::getEnvironment("JAVA_HOME");
-    if (!javaHome || !*javaHome) return;
-    if (strlen(javaHome) >= PathText::capacity()) {
+    if (!javaHome) return;
+    // Set by hand, it often keeps the quotes of a path with blanks.
+    size_t length = strlen(javaHome);
+    bool quoted = length >= 2 && javaHome[0] == '"' && javaHome[length - 1] == '"';
+    PathText home;
+    if (!home.format("%.*s", (int)(quoted ? length - 2 : length), javaHome + (quoted ? 1 : 0))) {
         logValue(logs::Install, "runtime home too long in JAVA_HOME:", javaHome);
         return;
     }
-    addHome(javaHome, "", "JAVA_HOME", homes);
+    if (!home.empty()) addHome(home.c_str(), "", "JAVA_HOME", true, homes);
 }
 
 void CurrentRuntimeSearch::addHome(const char* home, const char* version, const char* place,
-                                   RuntimeHomes& homes) {
+                                   bool fromJavaHome, RuntimeHomes& homes) {
     // Installers write homes with and without a trailing backslash.
     PathText trimmed(home);
     while (trimmed.size() > 1 && trimmed.last() == '\\') trimmed.cut(trimmed.size() - 1);
@@ -219,15 +223,38 @@ void CurrentRuntimeSearch::addHome(const char* home, const char* version, const 
     log(logs::Install, message.c_str());
     for (size_t i = 0; i < homes.count; ++i)
         if (homes.entries[i].home.equalsIgnoreCase(trimmed.c_str())) return;
-    if (homes.count == RuntimeHomeCapacity) {
+    RuntimeHome added;
+    added.home.set(trimmed.c_str());
+    added.fromJavaHome = fromJavaHome;
+    if (!readReleaseVersion(trimmed.c_str(), added.version) &&
+        !added.version.set(versionInName(version)))
+        added.version.clear();
+    if (homes.count == RuntimeHomeCapacity && !makeRoom(homes, added)) {
         logValue(logs::Install, "too many runtime homes, left out:", trimmed.c_str());
         return;
     }
-    RuntimeHome& entry = homes.entries[homes.count++];
-    entry.home.set(trimmed.c_str());
-    if (!readReleaseVersion(trimmed.c_str(), entry.version) &&
-        !entry.version.set(versionInName(version)))
-        entry.version.clear();
+    homes.entries[homes.count++] = added;
+}
+
+bool CurrentRuntimeSearch::makeRoom(RuntimeHomes& homes, const RuntimeHome& added) {
+    // Of homes of equal version, the one found last is the one tried last.
+    size_t oldest = homes.count;
+    for (size_t i = homes.count; i-- > 0;) {
+        const RuntimeHome& entry = homes.entries[i];
+        if (!entry.fromJavaHome &&
+            (oldest == homes.count ||
+             compareVersions(entry.version.c_str(), homes.entries[oldest].version.c_str()) < 0))
+            oldest = i;
+    }
+    if (oldest == homes.count) return false;
+    if (!added.fromJavaHome &&
+        compareVersions(added.version.c_str(), homes.entries[oldest].version.c_str()) <= 0)
+        return false;
+    logValue(logs::Install, "too many runtime homes, left out:",
+             homes.entries[oldest].home.c_str());
+    for (size_t i = oldest + 1; i < homes.count; ++i) homes.entries[i - 1] = homes.entries[i];
+    --homes.count;
+    return true;
 }
 
 bool CurrentRuntimeSearch::tryHome(const RuntimeHome& candidate, const VersionRange& range,

@@ -40,9 +40,11 @@ bool readReleaseVersion(const char* home, RuntimeVersionText& version);
 struct RuntimeHome {
     PathText home;
     RuntimeVersionText version;
+    bool fromJavaHome = false;
 };
 
-// The homes the search tries; more than fit are left out, never overrun.
+// The homes the search tries; when more are found than fit, the oldest are
+// left out (never the one JAVA_HOME names), never overrun.
 const size_t RuntimeHomeCapacity = 32;
 struct RuntimeHomes {
     RuntimeHome entries[RuntimeHomeCapacity];
@@ -61,8 +63,15 @@ public:
     void collectHomes(RuntimeHomes& homes);
     bool tryHome(const RuntimeHome& candidate, const VersionRange& range, PathText& commandName,
                  PathText& found);
-    // Adds a home unless it is listed already or the list is full.
-    void addHome(const char* home, const char* version, const char* place, RuntimeHomes& homes);
+    // Adds a home unless it is listed already. In a full list it takes the
+    // place of the oldest home when it is newer, or when JAVA_HOME names it.
+    void addHome(const char* home, const char* version, const char* place, bool fromJavaHome,
+                 RuntimeHomes& homes);
+
+private:
+    // Leaves out the oldest home that JAVA_HOME does not name, when `added`
+    // is newer or JAVA_HOME names it; false when `added` is to be left out.
+    bool makeRoom(RuntimeHomes& homes, const RuntimeHome& added);
 };
 
 }  // namespace pnd

@@ -153,8 +153,11 @@ bool InstallerLaunch::startInstaller(const char* program, const char* const* arg
     releaseShowSemaphore();
     platform::passedStep("display-ended");
 
+    // Watched: the installer's first window ends the status dialog's grace
+    // period.
     int errorNumber = 0;
-    if (platform::spawnProgram(platform::SpawnWait, program, arguments, &errorNumber) == -1) {
+    if (platform::spawnProgram(platform::SpawnWaitWatched, program, arguments, &errorNumber) ==
+        -1) {
         LongText reason;
         reason.format("Error running JVM: %s", startFailureReason(errorNumber));
         logger_.logErrorFlag(reason.c_str(), false);

@@ -49,6 +49,14 @@ bool changeDirectory(const char* path);
 // The process's current directory as the system reports it; false when it
 // does not fit or cannot be read (the buffer is then empty).
 bool currentDirectory(char* out, size_t capacity);
+// Makes the current directory one that the ANSI calls can name. Where the
+// wide-character calls show letters in its name that the ANSI code page does
+// not hold (the ANSI calls give them as '?' or as look-alikes, names that
+// lead nowhere), the current directory becomes its short (8.3) name. False
+// when that has none the code page holds either. True where there are no
+// wide-character calls (the 95/98 family, whose names are all ANSI names)
+// and on the host, whose names are bytes (but for its fault "ansi").
+bool ensureAnsiCurrentDirectory();
 
 // Text mode of the C runtime on both builds: "r", "w", "a" (and "r+" etc.)
 // write LF as CR LF, read CR LF as LF, and a read stops at Ctrl-Z.
@@ -113,7 +121,9 @@ bool putEnvironment(const char* assignment);
 
 // ---------------------------------------------------------------- processes
 
-enum SpawnMode { SpawnWait, SpawnNoWait };
+// SpawnWaitWatched waits as SpawnWait does, and while the program runs,
+// watchedProgramShowsWindow() looks at its windows.
+enum SpawnMode { SpawnWait, SpawnNoWait, SpawnWaitWatched };
 
 // Starts `program` (a full path) with `argv` (null-terminated; argv[0] is the
 // name the caller chooses). The child's command line is the elements joined
@@ -122,6 +132,12 @@ enum SpawnMode { SpawnWait, SpawnNoWait };
 // 8 not executable, 12 no memory, 22 invalid); otherwise 0 (the exit status
 // is never examined).
 int spawnProgram(SpawnMode mode, const char* program, const char* const* argv, int* errorNumber);
+
+// True while a program started with SpawnWaitWatched runs and has a visible
+// top-level window. Asked from another thread than the one that waits for
+// the program. False on the host, which has no windows, and on a Windows
+// that cannot tell a started program's process id.
+bool watchedProgramShowsWindow();
 
 // Runs a batch file the way Windows runs a .bat (through the command
 // interpreter) and waits for it. Same results as spawnProgram.
@@ -149,10 +165,20 @@ void setWakeWindow(void* window);
 void wakeWaits();
 // The wake message's number on Windows (WM_APP + 1); its wParam is 1.
 const unsigned WakeMessageNumber = 0x8001;
-// Sleeps until wakeWaits() or `milliseconds` have passed; true when woken.
-// Wakes are counted like messages: each one that came while nobody slept
-// ends one later sleep at once.
+// Sleeps until wakeWaits(), a change in the watched directory or
+// `milliseconds` have passed; true when woken. Wakes are counted like
+// messages: each one that came while nobody slept ends one later sleep at
+// once.
 bool sleepUntilWoken(unsigned milliseconds);
+
+// What other programs do to the semaphore files wakes the waits too: while a
+// directory is watched, a file that goes from it (deleted or renamed; on
+// Windows any change of a file name in it) wakes nextMessage and
+// sleepUntilWoken, as wakeWaits does. False when the system cannot watch it:
+// the waits then see such a change at their next tick. One directory at a
+// time; watching another one ends the watch of the first.
+bool watchDirectory(const char* directory);
+void stopWatchingDirectory();
 
 // ---------------------------------------------------------------- one run per set
 
@@ -196,6 +222,11 @@ RegistryKey* createRegistryKey(RegistryRoot root, const char* subkey);  // open 
 // Reads a value as text ("" names the default value). The type is not
 // examined. False when the value is missing or longer than capacity - 1.
 bool queryRegistryText(RegistryKey* key, const char* name, char* out, size_t capacity);
+// Reads a value of a text type: REG_SZ as it stands, REG_EXPAND_SZ with the
+// environment variables it names put in (%ProgramFiles%\Java). False when the
+// value is missing, of another type (a number, bytes), or longer than
+// capacity - 1 once expanded.
+bool queryRegistryString(RegistryKey* key, const char* name, char* out, size_t capacity);
 bool setRegistryText(RegistryKey* key, const char* name, const char* value);  // REG_SZ
 void closeRegistryKey(RegistryKey* key);
 
@@ -380,6 +411,13 @@ bool findExecutable(const char* document, const char* directory, Text<N>& out) {
 template <size_t N>
 bool queryRegistryText(RegistryKey* key, const char* name, Text<N>& out) {
     bool ok = queryRegistryText(key, name, out.buffer(), N);
+    if (ok) out.sync();
+    else out.clear();
+    return ok;
+}
+template <size_t N>
+bool queryRegistryString(RegistryKey* key, const char* name, Text<N>& out) {
+    bool ok = queryRegistryString(key, name, out.buffer(), N);
     if (ok) out.sync();
     else out.clear();
     return ok;

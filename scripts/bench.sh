@@ -9,7 +9,8 @@
 # launcher's own cost against the bare starts of the stand-in JVM, and its peak
 # memory; copyFile against a plain read/write copy from 1 KiB to 256 MiB and
 # against cp on 256 MiB; the registry lookup walk; the time to
-# the status dialog under Wine.
+# the status dialog under Wine, and the time it stays beside the installer's
+# window once that has come.
 set -u
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -57,6 +58,14 @@ say "status dialog under Wine: $WINE_RUNS runs"
 W=$B/bench-win64
 SET=$(mktemp -d)
 printf 'searchForJvm=no\n' >"$SET/pnd.control"
+# The installer's window: a set of its own and a runtime home whose installer
+# is the stand-in JVM with a window.
+INSTALLER_SET=$(mktemp -d)
+RUNTIME=$(mktemp -d)
+mkdir -p "$RUNTIME/bin"
+cp "$W/bench/fakejvm.exe" "$RUNTIME/bin/java.exe"
+cp "$W/bench/fakejvm.exe" "$RUNTIME/bin/javaw.exe"
+printf '17\n' >"$RUNTIME/bin/fakejvm.version"
 export WINEPREFIX=$B/bench-wineprefix WINEDEBUG=-all WINEARCH=win64
 mkdir -p "$WINEPREFIX"
 xvfb-run -a -s '-screen 0 1024x768x24' bash -c '
@@ -68,10 +77,13 @@ xvfb-run -a -s '-screen 0 1024x768x24' bash -c '
     wine "$0" "$launcher" "$set" "$2" </dev/null 2>/dev/null | tr -d "\r"
     bare=$(winepath -w "$(dirname "$0")/bench_barewindow.exe" 2>/dev/null)
     wine "$0" "$bare" "$set" "$2" </dev/null 2>/dev/null | tr -d "\r" | sed "s/^dialog_ms/bare_window_ms/"
+    watch=$(winepath -w "$(dirname "$0")/bench_installerwatch.exe" 2>/dev/null)
+    installerSet=$(winepath -w "$4" 2>/dev/null) runtime=$(winepath -w "$5" 2>/dev/null)
+    wine "$watch" "$launcher" "$installerSet" "$runtime" "$2" </dev/null 2>/dev/null | tr -d "\r"
     wineserver -k >/dev/null 2>&1
 ' "$W/bench/bench_dialogwatch.exe" "$W/programs/pndlaunch.exe" \
-  "$WINE_RUNS" "$SET" >"$RESULTS.wine" 2>&1
-rm -rf "$SET"
+  "$WINE_RUNS" "$SET" "$INSTALLER_SET" "$RUNTIME" >"$RESULTS.wine" 2>&1
+rm -rf "$SET" "$INSTALLER_SET" "$RUNTIME"
 python3 - "$RESULTS.wine" >>"$RESULTS" <<'PY'
 import sys, statistics
 values = [float(l.split()[1]) for l in open(sys.argv[1]) if l.startswith("dialog_ms ") and l.split()[1] != "none"]
@@ -80,6 +92,10 @@ print("bare_window_ms %s" % ("%.1f" % statistics.median(bare) if bare else "none
 missed = sum(1 for l in open(sys.argv[1]) if l.strip() == "dialog_ms none")
 print("dialog_ms %s" % ("%.1f" % statistics.median(values) if values else "none"))
 print("dialog_runs %d seen, %d not seen" % (len(values), missed))
+both = [float(l.split()[1]) for l in open(sys.argv[1]) if l.startswith("both_windows_ms ") and l.split()[1] != "none"]
+unseen = sum(1 for l in open(sys.argv[1]) if l.strip() == "both_windows_ms none")
+print("both_windows_ms %s" % ("%.1f" % statistics.median(both) if both else "none"))
+print("both_windows_runs %d seen, %d not seen" % (len(both), unseen))
 PY
 rm -f "$RESULTS.wine"
 
@@ -107,7 +123,7 @@ rows = [
     ("imported DLLs", f["shipped_dlls"], "Windows' own"),
     ("bare stand-in starts (%s per run), median" % f["bare_starts"], "%.1f ms" % num("bare_ms"), ""),
     ("host launcher, complete run, median", "%.1f ms" % num("launcher0_ms"), ""),
-    ("  ratio to the bare starts", ratio("launcher0_ms", "bare_ms"), "<= 3"),
+    ("  ratio to the bare starts (host run / bare starts)", ratio("launcher0_ms", "bare_ms"), "<= 1.5"),
     ("host launcher with a 1 ms tick, median", "%.1f ms" % num("launcher1_ms"), ""),
     ("  ratio to the bare starts", ratio("launcher1_ms", "bare_ms"), ""),
     ("one start of /bin/true, median", "%.1f ms" % num("true_ms"), ""),
@@ -129,6 +145,8 @@ rows += [
     ("status dialog visible under Wine, median", "%s ms (%s)" % (f["dialog_ms"], f["dialog_runs"]), ""),
     ("  a bare window program under Wine, median", "%s ms" % f["bare_window_ms"], ""),
     ("  ratio to the bare window", ratio("dialog_ms", "bare_window_ms"), "<= 1.2"),
+    ("both windows visible under Wine (installer's window to dialog hidden), median",
+     "%s ms (%s)" % (f["both_windows_ms"], f["both_windows_runs"]), "<= 500 ms"),
 ]
 w = max(len(r[0]) for r in rows)
 v = max(len(r[1]) for r in rows)

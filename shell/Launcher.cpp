@@ -33,6 +33,22 @@ int exitCode(bool workerStarted) {
     return workerStarted && launcherState.runSucceeded ? ExitSucceeded : ExitFailed;
 }
 
+bool enterNameableWorkingDirectory() {
+    if (platform::ensureAnsiCurrentDirectory()) return true;
+    // The working directory is not remembered: the logs' bare names then mean
+    // files of the current directory, which the system still finds by itself.
+    PathText shown;
+    currentDirectory(shown);
+    Component component;
+    component.logErrorValue("Working directory cannot be named in the system's code page:",
+                            shown.c_str());
+    component.showError(
+        "The name of the installation directory holds characters that this system cannot "
+        "show to the installer. Move the installation files to a directory with a plain "
+        "name, such as C:\\Setup, and start again.");
+    return false;
+}
+
 // ------------------------------------------------------------ one run per set
 
 bool claimSet(const char* workingDirectory, platform::SetLock** lock) {
@@ -129,9 +145,11 @@ bool WaitEnd::metAfterMessage() {
                !semaphoreExists(showSemaphorePath().c_str());
     case GraceWait: {
         // A worker that has ended is done, even when its semaphore stayed.
+        // The grace period bridges the time until the installer shows its
+        // own window; once it does, the status dialog only stands in its way.
         bool over = messages_ >= GraceMessages - 1 ||
                     !semaphoreExists(launcherState.installSemaphorePath.c_str()) ||
-                    (worker_ && workerDone());
+                    (worker_ && workerDone()) || platform::watchedProgramShowsWindow();
         ++messages_;
         return over;
     }

@@ -29,6 +29,12 @@ bool buildSemaphorePaths(const char* workingDirectory);
 // the semaphore paths from it.
 void prepareLauncherState(PathText& workingDirectory);
 
+// Makes the working directory one that the launcher's file calls can name:
+// a name with letters outside the ANSI code page gives way to the short
+// (8.3) name. False, after an error line and the error box, when it has no
+// such name: the launcher then ends at once, with the exit code 1.
+bool enterNameableWorkingDirectory();
+
 // readStartDirectory (util/StartDirectory.h) reads startdir.txt.
 
 // Detects the user's language and copies its wait text.
@@ -89,7 +95,8 @@ platform::Thread* startWorker(char* commandLine);
 
 enum WaitPhase { DisplayWait, GraceWait, HiddenWait };
 
-// The grace period ends at the latest with this many messages.
+// The grace period ends at the latest with this many messages; before, when
+// the worker is done or the installer it started shows a window.
 const int GraceMessages = 201;
 
 // How long a wait gives the worker's thread to end once the worker has done

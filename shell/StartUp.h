@@ -28,6 +28,7 @@ void writeWaitText(const char* text);
 //   void showWaitText(const char* text, bool quiet);
 template <class Front>
 int runLauncher(Front& front, char* commandLine) {
+    if (!enterNameableWorkingDirectory()) return ExitFailed;
     PathText workingDirectory;
     PathText startDirectory;
     prepareLauncherState(workingDirectory);
@@ -51,8 +52,12 @@ int runLauncher(Front& front, char* commandLine) {
     selectWaitText(waitText);
     front.showWaitText(waitText.c_str(), quiet);
 
+    // Semaphores deleted by other programs wake the waits; where the system
+    // cannot watch the directory, the waits see them at the next tick.
+    platform::watchDirectory(workingDirectory.c_str());
     platform::Thread* worker = startWorker(commandLine);
     if (worker) runWaits(front, worker);
+    platform::stopWatchingDirectory();
     handOffCleanup(startDirectory.c_str(), workingDirectory.c_str(), worker != nullptr);
     if (worker) platform::releaseThread(worker);
     platform::unmarkSetOwnerWindow(setLock, front.mainWindow());

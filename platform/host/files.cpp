@@ -145,6 +145,12 @@ bool currentDirectory(char* out, size_t capacity) {
     return true;
 }
 
+bool ensureAnsiCurrentDirectory() {
+    char directory[HostPathCapacity];
+    return !(currentDirectory(directory, sizeof directory) &&
+             host::faultRequested("ansi", directory));
+}
+
 FILE* openBinaryFile(const char* path, const char* mode) {
     char p[HostPathCapacity];
     if (!hostPath(path, p, sizeof p)) return NULL;

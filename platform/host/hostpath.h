@@ -41,6 +41,9 @@ int spawnCommandLine(bool wait, const char* path, const char* commandLine, int* 
 //           beside it in its place fails the same way
 //   rename  a rename from or to the name fails
 //   delete  deleting the file fails
+//   ansi    the current directory of that name has no name the ANSI calls
+//           can take, as a Windows directory with letters outside the ANSI
+//           code page and no short name
 bool faultRequested(const char* operation, const char* path);
 
 // The result of a wrapped stream's close: `closed` (what closing the file

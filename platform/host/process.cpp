@@ -226,7 +226,7 @@ int spawnProgram(SpawnMode mode, const char* program, const char* const* argv, i
     // CreateProcess hands a batch file to the command interpreter; the host
     // has its own small one.
     if (endsWithIgnoreCase(program, ".bat") || endsWithIgnoreCase(program, ".cmd")) {
-        if (mode == SpawnWait) return runBatchFile(program, errorNumber);
+        if (mode != SpawnNoWait) return runBatchFile(program, errorNumber);
         if (!fileExists(program)) return failed(errorNumber, NoSuchFile);
         fflush(NULL);
         pid_t child = fork();
@@ -259,10 +259,13 @@ int spawnProgram(SpawnMode mode, const char* program, const char* const* argv, i
         out += n;
     }
     *out = '\0';
-    int result = host::spawnCommandLine(mode == SpawnWait, program, line, errorNumber);
+    int result = host::spawnCommandLine(mode != SpawnNoWait, program, line, errorNumber);
     free(line);
     return result;
 }
+
+// The host has no windows.
+bool watchedProgramShowsWindow() { return false; }
 
 // ------------------------------------------------------------ batch files
 

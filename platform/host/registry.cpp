@@ -11,8 +11,11 @@
 // so tests seed it before a run and read it afterwards. Key and value names
 // compare without regard to case, as on Windows; a key exists when its own
 // section or a section below it is there. HKEY_CLASSES_ROOT is a root of its
-// own (no merged view of the machine's and the user's classes). A value that
-// is not a quoted string is returned as the text after "=", as it stands.
+// own (no merged view of the machine's and the user's classes). A value of
+// the expandable text type is written as REGEDIT4 does, hex(2): and its ANSI
+// bytes with a closing 00 (continued over lines that end in a backslash).
+// Any other value that is not a quoted string is returned by
+// queryRegistryText as the text after "=", as it stands.
 // Without PND_HOST_REGISTRY the registry is empty and cannot be written.
 //
 // The host plays a 64-bit process on 64-bit Windows: its own view is the
@@ -269,14 +272,68 @@ RegistryKey* createRegistryKey(RegistryRoot root, const char* subkey) {
     return key;
 }
 
-bool queryRegistryText(RegistryKey* key, const char* name, char* out, size_t capacity) {
-    if (out && capacity > 0) out[0] = '\0';
-    if (!key || !name || !out || capacity == 0) return false;
+namespace {
+
+enum ValueForm { QuotedText, ExpandableText, OtherForm };
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The bytes of a hex(2): value, comma-separated pairs that may go on over
+// lines ending in a backslash; the text ends at its first zero byte.
+bool readHexText(const char* text, size_t length, size_t* position, Line line, const char* p,
+                 Buffer* out) {
+    bool ended = false;
+    for (;;) {
+        const char* end = line.start + line.length;
+        bool goesOn = end > p && end[-1] == '\\';
+        if (goesOn) --end;
+        while (p < end) {
+            while (p < end && (*p == ',' || *p == ' ' || *p == '\t')) ++p;
+            if (p == end) break;
+            int high = p + 1 < end ? hexDigit(p[0]) : -1;
+            int low = high >= 0 ? hexDigit(p[1]) : -1;
+            if (low < 0) return false;
+            p += 2;
+            if (high == 0 && low == 0) ended = true;
+            if (!ended && !out->append((char)(high * 16 + low))) return false;
+        }
+        if (!goesOn || !nextLine(text, length, position, &line)) return true;
+        p = line.start;
+    }
+}
+
+// Puts in the value of each %NAME% that the environment has; the others stay.
+bool expandVariables(const char* text, Buffer* out) {
+    for (const char* p = text; *p;) {
+        const char* close = *p == '%' ? strchr(p + 1, '%') : NULL;
+        if (close && close > p + 1) {
+            Buffer name;
+            const char* value =
+                name.append(p + 1, (size_t)(close - p - 1)) ? getenv(name.c_str()) : NULL;
+            if (value) {
+                if (!out->append(value)) return false;
+                p = close + 1;
+                continue;
+            }
+        }
+        if (!out->append(*p++)) return false;
+    }
+    return true;
+}
+
+// Finds the value `name` of `key`: its data (a quoted text unquoted, a
+// hex(2): text decoded but not expanded, anything else as it stands) and its
+// form. *read is false when the data is malformed.
+bool findValue(RegistryKey* key, const char* name, Buffer* data, ValueForm* form, bool* read) {
     size_t length;
     char* text = readRegistry(&length);
     if (!text) return false;
-    bool found = false, fits = false;
-    bool inKey = false;
+    bool found = false, inKey = false;
     size_t position = 0;
     Line line;
     while (!found && nextLine(text, length, &position, &line)) {
@@ -288,16 +345,68 @@ bool queryRegistryText(RegistryKey* key, const char* name, char* out, size_t cap
         if (!inKey || !definesValue(line, name, &value)) continue;
         found = true;
         const char* end = line.start + line.length;
-        Buffer data;
-        bool read = *value == '"' ? readQuoted(value, end, &data) != NULL
-                                  : data.append(value, (size_t)(end - value));
-        fits = read && data.size() < capacity;
-        if (fits) memcpy(out, data.c_str(), data.size() + 1);
+        const char* const Expandable = "hex(2):";
+        if (*value == '"') {
+            *form = QuotedText;
+            *read = readQuoted(value, end, data) != NULL;
+        } else if ((size_t)(end - value) >= strlen(Expandable) &&
+                   strncasecmp(value, Expandable, strlen(Expandable)) == 0) {
+            *form = ExpandableText;
+            *read = readHexText(text, length, &position, line, value + strlen(Expandable), data);
+        } else {
+            *form = OtherForm;
+            *read = data->append(value, (size_t)(end - value));
+        }
     }
     free(text);
     if (!found) errno = ENOENT;
-    else if (!fits) errno = EOVERFLOW;
-    return found && fits;
+    return found;
+}
+
+bool copyOut(const Buffer& data, char* out, size_t capacity) {
+    if (data.size() >= capacity) {
+        errno = EOVERFLOW;
+        return false;
+    }
+    memcpy(out, data.c_str(), data.size() + 1);
+    return true;
+}
+
+}  // namespace
+
+bool queryRegistryText(RegistryKey* key, const char* name, char* out, size_t capacity) {
+    if (out && capacity > 0) out[0] = '\0';
+    if (!key || !name || !out || capacity == 0) return false;
+    Buffer data;
+    ValueForm form;
+    bool read = false;
+    if (!findValue(key, name, &data, &form, &read)) return false;
+    if (!read) {
+        errno = EOVERFLOW;
+        return false;
+    }
+    return copyOut(data, out, capacity);
+}
+
+bool queryRegistryString(RegistryKey* key, const char* name, char* out, size_t capacity) {
+    if (out && capacity > 0) out[0] = '\0';
+    if (!key || !name || !out || capacity == 0) return false;
+    Buffer data;
+    ValueForm form;
+    bool read = false;
+    if (!findValue(key, name, &data, &form, &read)) return false;
+    if (form == OtherForm) {
+        errno = EINVAL;
+        return false;
+    }
+    if (!read) {
+        errno = EOVERFLOW;
+        return false;
+    }
+    if (form == QuotedText) return copyOut(data, out, capacity);
+    Buffer expanded;
+    if (!expandVariables(data.c_str(), &expanded)) return false;
+    return copyOut(expanded, out, capacity);
 }
 
 bool setRegistryText(RegistryKey* key, const char* name, const char* value) {

@@ -1,14 +1,20 @@
-// One worker thread on pthreads. The record is shared by the thread and its
-// owner and freed by whichever lets go of it last, so releasing a thread that
-// still runs is safe and never blocks.
-#include <pthread.h>
-#include <stdlib.h>
-#include <time.h>
+// One worker thread on pthreads, and what wakes the waits. The thread's record
+// is shared by the thread and its owner and freed by whichever lets go of it
+// last, so releasing a thread that still runs is safe and never blocks.
 #include <errno.h>
+#include <poll.h>
+#include <pthread.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <new>
 
+#include "platform/host/hostpath.h"
 #include "platform/platform.h"
 
 namespace pnd {
@@ -72,9 +78,37 @@ bool waitForThread(Thread* thread, unsigned milliseconds) {
 
 namespace {
 
-pthread_mutex_t wakeLock = PTHREAD_MUTEX_INITIALIZER;
-pthread_cond_t wakeSignal = PTHREAD_COND_INITIALIZER;
-unsigned pendingWakes = 0;  // counted, as a message queue counts them
+// The wakes are counted, as a message queue counts them: an eventfd in
+// semaphore mode, which each read takes one from. Made once, by the first
+// who needs it; -1 when it could not be made, and the waits then tick.
+int wakeCounter() {
+    static const int counter = eventfd(0, EFD_SEMAPHORE | EFD_NONBLOCK | EFD_CLOEXEC);
+    return counter;
+}
+
+bool takeWake() {
+    uint64_t one;
+    return wakeCounter() >= 0 && read(wakeCounter(), &one, sizeof one) == sizeof one;
+}
+
+// The inotify instance of the watched directory, or -1.
+std::atomic<int> directoryWatch{-1};
+
+// Reads every change that has come; true when there was one.
+bool takeDirectoryChanges() {
+    int watch = directoryWatch.load();
+    if (watch < 0) return false;
+    bool changed = false;
+    alignas(struct inotify_event) char events[4096];
+    while (read(watch, events, sizeof events) > 0) changed = true;
+    return changed;
+}
+
+long long nowMilliseconds() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
 
 }  // namespace
 
@@ -82,28 +116,42 @@ unsigned pendingWakes = 0;  // counted, as a message queue counts them
 void setWakeWindow(void*) {}
 
 void wakeWaits() {
-    pthread_mutex_lock(&wakeLock);
-    ++pendingWakes;
-    pthread_cond_signal(&wakeSignal);
-    pthread_mutex_unlock(&wakeLock);
+    uint64_t one = 1;
+    if (wakeCounter() >= 0) {
+        ssize_t ignored = write(wakeCounter(), &one, sizeof one);
+        (void)ignored;
+    }
 }
 
 bool sleepUntilWoken(unsigned milliseconds) {
-    struct timespec deadline;
-    clock_gettime(CLOCK_REALTIME, &deadline);
-    deadline.tv_sec += milliseconds / 1000;
-    deadline.tv_nsec += (long)(milliseconds % 1000) * 1000000L;
-    if (deadline.tv_nsec >= 1000000000L) {
-        deadline.tv_sec += 1;
-        deadline.tv_nsec -= 1000000000L;
+    long long deadline = nowMilliseconds() + milliseconds;
+    for (;;) {
+        if (takeWake() || takeDirectoryChanges()) return true;
+        long long left = deadline - nowMilliseconds();
+        if (left <= 0) return false;
+        struct pollfd sources[2] = {{wakeCounter(), POLLIN, 0}, {directoryWatch.load(), POLLIN, 0}};
+        // A source of -1 is left out by poll.
+        poll(sources, 2, (int)left);
     }
-    pthread_mutex_lock(&wakeLock);
-    while (!pendingWakes)
-        if (pthread_cond_timedwait(&wakeSignal, &wakeLock, &deadline) == ETIMEDOUT) break;
-    bool woken = pendingWakes > 0;
-    if (woken) --pendingWakes;
-    pthread_mutex_unlock(&wakeLock);
-    return woken;
+}
+
+bool watchDirectory(const char* directory) {
+    stopWatchingDirectory();
+    char path[host::HostPathCapacity];
+    if (!host::hostPath(directory, path, sizeof path)) return false;
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0) return false;
+    if (inotify_add_watch(watch, path, IN_DELETE | IN_MOVED_FROM) < 0) {
+        close(watch);
+        return false;
+    }
+    directoryWatch.store(watch);
+    return true;
+}
+
+void stopWatchingDirectory() {
+    int watch = directoryWatch.exchange(-1);
+    if (watch >= 0) close(watch);
 }
 
 void sleepMilliseconds(unsigned milliseconds) {

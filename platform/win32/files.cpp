@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 
 #include "platform/platform.h"
 #include "platform/win32/shared.h"
@@ -126,6 +127,42 @@ bool currentDirectory(char* out, size_t capacity) {
         return false;
     }
     return true;
+}
+
+namespace {
+
+// True when the ANSI code page holds every letter of `name`: its ANSI form
+// reads back as the same name. A letter outside it comes back as '?' or as
+// a look-alike (the Polish L with a stroke as a plain L in Windows-1252).
+bool ansiHolds(const WCHAR* name) {
+    char ansi[3 * MAX_PATH + 1];  // two bytes a letter in a DBCS, three in UTF-8
+    WCHAR back[MAX_PATH];
+    return WideCharToMultiByte(CP_ACP, 0, name, -1, ansi, sizeof ansi, NULL, NULL) != 0 &&
+           MultiByteToWideChar(CP_ACP, 0, ansi, -1, back, MAX_PATH) != 0 &&
+           wcscmp(back, name) == 0;
+}
+
+}  // namespace
+
+bool ensureAnsiCurrentDirectory() {
+    typedef DWORD(WINAPI * CurrentDirectoryFunction)(DWORD, LPWSTR);
+    typedef DWORD(WINAPI * ShortPathFunction)(LPCWSTR, LPWSTR, DWORD);
+    typedef BOOL(WINAPI * SetDirectoryFunction)(LPCWSTR);
+    // Looked up, not imported: the 95/98 family may lack them.
+    CurrentDirectoryFunction currentWide =
+        win32::lookUp<CurrentDirectoryFunction>(win32::kernel(), "GetCurrentDirectoryW");
+    ShortPathFunction shortWide =
+        win32::lookUp<ShortPathFunction>(win32::kernel(), "GetShortPathNameW");
+    SetDirectoryFunction setWide =
+        win32::lookUp<SetDirectoryFunction>(win32::kernel(), "SetCurrentDirectoryW");
+    WCHAR name[MAX_PATH];
+    // No wide-character calls, or only their stubs: every name is an ANSI name.
+    DWORD length = currentWide ? currentWide(MAX_PATH, name) : 0;
+    if (length == 0 || length >= MAX_PATH || ansiHolds(name)) return true;
+    WCHAR shortName[MAX_PATH];
+    length = shortWide ? shortWide(name, shortName, MAX_PATH) : 0;
+    return length > 0 && length < MAX_PATH && ansiHolds(shortName) && setWide &&
+           setWide(shortName);
 }
 
 FILE* openBinaryFile(const char* path, const char* mode) {

@@ -10,6 +10,7 @@
 #include <process.h>
 
 #include "platform/platform.h"
+#include "platform/win32/shared.h"
 #include "base/Text.h"
 
 namespace pnd {
@@ -30,6 +31,44 @@ int startErrno(int runtimeErrno, DWORD systemError) {
 
 }  // namespace
 
+namespace {
+
+// The process of the program started with SpawnWaitWatched, 0 while none runs.
+volatile LONG watchedProcessId;
+
+// GetProcessId came with Windows XP SP1; before it, no window of the program
+// can be told from others and the watch sees none.
+DWORD processIdOf(HANDLE process) {
+    typedef DWORD(WINAPI * GetProcessIdFunction)(HANDLE);
+    GetProcessIdFunction getProcessId =
+        win32::lookUp<GetProcessIdFunction>(win32::kernel(), "GetProcessId");
+    return getProcessId ? getProcessId(process) : 0;
+}
+
+// _P_WAIT is _P_NOWAIT and a wait for the handle; done here, the process id
+// is known while the program runs.
+void waitWatched(HANDLE process) {
+    InterlockedExchange(&watchedProcessId, (LONG)processIdOf(process));
+    WaitForSingleObject(process, INFINITE);
+    InterlockedExchange(&watchedProcessId, 0);
+    CloseHandle(process);
+}
+
+struct WindowSearch {
+    DWORD processId;
+    bool found;
+};
+
+BOOL CALLBACK findVisibleWindow(HWND window, LPARAM parameter) {
+    WindowSearch* search = reinterpret_cast<WindowSearch*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    search->found = owner == search->processId && IsWindowVisible(window);
+    return !search->found;
+}
+
+}  // namespace
+
 int spawnProgram(SpawnMode mode, const char* program, const char* const* argv, int* errorNumber) {
     if (errorNumber) *errorNumber = 0;
     if (!program || !argv || !argv[0]) {
@@ -43,9 +82,16 @@ int spawnProgram(SpawnMode mode, const char* program, const char* const* argv, i
         if (errorNumber) *errorNumber = startErrno(errno, GetLastError());
         return -1;
     }
-    // _P_NOWAIT hands back the process handle; nobody waits on it.
+    // _P_NOWAIT hands back the process handle.
     if (mode == SpawnNoWait) CloseHandle((HANDLE)result);
+    if (mode == SpawnWaitWatched) waitWatched((HANDLE)result);
     return 0;
+}
+
+bool watchedProgramShowsWindow() {
+    WindowSearch search = {(DWORD)watchedProcessId, false};
+    if (search.processId) EnumWindows(findVisibleWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 int runBatchFile(const char* batchPath, int* errorNumber) {

@@ -75,13 +75,15 @@ RegistryKey* createRegistryKey(RegistryRoot root, const char* subkey) {
     return NULL;
 }
 
-bool queryRegistryText(RegistryKey* key, const char* name, char* out, size_t capacity) {
+namespace {
+
+// The value's bytes as a text, and its type.
+bool readValue(RegistryKey* key, const char* name, char* out, size_t capacity, DWORD* type) {
     if (capacity == 0) return false;
     out[0] = '\0';
     if (!key) return false;
-    DWORD type;
     DWORD size = capacity > 0x7FFFFFFFu ? 0x7FFFFFFFu : (DWORD)capacity;
-    if (!succeeded(RegQueryValueExA(key->handle, name, NULL, &type, (BYTE*)out, &size))) {
+    if (!succeeded(RegQueryValueExA(key->handle, name, NULL, type, (BYTE*)out, &size))) {
         out[0] = '\0';
         return false;
     }
@@ -95,6 +97,42 @@ bool queryRegistryText(RegistryKey* key, const char* name, char* out, size_t cap
     }
     out[size] = '\0';
     return true;
+}
+
+bool expandInPlace(char* text, size_t capacity) {
+    size_t length = strlen(text);
+    char* source = (char*)malloc(length + 1);
+    if (!source) {
+        text[0] = '\0';
+        return false;
+    }
+    memcpy(source, text, length + 1);
+    DWORD size = capacity > 0x7FFFFFFFu ? 0x7FFFFFFFu : (DWORD)capacity;
+    DWORD needed = ExpandEnvironmentStringsA(source, text, size);
+    free(source);
+    if (needed == 0 || needed > size) {
+        text[0] = '\0';
+        if (needed > size) SetLastError(ERROR_MORE_DATA);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool queryRegistryText(RegistryKey* key, const char* name, char* out, size_t capacity) {
+    DWORD type;
+    return readValue(key, name, out, capacity, &type);
+}
+
+bool queryRegistryString(RegistryKey* key, const char* name, char* out, size_t capacity) {
+    DWORD type;
+    if (!readValue(key, name, out, capacity, &type)) return false;
+    if (type == REG_SZ) return true;
+    if (type == REG_EXPAND_SZ) return expandInPlace(out, capacity);
+    out[0] = '\0';
+    SetLastError(ERROR_DATATYPE_MISMATCH);
+    return false;
 }
 
 bool setRegistryText(RegistryKey* key, const char* name, const char* value) {

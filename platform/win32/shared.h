@@ -25,6 +25,10 @@ Function lookUp(HMODULE module, const char* name) {
 
 inline HMODULE kernel() { return GetModuleHandleA("kernel32.dll"); }
 
+// The change notification of the directory that watchDirectory watches, or
+// null. Whoever sees it fire calls FindNextChangeNotification.
+HANDLE watchedDirectoryChange();
+
 // Volume serial and file index: a file's or directory's identity, whatever
 // name reached it (another drive letter, a share, a junction, an 8.3 name).
 // False where the system cannot give it (the 95/98 family opens no directory).

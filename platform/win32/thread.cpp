@@ -1,9 +1,10 @@
-// The launcher's one worker thread.
+// The launcher's one worker thread, and what wakes the waits.
 #include <windows.h>
 
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "platform/win32/shared.h"
 
 namespace pnd {
 namespace platform {
@@ -72,6 +73,8 @@ const UINT WakeMessage = WM_APP + 1;
 static_assert(WakeMessage == WakeMessageNumber, "one wake message");
 
 HWND wakeWindow;
+// The change notification of the watched directory, or null.
+HANDLE directoryChange;
 // Counts the wakes, as the message queue does; made once, by the first who
 // needs it.
 HANDLE wakeCount;
@@ -98,13 +101,38 @@ void wakeWaits() {
 }
 
 bool sleepUntilWoken(unsigned milliseconds) {
-    HANDLE count = theWakeCount();
+    HANDLE sources[2];
+    DWORD count = 0;
+    if (theWakeCount()) sources[count++] = theWakeCount();
+    if (directoryChange) sources[count++] = directoryChange;
     if (!count) {
         Sleep(milliseconds);
         return false;
     }
-    return WaitForSingleObject(count, milliseconds) == WAIT_OBJECT_0;
+    DWORD woken = WaitForMultipleObjects(count, sources, FALSE, milliseconds);
+    if (woken >= WAIT_OBJECT_0 + count) return false;
+    if (sources[woken - WAIT_OBJECT_0] == directoryChange) FindNextChangeNotification(directoryChange);
+    return true;
 }
+
+bool watchDirectory(const char* directory) {
+    stopWatchingDirectory();
+    HANDLE change = FindFirstChangeNotificationA(directory, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+    if (change == INVALID_HANDLE_VALUE) return false;
+    directoryChange = change;
+    return true;
+}
+
+void stopWatchingDirectory() {
+    if (directoryChange) FindCloseChangeNotification(directoryChange);
+    directoryChange = NULL;
+}
+
+namespace win32 {
+
+HANDLE watchedDirectoryChange() { return directoryChange; }
+
+}  // namespace win32
 
 }  // namespace platform
 }  // namespace pnd

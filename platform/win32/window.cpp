@@ -152,11 +152,34 @@ void stopTimer() {
     theTimer = 0;
 }
 
+namespace {
+
+enum Fetched { GotMessage, GotQuit, NothingFetched, DirectoryChanged };
+
+Fetched fetchMessage(MSG& message) {
+    HANDLE change = win32::watchedDirectoryChange();
+    // MsgWaitForMultipleObjects wakes only for messages that come after the
+    // last look at the queue, so the queue is looked at first.
+    while (change && !PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        DWORD woken = MsgWaitForMultipleObjects(1, &change, FALSE, INFINITE, QS_ALLINPUT);
+        if (woken == WAIT_OBJECT_0) {
+            FindNextChangeNotification(change);
+            return DirectoryChanged;
+        }
+        if (woken == WAIT_FAILED) change = nullptr;
+    }
+    if (change) return message.message == WM_QUIT ? GotQuit : GotMessage;
+    BOOL got = GetMessageA(&message, nullptr, 0, 0);
+    return got == -1 ? NothingFetched : got == 0 ? GotQuit : GotMessage;
+}
+
+}  // namespace
+
 bool nextMessage() {
     MSG message;
-    BOOL got = GetMessageA(&message, nullptr, 0, 0);
-    if (got == -1) return true;  // nothing fetched; the next tick comes
-    if (got == 0) return false;
+    Fetched fetched = fetchMessage(message);
+    if (fetched == DirectoryChanged || fetched == NothingFetched) return true;
+    if (fetched == GotQuit) return false;
     HWND dialog = theStatusDialog;
     if (!dialog || !IsDialogMessageA(dialog, &message)) {
         TranslateMessage(&message);

@@ -62,6 +62,29 @@ bool makeDirectories(const std::string& path) {
     return !error;
 }
 
+WideDirectory makeWideDirectory(const std::string& parent, const std::wstring& name) {
+    std::wstring path(parent.begin(), parent.end());
+    path += L"\\" + name;
+    if (!CreateDirectoryW(path.c_str(), nullptr)) return {};
+    WCHAR shortName[MAX_PATH];
+    const WCHAR* ansiPath = path.c_str();
+    BOOL lost = FALSE;
+    char ansi[MAX_PATH];
+    if (!WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, ansiPath, -1, ansi, MAX_PATH,
+                             nullptr, &lost))
+        return {};
+    if (lost) {
+        DWORD length = GetShortPathNameW(path.c_str(), shortName, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH) return {};
+        ansiPath = shortName;
+        if (!WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, ansiPath, -1, ansi, MAX_PATH,
+                                 nullptr, &lost) ||
+            lost)
+            return {};
+    }
+    return {path, ansi};
+}
+
 bool laySampleSet(const std::string& set, const std::string& extraControlLines) {
     if (!makeDirectories(set + "\\META-INF")) return false;
     testing::writeFile(set + "\\pnd.control",
@@ -92,15 +115,32 @@ LauncherProcess::~LauncherProcess() {
     CloseHandle(info_.hThread);
 }
 
+namespace {
+
+std::wstring widened(const std::string& text) {
+    if (text.empty()) return L"";
+    int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), (int)text.size(), nullptr, 0);
+    std::wstring wide((size_t)length, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), (int)text.size(), &wide[0], length);
+    return wide;
+}
+
+}  // namespace
+
 bool LauncherProcess::start(const std::string& directory, const std::string& arguments) {
+    return start(widened(directory), arguments);
+}
+
+// Through the wide-character call, as Explorer starts a program: the current
+// directory keeps every letter of its name.
+bool LauncherProcess::start(const std::wstring& directory, const std::string& arguments) {
     std::string commandLine = copy_.empty() ? "pndlaunch.exe" : copy_;
     if (!arguments.empty()) commandLine += " " + arguments;
-    std::vector<char> text(commandLine.begin(), commandLine.end());
-    text.push_back('\0');
-    STARTUPINFOA startup = {};
+    std::wstring text = widened(commandLine);
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    std::string program = copy_.empty() ? launcherPath() : copy_;
-    started_ = CreateProcessA(program.c_str(), text.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    std::wstring program = widened(copy_.empty() ? launcherPath() : copy_);
+    started_ = CreateProcessW(program.c_str(), &text[0], nullptr, nullptr, FALSE, 0, nullptr,
                               directory.c_str(), &startup, &info_) != 0;
     return started_;
 }
@@ -198,6 +238,12 @@ void pressOk(HWND box) {
 }
 
 std::vector<std::string> runToEnd(LauncherProcess& launcher, const std::string& set,
+                                  const std::string& arguments,
+                                  const std::function<void()>& whileRunning) {
+    return runToEnd(launcher, widened(set), arguments, whileRunning);
+}
+
+std::vector<std::string> runToEnd(LauncherProcess& launcher, const std::wstring& set,
                                   const std::string& arguments,
                                   const std::function<void()>& whileRunning) {
     if (!launcher.start(set, arguments)) return {"<did not start>"};

@@ -31,6 +31,17 @@ std::string sourceFile(const std::string& relative);  // in the source tree
 void copyFileBytes(const std::string& from, const std::string& to);
 bool makeDirectories(const std::string& path);
 
+// A directory made below `parent` under a name of wide characters, as a user
+// names one: its path, by which the launcher is started there, and the path
+// by which ANSI calls reach it: the same where the ANSI code page holds every
+// letter, its short (8.3) form otherwise. Empty paths when it could not be
+// made.
+struct WideDirectory {
+    std::wstring name;
+    std::string ansiName;
+};
+WideDirectory makeWideDirectory(const std::string& parent, const std::wstring& name);
+
 // The sample installation set in `set`: its control file followed by
 // `extraControlLines`, readme, manifest, the compiled test class (a
 // placeholder when the build had no javac) and the installer archive.
@@ -58,6 +69,7 @@ public:
     // Starts pndlaunch.exe in `directory` with the command-line text
     // `arguments` after the program name.
     bool start(const std::string& directory, const std::string& arguments);
+    bool start(const std::wstring& directory, const std::string& arguments);
     // From then on, starts the copy at `program` instead, named on the command
     // line by its full path without quotes, as a caller that adds none names it.
     void startCopy(const std::string& program) { copy_ = program; }
@@ -102,6 +114,9 @@ std::string dismissBox(const LauncherProcess& launcher, const std::string& capti
 // user would; the texts come back in order, followed by "<did not start>" or
 // "<did not end>" (within 120 s of the last box) where that happened.
 std::vector<std::string> runToEnd(LauncherProcess& launcher, const std::string& set,
+                                  const std::string& arguments,
+                                  const std::function<void()>& whileRunning = nullptr);
+std::vector<std::string> runToEnd(LauncherProcess& launcher, const std::wstring& set,
                                   const std::string& arguments,
                                   const std::function<void()>& whileRunning = nullptr);
 

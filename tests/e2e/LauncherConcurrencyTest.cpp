@@ -55,14 +55,18 @@ protected:
     // The sample set, started from a directory of its own so that the run
     // ends by handing the set to the stand-in cleanup.exe.
     std::string layOutSet(const std::string& name, const std::string& extraControlLines = "") {
-        std::string set = scratch.file(name);
-        std::string start = scratch.file("start-" + name);
+        return layOutSetAt(scratch.file(name), scratch.file("start-" + name), extraControlLines);
+    }
+    std::string layOutSetAt(const std::string& set, const std::string& start,
+                            const std::string& extraControlLines = "") {
         EXPECT_TRUE(laySampleSet(set, extraControlLines));
         EXPECT_TRUE(makeDirectories(start));
         copyFileBytes(pnd::testing::standinPath("fakecleanup"), set + "\\cleanup.exe");
         writeFile(set + "\\startdir.txt", start + "\r\n");
         return set;
     }
+    // Two sets whose directories have these names, run at the same time.
+    void runTwoSetsAtOnce(const std::wstring& oneName, const std::wstring& twoName);
     // The machine's JRE 1.1, whose installer starts wait until release().
     void registerHeldJvm() {
         home = scratch.file("jre11");
@@ -245,13 +249,18 @@ TEST_F(LauncherConcurrency, ASecondStartThroughAnotherDriveLetterTouchesNothing)
     expectCleanedUp(set);
 }
 
-TEST_F(LauncherConcurrency, LaunchersOfTwoSetsRunAtTheSameTime) {
-    std::string one = layOutSet("one");
-    std::string two = layOutSet("two");
+void LauncherConcurrency::runTwoSetsAtOnce(const std::wstring& oneName,
+                                           const std::wstring& twoName) {
+    WideDirectory oneDirectory = makeWideDirectory(scratch.path(), oneName);
+    WideDirectory twoDirectory = makeWideDirectory(scratch.path(), twoName);
+    ASSERT_FALSE(oneDirectory.ansiName.empty());
+    ASSERT_FALSE(twoDirectory.ansiName.empty());
+    std::string one = layOutSetAt(oneDirectory.ansiName, scratch.file("start-one"));
+    std::string two = layOutSetAt(twoDirectory.ansiName, scratch.file("start-two"));
     registerHeldJvm();
     LauncherProcess first, second;
-    ASSERT_TRUE(first.start(one, ""));
-    ASSERT_TRUE(second.start(two, ""));
+    ASSERT_TRUE(first.start(oneDirectory.name, ""));
+    ASSERT_TRUE(second.start(twoDirectory.name, ""));
     // Both wait in their installers at once.
     EXPECT_TRUE(waitWatchingBoxes({&first, &second}, [&] { return held() == 2; }));
     release();
@@ -277,6 +286,16 @@ TEST_F(LauncherConcurrency, LaunchersOfTwoSetsRunAtTheSameTime) {
         EXPECT_EQ("__cleanup.exe " + set + "\n", cleanupRecord(set));
         expectCleanedUp(set);
     }
+}
+
+TEST_F(LauncherConcurrency, LaunchersOfTwoSetsRunAtTheSameTime) {
+    runTwoSetsAtOnce(L"one", L"two");
+}
+
+// Names that the ANSI code page cannot spell, of one length, so that their
+// ANSI forms are one text of '?'s: still two sets.
+TEST_F(LauncherConcurrency, LaunchersOfTwoSetsTheCodePageCannotSpellRunAtTheSameTime) {
+    runTwoSetsAtOnce(L"\x041F\x0430\x043A\x0435\x0442", L"\x041D\x0430\x0431\x043E\x0440");
 }
 
 TEST_F(LauncherConcurrency, AKilledRunIsStartedAgainAndCompletes) {

@@ -164,6 +164,31 @@ TEST_F(LauncherMainRoad, SetBelowADirectoryWithBlanksProvesTheJvmAndStartsTheIns
     EXPECT_TRUE(fs::equivalent(fs::path(set), fs::path(starts[0].currentDirectory)));
 }
 
+// A set unpacked below a name in letters that the ANSI code page does not
+// hold (a Cyrillic user name on a Western Windows): the launcher works in
+// the directory's short name, which its ANSI calls can take.
+TEST_F(LauncherMainRoad, SetInADirectoryTheCodePageCannotSpellRunsByItsShortName) {
+    WideDirectory set = makeWideDirectory(scratch.path(), L"\x041F\x0430\x043A\x0435\x0442");
+    ASSERT_FALSE(set.ansiName.empty());
+    ASSERT_NE(std::string::npos, set.ansiName.find('~')) << set.ansiName;
+    layOutSet("", set.ansiName);
+    std::string home = registerJvm();
+    ASSERT_EQ(std::vector<std::string>{}, pnd::e2e::runToEnd(launcher, set.name, ""))
+        << "errors.log: " << readFile(set.ansiName + "\\errors.log");
+
+    std::vector<pnd::testing::FakeJvmTestRun> runs =
+        pnd::testing::readFakeJvmTestRuns(home + "\\bin");
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ("javaw.exe -cp . TestJvm " + set.ansiName, runs[0].commandLine);
+    std::vector<FakeJvmStart> starts = pnd::testing::readFakeJvmStarts(home + "\\bin");
+    ASSERT_EQ(1u, starts.size());
+    EXPECT_EQ("javaw.exe -cp install.jar SampleInstaller", starts[0].commandLine);
+    EXPECT_TRUE(fs::equivalent(fs::path(set.ansiName), fs::path(starts[0].currentDirectory)));
+    for (const char* name : {"native.properties", "__pndinstall.sem", "__pndshow.sem",
+                             "errors.log", "jinstall.sem", "jinstall.log", "install.jar"})
+        EXPECT_FALSE(fileExistsOnDisk(set.ansiName + "\\" + name)) << name;
+}
+
 // The quiet destination reaches the installer as one argument, with every
 // word it holds.
 TEST_F(LauncherMainRoad, QuietModeHandsTheWholeDestinationToTheInstaller) {
@@ -378,6 +403,87 @@ TEST_F(LauncherMainRoad, StatusWindowStaysUpWhileASlowInstallerRuns) {
     DeleteFileA(hold.c_str());
     ASSERT_TRUE(launcher.waitForEnd());
     EXPECT_EQ(1u, pnd::testing::readFakeJvmStarts(home + "\\bin").size());
+}
+
+// The stand-in installer's window, when it is on the screen.
+HWND visibleInstallerWindow() {
+    HWND window = FindWindowA("PndStandInInstaller", nullptr);
+    return window && IsWindowVisible(window) ? window : nullptr;
+}
+
+// Milliseconds until `condition` holds, looked at every 5 ms; -1 when it did
+// not hold within `limit` milliseconds.
+long millisecondsUntil(const std::function<bool()>& condition, long limit) {
+    LARGE_INTEGER frequency, start, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    for (;;) {
+        bool held = condition();
+        QueryPerformanceCounter(&now);
+        long elapsed = (long)((now.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart);
+        if (held) return elapsed;
+        if (elapsed > limit) return -1;
+        Sleep(5);
+    }
+}
+
+// The status dialog bridges the time until the installer shows its own
+// window, and goes as soon as it does; the installer runs on.
+TEST_F(LauncherMainRoad, StatusDialogGivesWayWhenTheInstallersWindowAppears) {
+    std::string set = layOutSet();
+    std::string home = registerJvm();
+    std::string hold = home + "\\bin\\fakejvm.hold";
+    writeFile(hold, "");
+    writeFile(home + "\\bin\\fakejvm.window", "1500");
+    ASSERT_TRUE(launcher.start(set, ""));
+    ASSERT_TRUE(waitUntil(
+        [&] { return fileExistsOnDisk(home + "\\bin\\fakejvm.holding") || !launcher.running(); },
+        120));
+    HWND dialog = statusDialogOf(launcher.id());
+    HWND mainWindow = mainWindowOf(launcher.id());
+    ASSERT_TRUE(dialog && IsWindowVisible(dialog)) << "no status dialog before the installer's window";
+
+    ASSERT_LE(0, millisecondsUntil([] { return visibleInstallerWindow() != nullptr; }, 60000))
+        << "the installer's window did not come";
+    long hidden = millisecondsUntil([&] { return !IsWindowVisible(dialog); }, 30000);
+    EXPECT_LE(0, hidden) << "the status dialog stayed";
+    // Generous: what a user sees as at once.
+    EXPECT_GT(1000, hidden);
+    // The main window follows; Wine without a window manager waits up to two
+    // seconds for the dialog's window to be withdrawn before it goes on.
+    EXPECT_TRUE(waitUntil([&] { return !IsWindowVisible(mainWindow); }, 10));
+    EXPECT_TRUE(visibleInstallerWindow());
+    EXPECT_TRUE(launcher.running());
+
+    DeleteFileA(hold.c_str());
+    ASSERT_TRUE(launcher.waitForEnd());
+    EXPECT_EQ(0u, launcher.exitCode());
+    EXPECT_EQ(1u, pnd::testing::readFakeJvmStarts(home + "\\bin").size());
+}
+
+// An installer that shows no window keeps the status dialog for the whole
+// grace period, 201 messages (some 20 seconds of ticks), and no longer.
+TEST_F(LauncherMainRoad, StatusDialogStaysForTheGracePeriodWhenTheInstallerShowsNoWindow) {
+    std::string set = layOutSet();
+    std::string home = registerJvm();
+    std::string hold = home + "\\bin\\fakejvm.hold";
+    writeFile(hold, "");
+    ASSERT_TRUE(launcher.start(set, ""));
+    ASSERT_TRUE(waitUntil(
+        [&] { return fileExistsOnDisk(home + "\\bin\\fakejvm.holding") || !launcher.running(); },
+        120));
+    HWND dialog = statusDialogOf(launcher.id());
+    ASSERT_TRUE(dialog && IsWindowVisible(dialog));
+
+    // 201 messages are mostly ticks, which come 100 ms apart at the least; a
+    // few other messages (painting, the worker's wake) shorten the period a
+    // little, a loaded machine only stretches it.
+    long hidden = millisecondsUntil([&] { return !IsWindowVisible(dialog); }, 120000);
+    EXPECT_LE(15000, hidden);
+    EXPECT_TRUE(launcher.running());
+
+    DeleteFileA(hold.c_str());
+    ASSERT_TRUE(launcher.waitForEnd());
 }
 
 TEST_F(LauncherMainRoad, TodaysRuntimeInTheOtherViewIsTakenInsteadOfTheBundledOne) {

@@ -24,13 +24,14 @@ protected:
     }
     void TearDown() override { unsetenv("PND_HOST_REGISTRY"); }
 
-    // The value as queryRegistryText gives it, or "<missing>".
+    typedef bool (*Read)(platform::RegistryKey*, const char*, char*, size_t);
+    // The value as queryRegistryText (or `read`) gives it, or "<missing>".
     std::string query(platform::RegistryRoot root, const char* subkey, const char* name,
-                      size_t capacity = 261) {
+                      size_t capacity = 261, Read read = platform::queryRegistryText) {
         platform::RegistryKey* key = platform::openRegistryKey(root, subkey);
         if (!key) return "<no key>";
         std::string buffer(capacity, 'z');
-        bool ok = platform::queryRegistryText(key, name, &buffer[0], capacity);
+        bool ok = read(key, name, &buffer[0], capacity);
         platform::closeRegistryKey(key);
         if (!ok) return buffer[0] == '\0' ? "<missing>" : "<missing, buffer not emptied>";
         return buffer.c_str();
@@ -96,6 +97,45 @@ TEST_F(HostPlatformRegistry, ValueThatDoesNotFitFails) {
     const char* key = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
     EXPECT_EQ("1.1", query(platform::LocalMachine, key, "CurrentVersion", 4));
     EXPECT_EQ("<missing>", query(platform::LocalMachine, key, "CurrentVersion", 3));
+}
+
+TEST_F(HostPlatformRegistry, TextTypesOnlyAsStringsExpandedAsWindowsDoes) {
+    // %PND_ROOT%\jdk as regedit writes an expandable text, once on one line
+    // and once continued over two.
+    writeFile(file,
+              "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor]\r\n"
+              "\"Plain\"=\"%PND_ROOT%\\\\jdk\"\r\n"
+              "\"Expandable\"=hex(2):25,50,4e,44,5f,52,4f,4f,54,25,5c,6a,64,6b,00\r\n"
+              "\"Continued\"=hex(2):25,50,4e,44,5f,52,4f,4f,54,25,5c,\\\r\n"
+              "  6a,64,6b,00,00\r\n"
+              "\"Unknown\"=hex(2):25,50,4e,44,5f,4e,4f,50,45,25,00\r\n"
+              "\"Number\"=dword:00000010\r\n"
+              "\"Bytes\"=hex:43,3a,00\r\n");
+    setenv("PND_ROOT", "C:\\Java", 1);
+    const struct {
+        const char* name;
+        const char* asString;
+        const char* asText;
+    } cases[] = {
+        {"Plain", "%PND_ROOT%\\jdk", "%PND_ROOT%\\jdk"},
+        {"Expandable", "C:\\Java\\jdk", "%PND_ROOT%\\jdk"},
+        {"Continued", "C:\\Java\\jdk", "%PND_ROOT%\\jdk"},
+        {"Unknown", "%PND_NOPE%", "%PND_NOPE%"},
+        {"Number", "<missing>", "dword:00000010"},
+        {"Bytes", "<missing>", "hex:43,3a,00"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.asString, query(platform::LocalMachine, "SOFTWARE\\Vendor", c.name, 261,
+                                    platform::queryRegistryString))
+            << c.name;
+        EXPECT_EQ(c.asText, query(platform::LocalMachine, "SOFTWARE\\Vendor", c.name)) << c.name;
+    }
+    // What does not fit once expanded is missing.
+    EXPECT_EQ("C:\\Java\\jdk", query(platform::LocalMachine, "SOFTWARE\\Vendor", "Expandable",
+                                     12, platform::queryRegistryString));
+    EXPECT_EQ("<missing>", query(platform::LocalMachine, "SOFTWARE\\Vendor", "Expandable", 11,
+                                 platform::queryRegistryString));
+    unsetenv("PND_ROOT");
 }
 
 TEST_F(HostPlatformRegistry, WritesRoundTripAndKeepTheRest) {

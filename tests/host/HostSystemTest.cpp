@@ -117,4 +117,43 @@ TEST(HostPlatformThread, ReleasingARunningThreadIsSafe) {
     while (gate.runs.load() == 0) platform::sleepMilliseconds(1);
 }
 
+// Another program changes the watched directory while the waits sleep: a
+// file that goes wakes them, one that comes does not, and nothing outside
+// the directory does. A wake would otherwise take the whole sleep.
+TEST(HostPlatformWake, AFileThatGoesFromTheWatchedDirectoryWakesTheSleep) {
+    const struct {
+        const char* command;
+        bool woken;
+    } cases[] = {
+        {"rm watched/__pndshow.sem", true},
+        {"mv watched/__pndshow.sem watched/renamed.sem", true},
+        {"mv watched/__pndshow.sem elsewhere/", true},
+        {"touch watched/new.txt", false},
+        {"rm elsewhere/other.txt", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        ScratchDirectory scratch;
+        ASSERT_EQ(0, system("mkdir watched elsewhere && touch watched/__pndshow.sem "
+                            "elsewhere/other.txt"));
+        while (platform::sleepUntilWoken(0)) {
+        }
+        ASSERT_TRUE(platform::watchDirectory(scratch.file("watched").c_str()));
+        std::string later =
+            std::string("(sleep 0.05; ") + c.command + "; touch elsewhere/done) &";
+        ASSERT_EQ(0, system(later.c_str()));
+        if (c.woken) EXPECT_TRUE(platform::sleepUntilWoken(30000));
+        while (!pnd::testing::fileExistsOnDisk(scratch.file("elsewhere/done")))
+            platform::sleepMilliseconds(5);
+        if (!c.woken) EXPECT_FALSE(platform::sleepUntilWoken(100));
+        platform::stopWatchingDirectory();
+    }
+}
+
+TEST(HostPlatformWake, NoWatchWithoutTheDirectory) {
+    ScratchDirectory scratch;
+    EXPECT_FALSE(platform::watchDirectory(scratch.file("missing").c_str()));
+    platform::stopWatchingDirectory();
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 
 #include "host/HostTestEnvironment.h"
@@ -144,6 +146,41 @@ TEST_F(ShellHost, ProgramSelectsTheWaitTextInQuietModeToo) {
     }
     EXPECT_FALSE(lines[0].empty());
     EXPECT_EQ(lines[0], lines[1]);
+}
+
+// A working directory that no name of the ANSI calls reaches (on Windows:
+// letters outside the code page and no short name) ends the launcher before
+// it begins, with one error line and one box instead of a cascade of failed
+// file calls.
+TEST_F(ShellHost, ProgramInADirectoryWithoutAnAnsiNameSaysSoAndTouchesNothingElse) {
+    std::string set = scratch.file("unnameable");
+    ASSERT_TRUE(pnd::platform::makeDirectory(set.c_str()));
+    std::string control = readFile(std::string(PND_SOURCE_DIR) + "/sample/set/pnd.control");
+    writeFile(set + "/pnd.control", control);
+    writeFile(set + "/cleanup.exe", "cleanup");
+    std::string fault = "ansi:unnameable";
+    ScopedVariable faults("PND_HOST_FAULTS", &fault);
+
+    ProgramRun run = runProgram(set, "");
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_EQ("", run.output);
+    std::vector<pnd::testing::BoxRecord> shown = readBoxes(boxesPath);
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(pnd::testing::ErrorBoxCaption, shown[0].caption);
+    EXPECT_EQ(0u, shown[0].text.find("The name of the installation directory holds characters "
+                                     "that this system cannot show to the installer. Move the "
+                                     "installation files to a directory with a plain name, such "
+                                     "as C:\\Setup, and start again.\n\n"))
+        << shown[0].text;
+    EXPECT_EQ("Working directory cannot be named in the system's code page: " + set + "\r\n",
+              pnd::testing::withoutTimestamps(readFile(set + "/errors.log")));
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(set))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ((std::set<std::string>{"cleanup.exe", "errors.log", "pnd.control",
+                                     "program-output.txt"}),
+              left);
+    EXPECT_EQ(control, readFile(set + "/pnd.control"));
 }
 
 TEST_F(ShellHost, ProgramKeepsTheCleanupProgramsForAnotherStartDirectory) {

@@ -36,6 +36,12 @@
 // When fakejvm.pause lies beside the program, such a start first sleeps for
 // the milliseconds its first line gives, as a slow installer would: the demo
 // uses it to photograph the launcher's status window while it waits.
+//
+// An installer with a window (Windows only): when fakejvm.window lies beside
+// the program, such a start shows a visible top-level window of the class
+// "PndStandInInstaller" the milliseconds its first line gives after the
+// start, and keeps it until the start ends. It holds (fakejvm.hold) with the
+// window up once it has come, and does not go on before it has come.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,11 +55,6 @@
 #include <time.h>
 #endif
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -126,6 +127,61 @@ int runTestClass(int argc, char** argv, const fs::path& home) {
     return 0;
 }
 
+// The window of an installer with a window; does nothing on the host.
+class InstallerWindow {
+public:
+    explicit InstallerWindow(long delayMilliseconds) : delay_(delayMilliseconds) {
+#ifdef _WIN32
+        start_ = GetTickCount();
+#endif
+    }
+    ~InstallerWindow() {
+#ifdef _WIN32
+        if (window_) DestroyWindow(window_);
+#endif
+    }
+    bool due() const {
+#ifdef _WIN32
+        return delay_ >= 0 && !window_;
+#else
+        return false;
+#endif
+    }
+    // Waits a moment, shows the window when its time has come and handles
+    // its messages.
+    void wait() {
+        sleepMilliseconds(10);
+#ifdef _WIN32
+        if (due() && (long)(GetTickCount() - start_) >= delay_) show();
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+#endif
+    }
+
+private:
+#ifdef _WIN32
+    void show() {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        windowClass.lpszClassName = "PndStandInInstaller";
+        RegisterClassA(&windowClass);
+        window_ = CreateWindowExA(0, windowClass.lpszClassName, "Stand-in installer",
+                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 320, 200, nullptr,
+                                  nullptr, windowClass.hInstance, nullptr);
+        if (!window_) delay_ = -1;  // none will come
+    }
+
+    HWND window_ = nullptr;
+    DWORD start_;
+#endif
+    long delay_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,16 +191,15 @@ int main(int argc, char** argv) {
         return runTestClass(argc, argv, home);
 
     std::error_code error;
+    std::string delay;
+    InstallerWindow window(readBytes(home / "fakejvm.window", delay)
+                               ? strtol(delay.c_str(), nullptr, 10)
+                               : -1);
     if (fs::exists(home / "fakejvm.hold", error)) {
         appendRecord(home / "fakejvm.holding", "holding\n");
-        for (int i = 0; i < 1200 && fs::exists(home / "fakejvm.hold", error); ++i) {
-#ifdef _WIN32
-            Sleep(100);
-#else
-            usleep(100000);
-#endif
-        }
+        for (int i = 0; i < 12000 && fs::exists(home / "fakejvm.hold", error); ++i) window.wait();
     }
+    while (window.due()) window.wait();
     std::string record = "start\n";
     record += "commandline " + ownCommandLine(argc, argv) + "\n";
     record += "cwd " + fs::current_path(error).string() + "\n";

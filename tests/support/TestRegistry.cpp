@@ -1,5 +1,6 @@
 #include "support/TestRegistry.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -83,7 +84,8 @@ void removeJvmKeys() {
 #else
 
 // The host registry file as keys (lower case, with the root) and values
-// (lower-case names), as the host layer compares them.
+// (lower-case names, their data as the file writes it), as the host layer
+// compares them.
 typedef std::map<std::string, std::map<std::string, std::string>> Model;
 
 std::string unquote(const std::string& text, size_t& at) {
@@ -134,8 +136,7 @@ Model readModel(const std::string& file) {
         }
         if (at >= line.size() || line[at] != '=') continue;
         ++at;
-        std::string value = line[at] == '"' ? unquote(line, at) : line.substr(at);
-        model[key][lower(name)] = value;
+        model[key][lower(name)] = line.substr(at);
     }
     return model;
 }
@@ -146,9 +147,33 @@ void writeModel(const std::string& file, const Model& model) {
         text += "\n[" + key.first + "]\n";
         for (const auto& value : key.second)
             text += (value.first.empty() ? std::string("@") : quote(value.first)) + "=" +
-                    quote(value.second) + "\n";
+                    value.second + "\n";
     }
     writeFile(file, text);
+}
+
+// A value's data as REGEDIT4 writes it.
+std::string regeditData(ValueType type, const std::string& data) {
+    auto hexBytes = [](const std::string& bytes) {
+        std::string out;
+        char pair[4];
+        for (unsigned char c : bytes) {
+            snprintf(pair, sizeof pair, "%s%02x", out.empty() ? "" : ",", c);
+            out += pair;
+        }
+        return out;
+    };
+    switch (type) {
+        case ValueType::Text: return quote(data);
+        case ValueType::ExpandableText: return "hex(2):" + hexBytes(data + '\0');
+        case ValueType::Number: {
+            char number[16];
+            snprintf(number, sizeof number, "dword:%08lx", std::stoul(data));
+            return number;
+        }
+        case ValueType::Bytes: return "hex:" + hexBytes(data);
+    }
+    return "";
 }
 
 std::string modelKey(Hive hive, const std::string& key) {
@@ -204,17 +229,37 @@ void TestRegistry::makeKey(Hive hive, const std::string& key) {
 
 void TestRegistry::set(Hive hive, const std::string& key, const std::string& name,
                        const std::string& value) {
+    setTyped(hive, key, name, ValueType::Text, value);
+}
+
+void TestRegistry::setTyped(Hive hive, const std::string& key, const std::string& name,
+                            ValueType type, const std::string& data) {
 #ifdef _WIN32
     HKEY handle;
     if (RegCreateKeyExA(rootKey(hive), key.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &handle,
                         NULL) != ERROR_SUCCESS)
         return;
-    RegSetValueExA(handle, name.c_str(), 0, REG_SZ, (const BYTE*)value.c_str(),
-                   (DWORD)value.size() + 1);
+    DWORD number = type == ValueType::Number ? (DWORD)std::stoul(data) : 0;
+    switch (type) {
+        case ValueType::Text:
+        case ValueType::ExpandableText:
+            RegSetValueExA(handle, name.c_str(), 0,
+                           type == ValueType::Text ? REG_SZ : REG_EXPAND_SZ,
+                           (const BYTE*)data.c_str(), (DWORD)data.size() + 1);
+            break;
+        case ValueType::Number:
+            RegSetValueExA(handle, name.c_str(), 0, REG_DWORD, (const BYTE*)&number,
+                           sizeof number);
+            break;
+        case ValueType::Bytes:
+            RegSetValueExA(handle, name.c_str(), 0, REG_BINARY, (const BYTE*)data.data(),
+                           (DWORD)data.size());
+            break;
+    }
     RegCloseKey(handle);
 #else
     Model model = readModel(file_);
-    model[modelKey(hive, key)][lower(name)] = value;
+    model[modelKey(hive, key)][lower(name)] = regeditData(type, data);
     writeModel(file_, model);
 #endif
 }
@@ -245,7 +290,8 @@ bool TestRegistry::get(Hive hive, const std::string& key, const std::string& nam
     if (k == model.end()) return false;
     auto v = k->second.find(lower(name));
     if (v == k->second.end()) return false;
-    if (value) *value = v->second;
+    size_t at = 0;
+    if (value) *value = v->second[0] == '"' ? unquote(v->second, at) : v->second;
     return true;
 #endif
 }

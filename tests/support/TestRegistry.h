@@ -13,6 +13,8 @@ namespace pnd {
 namespace testing {
 
 enum class Hive { LocalMachine, CurrentUser, ClassesRoot };
+// REG_SZ, REG_EXPAND_SZ, REG_DWORD, REG_BINARY.
+enum class ValueType { Text, ExpandableText, Number, Bytes };
 
 class TestRegistry {
 public:
@@ -23,6 +25,10 @@ public:
 
     // Writes a text value ("" names the default value), making the key.
     void set(Hive hive, const std::string& key, const std::string& name, const std::string& value);
+    // Writes a value of a type: a text or its bytes as given, a number in
+    // decimal digits.
+    void setTyped(Hive hive, const std::string& key, const std::string& name, ValueType type,
+                  const std::string& data);
     // Makes a key without values.
     void makeKey(Hive hive, const std::string& key);
     // False when the key or the value is missing.

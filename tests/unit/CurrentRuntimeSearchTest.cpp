@@ -29,6 +29,7 @@ using pnd::testing::readFile;
 using pnd::testing::ScopedVariable;
 using pnd::testing::ScratchDirectory;
 using pnd::testing::TestRegistry;
+using pnd::testing::ValueType;
 using pnd::testing::withoutTimestamps;
 using pnd::testing::writeFile;
 
@@ -84,7 +85,7 @@ TEST(CurrentRuntimeVersions, KeyNameGivesTheVersionFromItsFirstDigit) {
                               {"hotspot", ""}};
     for (const auto& name : names) {
         std::string home = scratch.file(std::string("home-") + name[0]);
-        search.addHome(home.c_str(), name[0], "a test", homes);
+        search.addHome(home.c_str(), name[0], "a test", false, homes);
         EXPECT_STREQ(name[1], homes.entries[homes.count - 1].version.c_str()) << name[0];
     }
 }
@@ -213,8 +214,9 @@ TEST_F(CurrentRuntimePlaces, HomesListIsCutNeverOverrun) {
     pnd::CurrentRuntimeSearch search;
     for (size_t i = 0; i < pnd::RuntimeHomeCapacity + 8; ++i) {
         std::string path = "C:\\jdk" + std::to_string(i);
-        search.addHome(path.c_str(), "17", "a test", homes);
-        search.addHome(("c:\\JDK" + std::to_string(i) + "\\\\").c_str(), "17", "a test", homes);
+        search.addHome(path.c_str(), "17", "a test", false, homes);
+        search.addHome(("c:\\JDK" + std::to_string(i) + "\\\\").c_str(), "17", "a test", false,
+                       homes);
     }
     ASSERT_EQ(pnd::RuntimeHomeCapacity, homes.count);
     EXPECT_STREQ("C:\\jdk31", homes.entries[31].home.c_str());
@@ -222,6 +224,53 @@ TEST_F(CurrentRuntimePlaces, HomesListIsCutNeverOverrun) {
     EXPECT_NE(std::string::npos, log.find("too many runtime homes, left out: C:\\jdk32\n"));
     EXPECT_NE(std::string::npos, log.find("too many runtime homes, left out: C:\\jdk39\n"));
     EXPECT_EQ(std::string::npos, log.find("left out: C:\\jdk31\n"));
+}
+
+TEST_F(CurrentRuntimePlaces, FullListKeepsTheNewestHomesAndJavaHome) {
+    writeFile(scratch.file("jinstall.log"), "");
+    // Listed oldest first: the list fills with old homes before the new ones come.
+    for (int major = 10; major < 50; ++major)
+        registry.set(LM, "SOFTWARE\\JavaSoft\\JDK\\" + std::to_string(major) + ".0.1", "JavaHome",
+                     "C:\\jdk" + std::to_string(major));
+    JavaHome environment("C:\\env");
+    std::vector<std::string> kept;
+    for (int major = 19; major < 50; ++major) kept.push_back("C:\\jdk" + std::to_string(major));
+    kept.push_back("C:\\env");
+    EXPECT_EQ(kept, collect());
+    std::string log = logText(scratch);
+    for (int major = 10; major < 19; ++major)
+        EXPECT_NE(std::string::npos,
+                  log.find("too many runtime homes, left out: C:\\jdk" + std::to_string(major) +
+                           "\n"))
+            << major;
+    EXPECT_EQ(std::string::npos, log.find("left out: C:\\jdk19\n")) << log;
+    EXPECT_EQ(std::string::npos, log.find("left out: C:\\env\n")) << log;
+}
+
+TEST_F(CurrentRuntimePlaces, HomesAreReadFromTextValuesOnly) {
+    std::string expanded = home("expanded"), corretto = home("corretto");
+    ScopedVariable root("PND_TEST_RUNTIMES", scratch.path());
+    registry.setTyped(LM, "SOFTWARE\\JavaSoft\\JDK\\17.0.2", "JavaHome", ValueType::ExpandableText,
+                      "%PND_TEST_RUNTIMES%" + expanded.substr(scratch.path().size()));
+    // A number or bytes name no home: the vendor's next value is read.
+    const std::string correttoKey = "SOFTWARE\\Amazon Corretto\\17";
+    registry.setTyped(LM, correttoKey, "JavaHome", ValueType::Number, "17");
+    registry.setTyped(LM, correttoKey, "InstallationPath", ValueType::Bytes, home("bytes"));
+    registry.set(LM, correttoKey, "Path", corretto);
+    registry.setTyped(LM, "SOFTWARE\\JavaSoft\\JRE\\21", "JavaHome", ValueType::Number, "21");
+    EXPECT_EQ((std::vector<std::string>{expanded, corretto}), collect());
+}
+
+TEST_F(CurrentRuntimePlaces, QuotesAroundJavaHomeAreNotPartOfIt) {
+    std::string jdk = home("jdk");
+    const struct {
+        std::string value;
+        std::vector<std::string> homes;
+    } cases[] = {{"\"" + jdk + "\"", {jdk}}, {jdk, {jdk}}, {"\"\"", {}}};
+    for (const auto& c : cases) {
+        JavaHome environment(c.value);
+        EXPECT_EQ(c.homes, collect()) << c.value;
+    }
 }
 
 // ------------------------------------------------------------ the search

@@ -89,6 +89,7 @@ protected:
         }
     }
     void TearDown() override {
+        pnd::platform::stopWatchingDirectory();
         workerMayEnd = true;
         if (worker) {
             while (!pnd::platform::threadFinished(worker)) pnd::platform::sleepMilliseconds(1);
@@ -257,19 +258,46 @@ TEST_F(ShellWaits, TheWorkersWakesEndTheWaitsItEnds) {
     EXPECT_FALSE(pnd::semaphoreExists(pnd::showSemaphorePath().c_str()));
 }
 
-// Outside the worker nothing wakes the waits: a show semaphore deleted by
-// another program (the Java installer's side) is seen at the next tick.
-TEST_F(ShellWaits, ASemaphoreDeletedFromOutsideIsSeenAtTheNextTick) {
-    createSemaphores();
+// Another program deletes the show semaphore while the display wait sleeps:
+// with the working directory watched, the deletion itself wakes the wait;
+// where it is not watched, the next tick still ends it.
+void deleteShowSemaphoreSoon(void*) {
+    pnd::platform::sleepMilliseconds(50);
+    pnd::platform::deleteFile(pnd::showSemaphorePath().c_str());
+}
+
+TEST_F(ShellWaits, ASemaphoreDeletedFromOutsideEndsItsWait) {
+    const struct {
+        bool watched;
+        unsigned tickMilliseconds;
+        const char* event;
+    } cases[] = {
+        // A tick so long that a wait woken by it would show.
+        {true, 30000, "wake"},
+        {false, 1000, "tick"},
+    };
     startHeldWorker();
-    removeSemaphore(pnd::showSemaphorePath());
-    SleepingPump pump;
-    pump.tickMilliseconds = 50;
-    pnd::WaitEnd display(pnd::DisplayWait, worker);
-    ASSERT_FALSE(display.metAtStart());
-    pump.nextMessage();
-    EXPECT_TRUE(display.metAfterMessage());
-    EXPECT_EQ((std::vector<std::string>{"tick"}), pump.events);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        createSemaphores();
+        if (c.watched) ASSERT_TRUE(pnd::platform::watchDirectory(scratch.path().c_str()));
+        pnd::platform::Thread* deleter =
+            pnd::platform::startThread(deleteShowSemaphoreSoon, nullptr);
+        ASSERT_NE(nullptr, deleter);
+        SleepingPump pump;
+        pump.tickMilliseconds = c.tickMilliseconds;
+        pnd::WaitEnd display(pnd::DisplayWait, worker);
+        ASSERT_FALSE(display.metAtStart());
+        do pump.nextMessage();
+        while (!display.metAfterMessage() && pump.events.size() < 100);
+        // Only a wait that a loaded machine kept from the deletion sleeps
+        // twice; none wakes for anything else.
+        std::vector<std::string> expected(pump.events.size(), c.event);
+        EXPECT_EQ(expected, pump.events);
+        pnd::platform::stopWatchingDirectory();
+        pnd::platform::waitForThread(deleter, 60000);
+        pnd::platform::releaseThread(deleter);
+    }
 }
 
 TEST(PlatformWake, WakesAreCountedLikeMessages) {

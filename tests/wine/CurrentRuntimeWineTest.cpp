@@ -35,12 +35,14 @@ struct Runtime {
     std::string release;   // JAVA_VERSION of its release file; "" writes none
 };
 
-// A registry value; "{A}" in the value stands for runtime A's home.
+// A registry value; "{A}" in the value stands for runtime A's home, and
+// %PNDTEST_RT% in an expandable one for the directory of all of them.
 struct Entry {
     Hive hive;
     std::string key;
     std::string name;
     std::string value;
+    ValueType type = ValueType::Text;
 };
 
 struct Case {
@@ -334,6 +336,33 @@ std::vector<Case> cases() {
                    "Correct version of JVM was not found in common locations"};
         all.push_back(c);
     }
+    {
+        Case c{"ExpandableHome", "jvmMinVersion=11\n", {{"A", "17.0.2", "17.0.2"}},
+               {{LM, Other + "JavaSoft\\JDK\\17.0.2", "JavaHome", "%PNDTEST_RT%\\A",
+                 ValueType::ExpandableText}},
+               "", "A", {}, {}, {}};
+        c.lines = taken(InMachine + "JavaSoft\\JDK\\17.0.2 (32-bit view): {A}", "17.0.2");
+        all.push_back(c);
+    }
+    {
+        // A number and bytes are no home, though the bytes spell a newer one:
+        // the vendor's next value names the home.
+        const std::string corretto = Other + "Amazon Corretto\\17";
+        Case c{"NumberAndBytesAreNoHome", "jvmMinVersion=11\n",
+               {{"A", "17.0.2", "17.0.2"}, {"B", "21", "21"}},
+               {{LM, corretto, "JavaHome", "17", ValueType::Number},
+                {LM, corretto, "InstallationPath", "{B}", ValueType::Bytes},
+                {LM, corretto, "Path", "{A}"}},
+               "", "A", {}, {"{B}"}, {}};
+        c.lines = taken(InMachine + "Amazon Corretto\\17 (32-bit view): {A}", "17.0.2");
+        all.push_back(c);
+    }
+    {
+        Case c{"QuotedJavaHome", "jvmMinVersion=11\n", {{"A", "17.0.2", "17.0.2"}}, {},
+               "\"{A}\"", "A", {}, {}, {}};
+        c.lines = taken("runtime home in JAVA_HOME: {A}", "17.0.2");
+        all.push_back(c);
+    }
     all.push_back(Case{"SearchSwitchedOff", "jvmMinVersion=11\nsearchForJvm=no\n",
                        {{"A", "17.0.2", "17.0.2"}}, jdkKey(Software, "17.0.2", "{A}"), "{A}",
                        "", {"Search for JVM: no"}, {Searching, "JRE registry entry"}, {}});
@@ -386,8 +415,9 @@ TEST_P(CurrentRuntimeWine, TakesTheRightRuntimeAndChangesNothing) {
             writeFile(home + "\\release", "IMPLEMENTOR=\"Test\"\r\nJAVA_VERSION=\"" +
                                               runtime.release + "\"\r\n");
     }
+    ScopedVariable runtimesDirectory("PNDTEST_RT", scratch.file("rt"));
     for (const Entry& entry : c.registry)
-        registry.set(entry.hive, entry.key, entry.name, expand(entry.value));
+        registry.setTyped(entry.hive, entry.key, entry.name, entry.type, expand(entry.value));
     // JAVA_HOME as the case gives it, absent when it gives none.
     const std::string javaHome = expand(c.javaHome);
     ScopedVariable javaHomeSetting("JAVA_HOME", javaHome.empty() ? nullptr : &javaHome);

@@ -123,6 +123,43 @@ TEST(WineFileNames, ChangesAndReportsCurrentDirectory) {
     EXPECT_EQ(scratch.path(), small);
 }
 
+// A current directory whose name holds letters outside code page 1252 is
+// given up for its short name, which the ANSI calls can take; one whose
+// letters all stay, accented ones too, is kept as it is.
+TEST(WineFileNames, CurrentDirectoryTheCodePageCannotSpellGivesWayToItsShortName) {
+    const struct {
+        const wchar_t* name;
+        bool shortened;
+    } cases[] = {
+        {L"plain", false},
+        {L"J\x00F6rg", false},                            // the o with two dots is in 1252
+        {L"\x041F\x0430\x043A\x0435\x0442", true},           // Cyrillic: '?' in 1252
+        {L"\x0141\x00F3d\x017A", true},                     // the Polish L: a plain L in 1252
+        {L"Long \x041F\x0430\x043A\x0435\x0442 name", true},  // short name of a long one
+    };
+    testing::ScratchDirectory scratch;
+    for (const auto& c : cases) {
+        std::wstring path(scratch.path().begin(), scratch.path().end());
+        path += std::wstring(L"\\") + c.name;
+        SCOPED_TRACE(std::string(path.begin(), path.end()));
+        ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+        ASSERT_TRUE(SetCurrentDirectoryW(path.c_str()));
+        wchar_t shortName[MAX_PATH];
+        ASSERT_NE(0u, GetShortPathNameW(path.c_str(), shortName, MAX_PATH));
+
+        EXPECT_TRUE(platform::ensureAnsiCurrentDirectory());
+        wchar_t wide[MAX_PATH];
+        ASSERT_NE(0u, GetCurrentDirectoryW(MAX_PATH, wide));
+        EXPECT_TRUE(wcscmp(c.shortened ? shortName : path.c_str(), wide) == 0);
+        // The ANSI name now leads to the directory.
+        char here[261];
+        ASSERT_TRUE(platform::currentDirectory(here, sizeof here));
+        ASSERT_TRUE(platform::changeDirectory(scratch.path().c_str()));
+        EXPECT_TRUE(platform::changeDirectory(here)) << here;
+        ASSERT_TRUE(platform::changeDirectory(scratch.path().c_str()));
+    }
+}
+
 std::vector<std::string> scan(const std::string& pattern) {
     std::vector<std::string> names;
     platform::DirectoryScan* s = platform::openDirectoryScan(pattern.c_str());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/FakeJvm.h"
 #include "support/Scratch.h"
 #include "wine/WineSupport.h"
 
@@ -166,6 +167,68 @@ TEST(WineThread, RunsBodyAndReportsItsEnd) {
     EXPECT_EQ(1, work.ran);
     platform::releaseThread(thread);
     CloseHandle(release);
+}
+
+// The program the worker waits for, seen from another thread: only the
+// windows of a watched start count, only visible ones, and only while it runs.
+struct WaitedStart {
+    platform::SpawnMode mode;
+    std::string program;
+    int result;
+};
+
+void startAndWait(void* argument) {
+    WaitedStart* start = static_cast<WaitedStart*>(argument);
+    const char* argv[] = {"javaw.exe", "-cp", "install.jar", "Main", nullptr};
+    int error = 0;
+    start->result = platform::spawnProgram(start->mode, start->program.c_str(), argv, &error);
+}
+
+bool installerWindowVisible() {
+    HWND window = FindWindowA("PndStandInInstaller", NULL);
+    return window && IsWindowVisible(window);
+}
+
+TEST(WineWatchedProgram, OnlyAWatchedStartsVisibleWindowIsSeen) {
+    const struct {
+        platform::SpawnMode mode;
+        bool showsWindow;
+        bool seen;
+    } cases[] = {
+        {platform::SpawnWaitWatched, true, true},
+        {platform::SpawnWait, true, false},
+        {platform::SpawnWaitWatched, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + (c.showsWindow ? " with window" : " without"));
+        testing::ScratchDirectory scratch;
+        std::string bin = scratch.file("bin");
+        WaitedStart start = {c.mode, testing::layFakeJvm(bin, "javaw.exe", "17"), -1};
+        testing::writeFile(bin + "\\fakejvm.hold", "");
+        if (c.showsWindow) testing::writeFile(bin + "\\fakejvm.window", "0");
+        EXPECT_FALSE(platform::watchedProgramShowsWindow());
+
+        platform::Thread* waiter = platform::startThread(startAndWait, &start);
+        ASSERT_NE(nullptr, waiter);
+        for (int i = 0; i < 6000; ++i) {
+            if (testing::fileExistsOnDisk(bin + "\\fakejvm.holding") &&
+                (!c.showsWindow || installerWindowVisible()))
+                break;
+            Sleep(10);
+        }
+        bool running = testing::fileExistsOnDisk(bin + "\\fakejvm.holding");
+        bool windowVisible = installerWindowVisible();
+        bool seen = platform::watchedProgramShowsWindow();
+
+        DeleteFileA((bin + "\\fakejvm.hold").c_str());
+        ASSERT_TRUE(platform::waitForThread(waiter, 60000));
+        platform::releaseThread(waiter);
+        ASSERT_TRUE(running);
+        ASSERT_EQ(c.showsWindow, windowVisible);
+        EXPECT_EQ(c.seen, seen);
+        EXPECT_EQ(0, start.result);
+        EXPECT_FALSE(platform::watchedProgramShowsWindow());
+    }
 }
 
 }  // namespace

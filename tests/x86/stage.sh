@@ -188,8 +188,12 @@ if [ ! -f "$ROOT$PREFIX.ready" ]; then
     # the boot's own processes go on: the prefix is ready once they have
     # ended. A crash then ends a program at once instead of waiting in the
     # debugger.
-    WINEDLLOVERRIDES="mscoree,mshtml=" in_root wineboot -i </dev/null >"$OUT/prefix.log" 2>&1
-    wait_for_boot || fail "the Wine prefix was not booted within 60 minutes"
+    # Some of the boot's processes crash under emulation; without a debugger
+    # they end, where the debugger's start would loop for good.
+    if [ ! -f "$ROOT$PREFIX/drive_c/windows/system32/kernel32.dll" ]; then
+        WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d" in_root wineboot -i </dev/null >"$OUT/prefix.log" 2>&1
+        wait_for_boot || fail "the Wine prefix was not booted within 60 minutes"
+    fi
     [ -f "$ROOT$PREFIX/drive_c/windows/system32/kernel32.dll" ] ||
         { tail -n 20 "$OUT/prefix.log"; fail "the Wine prefix has no system directory"; }
     in_root wine regedit /s "Z:${REPO//\//\\}\\tests\\x86\\prefix.reg" </dev/null >>"$OUT/prefix.log" 2>&1 ||
