@@ -8,6 +8,7 @@
 #include "core/Component.h"
 #include "jvm/CurrentRuntimeSearch.h"
 #include "jvm/InstalledJvmSearch.h"
+#include "jvm/JvmProbe.h"
 #include "launch/ArgumentVector.h"
 #include "launch/InstallerLaunch.h"
 #include "platform/platform.h"
@@ -28,14 +29,26 @@ public:
     void run();
 
 private:
-    void say(const char* label, const char* text);
+    // `code` names the line in --json, `label` in the text.
+    void say(const char* code, const char* label, const char* text);
     void runtime();
+    void program();
     void search();
     void bundled();
+    void registration();
     void security();
-    void securityFile(const char* key, const char* value, bool keystore);
+    void securityFile(const char* code, const char* label, const char* value, bool keystore);
     void installer();
-    void commandLine(const char* label, const char* program, bool quiet);
+    // The lines of one of the two ways the launcher starts the installer:
+    // as usual, or with the trace the user made (jinstall.log of their own).
+    struct CommandLines {
+        const char* code;
+        const char* label;
+        const char* quietLabel;
+        bool usersTrace;
+    };
+    void commandLines(const CommandLines& lines, const char* program);
+    void commandLine(const char* code, const char* label, const char* program, bool quiet);
     void deleted();
     static void addEntry(void* context, const ManifestEntry& entry);
 
@@ -43,14 +56,10 @@ private:
     bool json_;
 };
 
-void Explanation::say(const char* label, const char* text) {
+void Explanation::say(const char* code, const char* label, const char* text) {
     Buffer line;
     if (json_) {
-        line.append("{\"explain\":");
-        appendJsonString(line, label);
-        line.append(",\"text\":");
-        appendJsonString(line, text);
-        line.append("}\n");
+        appendJsonRecord(line, "explain", nullptr, 0, nullptr, code, text);
     } else {
         line.append("  ");
         line.append(label);
@@ -80,68 +89,81 @@ void programNames(const SetReading& reading, PathText& windowless, PathText& con
 
 void Explanation::runtime() {
     const Configuration& c = reading_.effective;
+    const Configuration& w = reading_.written;
     LongText text;
     text.format("%s", c.jvmName.c_str());
     const VersionRange& range = c.range;
     if (!range.required.empty())
-        text.appendFormat(", a version that starts with %s", range.required.c_str());
+        text.appendFormat(", a version that matches %s", range.required.c_str());
     else if (range.max.empty())
         text.appendFormat(", version %s or later, no upper limit", range.min.c_str());
     else
-        text.appendFormat(", version %s to %s (each compared number by number, as far as it goes)",
-                          range.min.c_str(), range.max.c_str());
-    say("runtime", text.c_str());
+        text.appendFormat(", version %s to %s", range.min.c_str(), range.max.c_str());
+    if (w.range.required.empty() && w.range.min.empty()) {
+        if (!w.range.max.empty())
+            text.append(" (jvmMaxVersion counts only beside jvmMinVersion)");
+        else if (w.jvmVersion.empty())
+            text.append(" (the default: the file gives no version)");
+    }
+    say("runtime", "runtime", text.c_str());
+    say("versions", "versions",
+        "compared number by number, each bound as far as it goes: 1.8 admits 1.8.0_391, "
+        "11 admits 11.0.2, 9 is below 11 and 1.8.0_5 below 1.8.0_40");
+}
 
+void Explanation::program() {
     PathText windowless, console;
     programNames(reading_, windowless, console);
+    LongText text;
     if (windowless.equals(console.c_str()))
         text.format("%s", windowless.c_str());
     else
         text.format("%s; %s when the set holds a jinstall.log of the user's own",
                     windowless.c_str(), console.c_str());
-    if (windowless.startsWith("jre"))
-        text.append("; in a runtime without it, java.exe or javaw.exe");
-    say("program", text.c_str());
+    if (windowless.startsWith("jre") || console.startsWith("jre"))
+        text.appendFormat("; in a runtime without it, %s (%s with the user's own jinstall.log)",
+                          jreStandIn(true), jreStandIn(false));
+    say("program", "program", text.c_str());
 }
 
 void Explanation::search() {
     const Configuration& c = reading_.effective;
     if (searchTurnedOff(c.searchForJvm.c_str())) {
-        say("search", "off (searchForJvm): no installed runtime is looked for");
+        say("search", "search", "off (searchForJvm): no installed runtime is looked for");
         return;
     }
     const char* javaSoft = "HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\";
     LongText text;
     if (c.isPluginMode()) {
         text.format("%sJava Plugin (Java Plug-in mode reads no other key)", javaSoft);
-        say("search", text.c_str());
+        say("search", "search", text.c_str());
         return;
     }
     text.format("%sJava Runtime Environment, then Java Development Kit, then Java Plugin "
                 "(CurrentVersion and the version families of the range)", javaSoft);
-    say("search", text.c_str());
+    say("search", "search", text.c_str());
     Buffer roots;
-    roots.append("when none fits: today's runtimes under SOFTWARE\\ ");
+    roots.append("when none fits: today's runtimes under these keys of SOFTWARE: ");
     for (size_t i = 0; i < runtimeRootCount; ++i) {
         if (i > 0) roots.append(", ");
         roots.append(runtimeRoots[i].key);
     }
     roots.append(" (HKEY_LOCAL_MACHINE, then HKEY_CURRENT_USER, both registry views), then "
                  "JAVA_HOME; newest first, each proven by TestJvm.class");
-    say("search", roots.c_str());
+    say("search", "search", roots.c_str());
 }
 
 void Explanation::bundled() {
     const Configuration& c = reading_.effective;
     LongText text;
     if (c.jvmSelfExtractor.empty()) {
-        say("bundled", "none (no jvmSelfExtractor): when no runtime fits, the run ends with an "
-                       "error box");
+        say("bundled", "bundled",
+            "none (no jvmSelfExtractor): when no runtime fits, the run ends with an error box");
         return;
     }
     text.format("when no runtime fits, runs %s in the directory it installs into",
                 c.jvmSelfExtractor.c_str());
-    say("bundled", text.c_str());
+    say("bundled", "bundled", text.c_str());
     // The first choice of the installation; the launcher falls back to other
     // names and places when that one cannot be made.
     VersionText family, micro;
@@ -153,17 +175,46 @@ void Explanation::bundled() {
     else
         text.format("that directory: <Program Files>\\JVM\\%s, else another one of the kind",
                     c.jvmVersion.c_str());
-    say("bundled", text.c_str());
+    say("bundled", "bundled", text.c_str());
     if (c.jvmHomeDir.empty())
         text.format("the runtime's home is that directory");
     else if (c.jvmHomeDir[0] == '.' && c.jvmHomeDir[1] == '/')
         text.format("the runtime's home is %s below that directory", c.jvmHomeDir.c_str() + 2);
     else
         text.format("the runtime's home is %s", c.jvmHomeDir.c_str());
-    say("bundled", text.c_str());
+    say("bundled", "bundled", text.c_str());
 }
 
-void Explanation::securityFile(const char* key, const char* value, bool keystore) {
+void Explanation::registration() {
+    const Configuration& c = reading_.effective;
+    const char* javaSoft = "HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\";
+    const char* runtimeKey =
+        "with JavaHome and MicroVersion, RuntimeLib (<runtime home>\\bin\\classic\\jvm.dll) "
+        "for java.exe or javaw.exe of 1.2 or later, and CurrentVersion when the family is "
+        "newer; a 1.1 runtime's programs are copied into the Windows directory";
+    LongText text;
+    if (c.isPluginMode())
+        text.format("the Plug-in found or installed, again: %sJava Plugin\\<family> (Home, "
+                    "MicroVersion, RuntimeLib), the Netscape plug-in, the ActiveX panel, the "
+                    "beans bridge's COM class, the user's Plug-in settings, and %sJava Runtime "
+                    "Environment\\<family> %s", javaSoft, javaSoft, runtimeKey);
+    else if (c.jvmName.equalsIgnoreCase("JDK"))
+        text.format("a runtime found under the JavaSoft keys, or the set's own, again: "
+                    "%sJava Development Kit\\<family>, and for a java or jre program also Java "
+                    "Runtime Environment\\<family>, each %s; today's runtimes are not registered",
+                    javaSoft, runtimeKey);
+    else if (c.jvmName.equalsIgnoreCase("JRE"))
+        text.format("a runtime found under the JavaSoft keys, or the set's own, again: "
+                    "%sJava Runtime Environment\\<family> %s; today's runtimes are not "
+                    "registered", javaSoft, runtimeKey);
+    else
+        text.format("nothing: jvmName '%s' is none of JRE, JDK and Java Plug-in",
+                    c.jvmName.c_str());
+    say("registered", "registered", text.c_str());
+}
+
+void Explanation::securityFile(const char* code, const char* label, const char* value,
+                               bool keystore) {
     if (!value[0]) return;
     Text<2000> destination;
     LongText text;
@@ -172,39 +223,38 @@ void Explanation::securityFile(const char* key, const char* value, bool keystore
                     keystore ? " (and below the user's profile)" : "");
     else
         text.format("%s: not placed, the value names no directory", securitySourceName(value));
-    say(key, text.c_str());
+    say(code, label, text.c_str());
 }
 
 void Explanation::security() {
     const Configuration& c = reading_.effective;
     if (c.systemSecurityPolicyFilename.empty() && c.userSecurityPolicyFilename.empty() &&
         c.keystoreFilename.empty()) {
-        say("security", "none");
+        say("security", "security", "none");
         return;
     }
-    securityFile("system policy", c.systemSecurityPolicyFilename.c_str(), false);
-    securityFile("user policy", c.userSecurityPolicyFilename.c_str(), false);
-    securityFile("keystore", c.keystoreFilename.c_str(), true);
-    say("security", "an existing file is kept; in Java Plug-in mode it is moved aside to .001");
+    securityFile("system-policy", "system policy", c.systemSecurityPolicyFilename.c_str(),
+                 false);
+    securityFile("user-policy", "user policy", c.userSecurityPolicyFilename.c_str(), false);
+    securityFile("keystore", "keystore", c.keystoreFilename.c_str(), true);
+    say("security", "security",
+        "an existing file is kept; in Java Plug-in mode it is moved aside to .001");
 }
 
-void Explanation::commandLine(const char* label, const char* program, bool quiet) {
+void Explanation::commandLine(const char* code, const char* label, const char* program,
+                              bool quiet) {
     const Configuration& c = reading_.effective;
     PathText path;
     path.format("%s\\bin\\%s", RuntimeHome, program);
-    // Only the JRE 1.1 programs take the swing archive; the set's own wins.
     LongText swing;
-    if (platform::fileExists("swingall.jar"))
-        swing.set("swingall.jar");
-    else
-        swing.format("%s\\lib\\swingall.jar", RuntimeHome);
-    bool oldCommand = strstr(program, "java") == nullptr;
+    InstallerLaunch::swingArchiveFor(RuntimeHome, swing);
     Component logger;
     InstallerLaunch launch(logger);
     Buffer classPath;
     ArgumentVector arguments;
     Buffer line;
-    if (launch.buildClassPath(c.loaderClasspath.c_str(), swing.c_str(), oldCommand, classPath) &&
+    if (launch.buildClassPath(c.loaderClasspath.c_str(), swing.c_str(),
+                              InstallerLaunch::takesSwingArchive(program), classPath) &&
         InstallerLaunch::installerArguments(arguments, path.c_str(),
                                             c.jvmExtraParameters.c_str(),
                                             c.jvmClasspathSwitch.c_str(), classPath.c_str(),
@@ -215,7 +265,24 @@ void Explanation::commandLine(const char* label, const char* program, bool quiet
             line.append(arguments.elements()[i]);
         }
     }
-    say(label, line.c_str());
+    say(code, label, line.c_str());
+}
+
+// The command lines of one program, quiet and not, and of the program that
+// stands in for a jre program in a runtime without it.
+void Explanation::commandLines(const CommandLines& lines, const char* program) {
+    commandLine(lines.code, lines.label, program, false);
+    LongText code, label;
+    code.format("%s-quiet", lines.code);
+    commandLine(code.c_str(), lines.quietLabel, program, true);
+    if (!startsWith(program, "jre")) return;
+    const char* standIn = jreStandIn(!lines.usersTrace);
+    code.format("%s-fallback", lines.code);
+    label.format("%s, without %s", lines.label, program);
+    commandLine(code.c_str(), label.c_str(), standIn, false);
+    code.format("%s-quiet-fallback", lines.code);
+    label.format("%s, without %s", lines.quietLabel, program);
+    commandLine(code.c_str(), label.c_str(), standIn, true);
 }
 
 void Explanation::installer() {
@@ -224,21 +291,20 @@ void Explanation::installer() {
         LongText text;
         text.format("none: Java Plug-in mode opens %s in the default browser",
                     c.appletUrl.empty() ? "(no appletUrl)" : c.appletUrl.c_str());
-        say("installer", text.c_str());
+        say("installer", "installer", text.c_str());
         return;
     }
     PathText windowless, console;
     programNames(reading_, windowless, console);
     PathText program;
-    program.format("%s\\bin\\%s, without CLASSPATH, with the command line", RuntimeHome,
-                   windowless.c_str());
-    say("installer", program.c_str());
-    commandLine("started", windowless.c_str(), false);
-    commandLine("quiet (-q DEST)", windowless.c_str(), true);
-    if (!console.equals(windowless.c_str())) {
-        commandLine("console", console.c_str(), false);
-        commandLine("console, quiet", console.c_str(), true);
-    }
+    program.format("%s\\bin\\<program>, without CLASSPATH, with the command line",
+                   RuntimeHome);
+    say("installer", "installer", program.c_str());
+    const CommandLines usual = {"started", "started", "quiet (-q DEST)", false};
+    const CommandLines usersTrace = {"console", "console", "console, quiet", true};
+    commandLines(usual, windowless.c_str());
+    if (!console.equals(windowless.c_str()) || console.startsWith("jre"))
+        commandLines(usersTrace, console.c_str());
 }
 
 void Explanation::addEntry(void* context, const ManifestEntry& entry) {
@@ -253,14 +319,16 @@ void Explanation::deleted() {
     readManifest(addEntry, &list);
     list.append(ManifestName);
     list.append(", install.jar, swingall.jar, and the launcher's own files and logs");
-    say("deleted", list.c_str());
+    say("deleted", "deleted", list.c_str());
 }
 
 void Explanation::run() {
     if (!json_) platform::writeStandardOutput("pndcheck: what the launcher will do with this set\n");
     runtime();
+    program();
     search();
     bundled();
+    registration();
     security();
     installer();
     deleted();

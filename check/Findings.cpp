@@ -77,26 +77,45 @@ void appendJsonString(Buffer& out, const char* text) {
     out.append('"');
 }
 
+namespace {
+
+void appendJsonField(Buffer& out, const char* name, const char* text) {
+    appendJsonString(out, name);
+    out.append(':');
+    if (text)
+        appendJsonString(out, text);
+    else
+        out.append("null");
+}
+
+}  // namespace
+
+void appendJsonRecord(Buffer& out, const char* kind, const char* file, int line,
+                      const char* severity, const char* code, const char* message) {
+    char number[16];
+    snprintf(number, sizeof number, "%d", line);
+    out.append('{');
+    appendJsonField(out, "kind", kind);
+    out.append(',');
+    appendJsonField(out, "file", file);
+    out.append(",\"line\":");
+    out.append(line > 0 ? number : "null");
+    out.append(',');
+    appendJsonField(out, "severity", severity);
+    out.append(',');
+    appendJsonField(out, "code", code);
+    out.append(',');
+    appendJsonField(out, "message", message);
+    out.append("}\n");
+}
+
 void Findings::print(bool json) const {
     for (size_t i = 0; i < count_; ++i) {
         const Finding& f = items_[i];
         Buffer line;
         if (json) {
-            line.append("{\"file\":");
-            appendJsonString(line, f.file);
-            char number[32];
-            if (f.line > 0)
-                snprintf(number, sizeof number, ",\"line\":%d", f.line);
-            else
-                snprintf(number, sizeof number, ",\"line\":null");
-            line.append(number);
-            line.append(",\"severity\":\"");
-            line.append(severityName(f.severity));
-            line.append("\",\"code\":\"");
-            line.append(f.code);
-            line.append("\",\"message\":");
-            appendJsonString(line, f.message.c_str());
-            line.append("}\n");
+            appendJsonRecord(line, "finding", f.file, f.line, severityName(f.severity), f.code,
+                             f.message.c_str());
         } else {
             line.append(f.file);
             if (f.line > 0) {

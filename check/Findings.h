@@ -43,4 +43,10 @@ private:
 // \u00XX of the byte's value.
 void appendJsonString(class Buffer& out, const char* text);
 
+// One line of --json, in the one shape every line has:
+// {"kind":...,"file":...,"line":...,"severity":...,"code":...,"message":...}
+// A null text and a line of 0 are written as null.
+void appendJsonRecord(class Buffer& out, const char* kind, const char* file, int line,
+                      const char* severity, const char* code, const char* message);
+
 }  // namespace pnd

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "run/Manifest.h"
 #include "security/SecurityFiles.h"
+#include "util/LogNames.h"
 
 namespace pnd {
 
@@ -346,10 +347,10 @@ bool SetCheck::readNormalized() {
     // The launcher rewrites the control file before it reads it; the checker
     // writes that copy outside the set, which it does not change.
     // Windows names its directory for such files in TEMP, a POSIX system in
-    // TMPDIR; the set's own directory is the last resort.
+    // TMPDIR.
     const char* const places[] = {platform::getEnvironment("TEMP"),
                                   platform::getEnvironment("TMP"),
-                                  platform::getEnvironment("TMPDIR"), "\\tmp", "."};
+                                  platform::getEnvironment("TMPDIR"), "\\tmp"};
     PathText copyPath;
     FILE* copy = nullptr;
     for (const char* place : places) {
@@ -432,8 +433,9 @@ void SetCheck::checkValues() {
         !w.jvmName.equals("JDK"))
         findings_.add(Control, nameLine, SeverityWarning, "jvm-name",
                       "jvmName '%s' is none of 'JRE', 'JDK' and 'Java Plug-in': the launcher "
-                      "searches as for 'JRE' and uses the name only in its messages",
-                      w.jvmName.c_str());
+                      "searches as for 'JRE'; the name also decides the runtime's registration "
+                      "and the directory the set's own runtime is installed into (--explain "
+                      "tells both)", w.jvmName.c_str());
     if (c.isPluginMode() && !w.jvmName.equals("Java Plug-in"))
         findings_.add(Control, nameLine, SeverityNote, "jvm-name-case",
                       "'%s' selects Java Plug-in mode (the case does not matter); 'Java Plug-in' "
@@ -449,15 +451,22 @@ void SetCheck::checkValues() {
                           "loaderJavaCommand is empty: the installer would not start, for the "
                           "runtime is given no class to run");
         if (c.jvmClasspathSwitch.empty())
-            findings_.add(Control, line("jvmClasspathSwitch"), SeverityWarning,
+            findings_.add(Control, line("jvmClasspathSwitch"), SeverityError,
                           "no-classpath-switch",
                           "jvmClasspathSwitch is empty: the class path '%s' stands on the "
-                          "command line without an option before it, where the runtime expects "
-                          "its main class (give '-cp')", c.loaderClasspath.c_str());
+                          "command line without an option before it, where the runtime takes it "
+                          "for its main class, and the installer does not start (give '-cp')",
+                          c.loaderClasspath.c_str());
     }
+    if (strchr(c.jvmCommandName.c_str(), ' ') || strchr(c.jvmCommandName.c_str(), '\t'))
+        findings_.add(Control, line("jvmCommandName"), SeverityError, "program-name-blank",
+                      "the launcher looks for a runtime's program named '%s', with the blank "
+                      "of the value: no runtime has one, so none is found",
+                      c.jvmCommandName.c_str());
     if (!c.searchForJvm.empty() && !searchTurnedOff(c.searchForJvm.c_str()))
         findings_.add(Control, line("searchForJvm"), SeverityNote, "search-switch",
-                      "searchForJvm '%s' leaves the search on: only 'no' and 'none' turn it off",
+                      "searchForJvm '%s' leaves the search on: only 'no' and 'none' (in any case) "
+                      "turn it off",
                       c.searchForJvm.c_str());
     if (searchTurnedOff(c.searchForJvm.c_str()) && c.jvmSelfExtractor.empty())
         findings_.add(Control, line("searchForJvm"), SeverityError, "no-runtime",
@@ -571,6 +580,10 @@ void SetCheck::checkLeftovers() {
         {"errors.log", SeverityWarning, "a log of an earlier run"},
         {"native.properties", SeverityWarning, "a file the launcher writes while it runs"},
         {"changes.txt", SeverityWarning, "the launcher adds its notes to it"},
+        {"term.log", SeverityWarning,
+         "the launcher echoes every log line to its standard output"},
+        {"locale.log", SeverityWarning, "the launcher writes its language detection into it"},
+        {"jdebug.log", SeverityWarning, "the launcher writes every command line it starts into it"},
     };
     for (const auto& leftover : leftovers)
         if (platform::fileExists(leftover.name))
@@ -587,11 +600,11 @@ void SetCheck::checkAfterReading() {
 
 // ---------------------------------------------------------------- program
 
-void printUsage() {
-    platform::writeStandardOutput(
-        "usage: pndcheck [--explain] [--json] [SET_DIRECTORY]\n"
-        "Checks an installation set as the launcher will read it. Exit status: 0 clean,\n"
-        "1 warnings, 2 errors.\n");
+// Asked for, the usage is the program's output; after a mistake, an error.
+void printUsage(void (*write)(const char*)) {
+    write("usage: pndcheck [--explain] [--json] [SET_DIRECTORY]\n"
+          "Checks an installation set as the launcher will read it. Exit status: 0 clean,\n"
+          "1 warnings, 2 errors (or a set that cannot be read), 3 a wrong command line.\n");
 }
 
 }  // namespace
@@ -603,6 +616,10 @@ int lineOfKey(const SetReading& reading, const char* key) {
 }
 
 int runSetCheck(int argc, char** argv) {
+    // The launcher's code logs into the set (jinstall.log, locale.log, the
+    // echo of term.log); the checker writes nothing there and prints only
+    // its findings.
+    logs::turnOff();
     bool explain = false, json = false;
     const char* directory = nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -611,11 +628,11 @@ int runSetCheck(int argc, char** argv) {
         } else if (strcmp(argv[i], "--json") == 0) {
             json = true;
         } else if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
-            printUsage();
-            return 0;
+            printUsage(platform::writeStandardOutput);
+            return StatusClean;
         } else if (argv[i][0] == '-' || directory) {
-            printUsage();
-            return 2;
+            printUsage(platform::writeStandardError);
+            return StatusUsage;
         } else {
             directory = argv[i];
         }
@@ -626,15 +643,15 @@ int runSetCheck(int argc, char** argv) {
         message.append("pndcheck: cannot open the set directory ");
         message.append(directory);
         message.append('\n');
-        platform::writeStandardOutput(message.c_str());
-        return 2;
+        platform::writeStandardError(message.c_str());
+        return StatusErrors;
     }
     Findings* findings = new (std::nothrow) Findings;
     SetCheck* check = findings ? new (std::nothrow) SetCheck(*findings) : nullptr;
     if (!check) {
         delete findings;
-        platform::writeStandardOutput("pndcheck: out of memory\n");
-        return 2;
+        platform::writeStandardError("pndcheck: out of memory\n");
+        return StatusErrors;
     }
     if (check->readControlFile()) {
         check->checkAfterReading();

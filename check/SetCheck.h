@@ -6,8 +6,15 @@
 
 namespace pnd {
 
-// The program: "pndcheck [--explain] [--json] [SET_DIRECTORY]". Exits 0 when
-// the set is clean, 1 with warnings, 2 with errors (or when it cannot be read).
+// The program's exit statuses.
+enum CheckStatus {
+    StatusClean = 0,
+    StatusWarnings = 1,
+    StatusErrors = 2,  // also a set that cannot be read
+    StatusUsage = 3,   // an unknown option, or two directories
+};
+
+// The program: "pndcheck [--explain] [--json] [SET_DIRECTORY]".
 int runSetCheck(int argc, char** argv);
 
 }  // namespace pnd

@@ -41,6 +41,9 @@ private:
     }
     // False when no known version meets the bound alone.
     bool checkBound(BoundKind kind, const char* bound);
+    // The version the launcher requires when the file gives neither a
+    // required version nor a minimum.
+    void impliedVersion();
 
     const SetReading& reading_;
     Findings& findings_;
@@ -57,6 +60,31 @@ bool VersionCheck::checkBound(BoundKind kind, const char* bound) {
     return false;
 }
 
+void VersionCheck::impliedVersion() {
+    const Configuration& written = reading_.written;
+    bool maxAlone = !written.range.max.empty();
+    // jvmVersion alone is a set's usual way to ask for its runtime's version.
+    if (!maxAlone && !written.jvmVersion.empty()) return;
+    const char* code = maxAlone ? "max-without-min" : "no-version";
+    int line = maxAlone ? lineOf(Maximum) : 0;
+    const char* why =
+        maxAlone ? "jvmMaxVersion counts only beside jvmMinVersion" : "the file gives no version";
+    const char* required = reading_.effective.range.required.c_str();
+    if (!written.jvmVersion.empty()) {
+        findings_.add(Control, line, SeverityWarning, code,
+                      "%s: the launcher accepts only a version that matches jvmVersion '%s'", why,
+                      required);
+        return;
+    }
+    bool bundled = !reading_.effective.jvmSelfExtractor.empty();
+    findings_.add(Control, line, bundled ? SeverityWarning : SeverityError, code,
+                  "%s: the launcher accepts only Java %s, an old runtime that current "
+                  "machines do not have, so %s; give jvmMinVersion",
+                  why, required,
+                  bundled ? "every run installs the set's own runtime"
+                          : "every run ends with the box that no runtime fits");
+}
+
 void VersionCheck::run() {
     const VersionRange& written = reading_.written.range;
     const VersionRange& range = reading_.effective.range;
@@ -64,16 +92,7 @@ void VersionCheck::run() {
         findings_.add(Control, lineOf(Required), SeverityWarning, "required-with-range",
                       "jvmRequiredVersion '%s' wins: with it the launcher ignores jvmMinVersion "
                       "and jvmMaxVersion", written.required.c_str());
-    if (written.required.empty() && written.min.empty() && !written.max.empty())
-        findings_.add(Control, lineOf(Maximum), SeverityWarning, "max-without-min",
-                      "jvmMaxVersion is not used without jvmMinVersion: the launcher requires a "
-                      "version that starts with %s instead", range.required.c_str());
-    if (written.required.empty() && written.min.empty() && written.max.empty() &&
-        reading_.written.jvmVersion.empty())
-        findings_.add(Control, 0, SeverityWarning, "no-version",
-                      "the file gives no version: the launcher accepts only a runtime whose "
-                      "version starts with %s", range.required.c_str());
-
+    if (written.required.empty() && written.min.empty()) impliedVersion();
     if (!range.required.empty()) {
         checkBound(Required, range.required.c_str());
         return;

@@ -106,8 +106,16 @@ void readControlFileKeys(FILE* file, Configuration& configuration,
     int recognized = 0;
     int lineNumber = 1;
     bool continuation = false;
-    while ((recognized < KeyLineLimit || observer) && fgets(line, LinePiece + 1, file)) {
-        char* end = strchr(line, '\n');
+    for (;;) {
+        // A NUL byte ends the piece's text, not the piece: the piece ends
+        // where fgets put its terminator, the last NUL above the bytes it
+        // did not touch.
+        memset(line, '\n', sizeof line);
+        if ((recognized >= KeyLineLimit && !observer) || !fgets(line, LinePiece + 1, file)) break;
+        size_t pieceLength = sizeof line - 1;
+        while (pieceLength > 0 && line[pieceLength] != '\0') --pieceLength;
+        char* end = pieceLength > 0 && line[pieceLength - 1] == '\n' ? line + pieceLength - 1
+                                                                      : nullptr;
         if (end) *end = '\0';
         KeyLineEvent event = {lineNumber, continuation, end != nullptr, line, -1, false, 0, 0};
         for (size_t i = 0; i < KeyCount; ++i) {

@@ -32,7 +32,7 @@ Component::~Component() {}
 void Component::appendLog(const char* file, const char* message) {
     message = orEmpty(message);
     PathText path;
-    if (!workingFilePath(file, path)) return;
+    if (!logs::areOn() || !workingFilePath(file, path)) return;
     platform::File out(platform::openTextFile(path.c_str(), "a"));
     if (!out) return;
     char stamp[25];

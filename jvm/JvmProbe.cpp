@@ -31,6 +31,10 @@ bool versionAccepted(Component& component, const VersionRange& range, const char
 
 }  // namespace
 
+const char* jreStandIn(bool launchersOwnTrace) {
+    return launchersOwnTrace ? "javaw.exe" : "java.exe";
+}
+
 bool JvmProbe::checkJvm(const VersionRange& range, const char* versionText, const char* home,
                         PathText& commandName, PathText& found) {
     PathText entryCommandName(commandName.c_str());
@@ -55,8 +59,7 @@ bool JvmProbe::locateJvmCommand(const VersionRange& range, const char* home, Pat
         return true;
     if (!commandName.startsWith("jre")) return false;
 
-    PathText substitute;
-    substitute.format(markerFileExists("jinstall.sem") ? "%sw.exe" : "%s.exe", "java");
+    PathText substitute(jreStandIn(markerFileExists("jinstall.sem")));
     if ((found.format("%s%s%s", home, "\\", substitute.c_str()) &&
          testCandidate(range, found.c_str())) ||
         (found.format("%s%s%s%s%s", home, "\\", "bin", "\\", substitute.c_str()) &&

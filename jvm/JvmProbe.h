@@ -8,6 +8,12 @@
 
 namespace pnd {
 
+// The program that stands in for a jre program (jre.exe, jrew.exe) in a
+// runtime without it: javaw.exe while the launcher keeps its own trace (it
+// made jinstall.sem, so the set held no jinstall.log of the user's own), else
+// java.exe.
+const char* jreStandIn(bool launchersOwnTrace);
+
 class JvmProbe : public Component {
 public:
     bool checkJvm(const VersionRange& range, const char* versionText, const char* home,

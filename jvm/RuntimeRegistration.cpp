@@ -7,6 +7,7 @@
 
 #include "util/LogNames.h"
 #include "jvm/JvmHome.h"
+#include "jvm/JvmProbe.h"
 #include "jvm/PluginRegistration.h"
 #include "jvm/RegistryText.h"
 #include "util/FileHelpers.h"
@@ -41,8 +42,7 @@ void registeredHomeOf(const char* home, PathText& registered) {
 
 bool RuntimeRegistration::findProgram(const char* home, const PathText& commandName,
                                       PathText& programName) {
-    PathText alternative;
-    alternative.format(markerFileExists("jinstall.sem") ? "%sw.exe" : "%s.exe", "java");
+    PathText alternative(jreStandIn(markerFileExists("jinstall.sem")));
     bool jreCommand = commandName.startsWith("jre");
 
     // Where the program may lie, in order; the alternative only stands in for jre.

@@ -131,7 +131,7 @@ void detectLanguage(char* language) {
 
 void logLocale(const char* label, const char* text, const char* language) {
     PathText path;
-    if (!workingFilePath(logs::Locale, path)) return;
+    if (!logs::areOn() || !workingFilePath(logs::Locale, path)) return;
     if (!platform::fileExists(path.c_str())) return;
     platform::File file(platform::openTextFile(path.c_str(), "a"));
     if (!file) return;

@@ -168,18 +168,25 @@ bool InstallerLaunch::startInstaller(const char* program, const char* const* arg
     return true;
 }
 
-bool InstallerLaunch::launch(const InstallerCommand& command) {
+void InstallerLaunch::swingArchiveFor(const char* jvmHome, LongText& swingFile) {
     // The set's own swing archive wins over the one of the JVM. The JVM's
     // home holds 260 characters, so its swing path always fits here.
-    LongText swingFile;
     if (platform::fileExists(SwingArchive))
         swingFile.set(SwingArchive);
     else
-        swingFile.format("%s%s%s%s%s", command.jvmHome, "\\", "lib", "\\", SwingArchive);
+        swingFile.format("%s%s%s%s%s", jvmHome, "\\", "lib", "\\", SwingArchive);
+}
+
+bool InstallerLaunch::takesSwingArchive(const char* jvmProgram) {
+    return strstr(fileNameOf(jvmProgram), "java") == nullptr;
+}
+
+bool InstallerLaunch::launch(const InstallerCommand& command) {
+    LongText swingFile;
+    swingArchiveFor(command.jvmHome, swingFile);
     logger_.logValue(logs::Install, "Swing filename", swingFile.c_str());
 
-    const char* backslash = strrchr(command.jvmProgram, '\\');
-    bool oldCommand = strstr(backslash ? backslash : command.jvmProgram, "java") == nullptr;
+    bool oldCommand = takesSwingArchive(command.jvmProgram);
     logger_.logFlag(logs::Install, "using old JVM command ", oldCommand);
 
     Buffer classPath;

@@ -6,6 +6,7 @@
 
 #include "core/Component.h"
 #include "base/Buffer.h"
+#include "base/Text.h"
 #include "launch/ArgumentVector.h"
 #include "launch/CommandRunner.h"
 
@@ -32,6 +33,11 @@ public:
     // Starts the installer and waits for it; false, with its log line and
     // box, when it could not be started.
     bool launch(const InstallerCommand& command);
+
+    // The swing archive the class path may take: the set's own, else the
+    // JVM's. Only the JRE 1.1 programs (no "java" in their name) take it.
+    static void swingArchiveFor(const char* jvmHome, LongText& swingFile);
+    static bool takesSwingArchive(const char* jvmProgram);
 
     // Builds the class path from the ";"-separated loader class path. False
     // only when memory ran out (the class path is never cut).

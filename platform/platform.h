@@ -268,8 +268,9 @@ void localTime(LocalTime* out);
 // outside the NT family.
 unsigned long windowsVersion();
 
-// Writes to the standard output and flushes it.
+// Writes to the standard output, or the standard error, and flushes it.
 void writeStandardOutput(const char* text);
+void writeStandardError(const char* text);
 
 // The UTF-16 code units of a text in the ANSI code page (the system's code
 // page on Windows, Windows-1252 on the host), without a terminator; false

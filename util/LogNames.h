@@ -15,5 +15,11 @@ const char* const Terminal = "term.log";        // an echo of the log lines, whe
 const char* const JvmExtraction = "__temp.log"; // left behind by the self-extractor
 const char* const JavaInstaller = "pndpand.log"; // the Java installer's own, copied only when not empty
 
+// Logs are written as these names say, unless a program that only reads a
+// set turns them off (the set checker): then no log is created, written or
+// echoed to the standard output.
+void turnOff();
+bool areOn();
+
 }  // namespace logs
 }  // namespace pnd

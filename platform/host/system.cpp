@@ -82,6 +82,11 @@ void writeStandardOutput(const char* text) {
     fflush(stdout);
 }
 
+void writeStandardError(const char* text) {
+    if (text) fputs(text, stderr);
+    fflush(stderr);
+}
+
 // Windows-1252 as Windows maps it: 0x80 to 0x9F hold the typographic
 // characters (the five bytes that code page leaves undefined map to the C1
 // control of the same value), every other byte is its own code point.

@@ -29,10 +29,6 @@ int startErrno(int runtimeErrno, DWORD systemError) {
     return runtimeErrno;
 }
 
-}  // namespace
-
-namespace {
-
 // The process of the program started with SpawnWaitWatched, 0 while none runs.
 volatile LONG watchedProcessId;
 

@@ -45,6 +45,12 @@ void writeStandardOutput(const char* text) {
     fflush(out);
 }
 
+void writeStandardError(const char* text) {
+    FILE* out = &_iob[2];
+    fputs(text, out);
+    fflush(out);
+}
+
 // The fault seam that stops a run after a step is the host build's alone.
 void passedStep(const char*) {}
 bool ansiToUnicode(const char* text, wchar_t* out, size_t capacity, size_t* length) {

@@ -152,34 +152,21 @@ void stopTimer() {
     theTimer = 0;
 }
 
-namespace {
-
-enum Fetched { GotMessage, GotQuit, NothingFetched, DirectoryChanged };
-
-Fetched fetchMessage(MSG& message) {
+bool nextMessage() {
     HANDLE change = win32::watchedDirectoryChange();
+    DWORD changes = change ? 1 : 0;
+    MSG message;
     // MsgWaitForMultipleObjects wakes only for messages that come after the
     // last look at the queue, so the queue is looked at first.
-    while (change && !PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        DWORD woken = MsgWaitForMultipleObjects(1, &change, FALSE, INFINITE, QS_ALLINPUT);
-        if (woken == WAIT_OBJECT_0) {
-            FindNextChangeNotification(change);
-            return DirectoryChanged;
-        }
-        if (woken == WAIT_FAILED) change = nullptr;
+    while (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        DWORD woken = MsgWaitForMultipleObjects(changes, &change, FALSE, INFINITE, QS_ALLINPUT);
+        if (woken == WAIT_OBJECT_0 + changes) continue;  // a message came
+        // A change in the watched directory wakes the waits as the worker's
+        // wake does. After a failed wait nothing was fetched.
+        if (woken == WAIT_OBJECT_0) FindNextChangeNotification(change);
+        return true;
     }
-    if (change) return message.message == WM_QUIT ? GotQuit : GotMessage;
-    BOOL got = GetMessageA(&message, nullptr, 0, 0);
-    return got == -1 ? NothingFetched : got == 0 ? GotQuit : GotMessage;
-}
-
-}  // namespace
-
-bool nextMessage() {
-    MSG message;
-    Fetched fetched = fetchMessage(message);
-    if (fetched == DirectoryChanged || fetched == NothingFetched) return true;
-    if (fetched == GotQuit) return false;
+    if (message.message == WM_QUIT) return false;
     HWND dialog = theStatusDialog;
     if (!dialog || !IsDialogMessageA(dialog, &message)) {
         TranslateMessage(&message);
@@ -192,7 +179,6 @@ void hideWindows() {
     if (theStatusDialog) ShowWindow(theStatusDialog, SW_HIDE);
     if (theMainWindow) ShowWindow(theMainWindow, SW_HIDE);
 }
-
 
 }  // namespace platform
 }  // namespace pnd

@@ -7,25 +7,23 @@
 // second launcher in a set that is running touches nothing.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "ChildProgram.h"
 #include "platform/platform.h"
 #include "support/FakeJvm.h"
 #include "support/Scratch.h"
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 using pnd::testing::FakeJvmStart;
+using pnd::testing::LauncherProcess;
+using pnd::testing::Outcome;
+using pnd::testing::runLauncher;
+using pnd::testing::Settings;
 using pnd::testing::fileExistsOnDisk;
 using pnd::testing::readFile;
 using pnd::testing::ScratchDirectory;
@@ -33,77 +31,6 @@ using pnd::testing::standinPath;
 using pnd::testing::writeFile;
 
 namespace {
-
-// ------------------------------------------------------------ the program
-
-struct Outcome {
-    bool killed;  // by SIGKILL, the fault seam's death
-    int exitCode;
-};
-
-// Settings of the host layer for the launcher's process; a setting of this
-// test's own environment with the same name is not passed on.
-typedef std::map<std::string, std::string> Settings;
-
-class LauncherProcess {
-public:
-    // Starts the launcher program in `directory`; its output goes to `output`.
-    LauncherProcess(const std::string& directory, const Settings& settings,
-                    const std::string& output) {
-        std::vector<std::string> variables;
-        for (char** variable = environ; *variable; ++variable) {
-            std::string text = *variable;
-            if (settings.count(text.substr(0, text.find('=')))) continue;
-            variables.push_back(text);
-        }
-        for (const auto& setting : settings) variables.push_back(setting.first + "=" + setting.second);
-        std::vector<char*> environment;
-        for (std::string& variable : variables) environment.push_back(&variable[0]);
-        environment.push_back(nullptr);
-        std::string program = std::string(PND_BUILD_DIR) + "/programs/pndlaunch";
-        char* argv[] = {const_cast<char*>("pndlaunch"), nullptr};
-
-        pid_ = fork();
-        if (pid_ == 0) {
-            int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            if (chdir(directory.c_str()) != 0 || out < 0) _exit(126);
-            dup2(out, 1);
-            dup2(out, 2);
-            execve(program.c_str(), argv, environment.data());
-            _exit(127);
-        }
-    }
-    ~LauncherProcess() {
-        if (pid_ > 0 && !ended_) {
-            kill(pid_, SIGKILL);
-            wait();
-        }
-    }
-
-    Outcome wait() {
-        int status = 0;
-        if (pid_ > 0 && !ended_) {
-            waitpid(pid_, &status, 0);
-            ended_ = true;
-            status_ = status;
-        }
-        Outcome outcome;
-        outcome.killed = WIFSIGNALED(status_) && WTERMSIG(status_) == SIGKILL;
-        outcome.exitCode = WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
-        return outcome;
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool ended_ = false;
-    int status_ = 0;
-};
-
-Outcome runLauncher(const std::string& directory, const Settings& settings,
-                    const std::string& output) {
-    LauncherProcess process(directory, settings, output);
-    return process.wait();
-}
 
 // ------------------------------------------------------------ the set
 

@@ -152,7 +152,7 @@ HOST_CHECK=${BUILD_A}-host-check/programs/pndcheck
 "$HOST_CHECK" "$TEMPLATE" >"$T/check-template.log"
 check "pndcheck on the template: exit status 1" test $? -eq 1
 check "pndcheck on the template: only the installer is missing" test \
-    "$(cat "$T/check-template.log")" = "pnd.control:52: warning: the class path entry 'install.jar' is not in the set"
+    "$(cat "$T/check-template.log")" = "pnd.control:56: warning: the class path entry 'install.jar' is not in the set"
 rm -rf "$T/checked-set"
 cp -R "$TEMPLATE" "$T/checked-set" && : >"$T/checked-set/install.jar"
 check "pndcheck on the template with an installer: clean" "$HOST_CHECK" "$T/checked-set"

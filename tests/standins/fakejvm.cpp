@@ -20,6 +20,7 @@
 // (binary mode, LF line ends, contents exact):
 //       start
 //       commandline <command line>
+//       argument <argv[i]>          one line per element, argv[0] first
 //       cwd <current directory>
 //       classpath absent | classpath set <value>
 //       native.properties missing | native.properties <N>\n<N bytes>\n
@@ -202,6 +203,7 @@ int main(int argc, char** argv) {
     while (window.due()) window.wait();
     std::string record = "start\n";
     record += "commandline " + ownCommandLine(argc, argv) + "\n";
+    for (int i = 0; i < argc; ++i) record += std::string("argument ") + argv[i] + "\n";
     record += "cwd " + fs::current_path(error).string() + "\n";
     record += classpathState() + "\n";
     record += snapshot("native.properties");

@@ -77,7 +77,10 @@ std::vector<FakeJvmStart> readFakeJvmStarts(const std::string& directory) {
         if (readLine(text, at) != "start") break;
         FakeJvmStart start;
         start.commandLine = after(readLine(text, at), "commandline ");
-        start.currentDirectory = after(readLine(text, at), "cwd ");
+        std::string line = readLine(text, at);
+        for (; line.rfind("argument ", 0) == 0; line = readLine(text, at))
+            start.arguments.push_back(after(line, "argument "));
+        start.currentDirectory = after(line, "cwd ");
         std::string classpath = readLine(text, at);
         start.classpathSet = classpath.rfind("classpath set", 0) == 0;
         if (start.classpathSet) start.classpath = after(classpath, "classpath set ");

@@ -22,6 +22,7 @@ std::string layLaunchRecorder(const std::string& home, const std::string& progra
 // One start other than the test-class run, from fakejvm.record.
 struct FakeJvmStart {
     std::string commandLine;
+    std::vector<std::string> arguments;  // as the program's C runtime split them
     std::string currentDirectory;
     bool classpathSet = false;
     std::string classpath;
