@@ -300,7 +300,6 @@ void stopTimer();
 // Fetches and dispatches one message; false on the quit message.
 bool nextMessage();
 void hideWindows();
-int lastMessageValue();  // wParam of the last message fetched
 
 struct Placement {
     int x, y, width, height;

@@ -23,9 +23,14 @@ bool buildSemaphorePaths(const char* workingDirectory) {
 
 void prepareLauncherState(PathText& workingDirectory) {
     launcherState.workerEnded = false;
+    launcherState.runSucceeded = false;
     rememberWorkingDirectory();
     currentDirectory(workingDirectory);
     buildSemaphorePaths(workingDirectory.c_str());
+}
+
+int exitCode(bool workerStarted) {
+    return workerStarted && launcherState.runSucceeded ? ExitSucceeded : ExitFailed;
 }
 
 bool enterNameableWorkingDirectory() {
@@ -87,11 +92,12 @@ platform::Thread* startWorker(char* commandLine) {
 
 // ------------------------------------------------------------- the worker
 
-void runInstaller(bool quiet, const char* destination) {
+bool runInstaller(bool quiet, const char* destination) {
     Installation* installation = new (std::nothrow) Installation;
-    if (!installation) return;
-    installation->runInstallation(quiet, destination);
+    if (!installation) return false;
+    bool ok = installation->runInstallation(quiet, destination);
     delete installation;
+    return ok;
 }
 
 void workerMain(void* commandLine) {
@@ -101,7 +107,7 @@ void workerMain(void* commandLine) {
     // The current directory is still the working directory here.
     copyFile("cleanup.exe", "__cleanup.exe");
     platform::passedStep("cleanup-copy");
-    runInstaller(parsed.quiet, parsed.destination);
+    launcherState.runSucceeded = runInstaller(parsed.quiet, parsed.destination);
     endWorker();
     platform::passedStep("worker");
 }

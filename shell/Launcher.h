@@ -13,6 +13,13 @@ namespace pnd {
 
 // ------------------------------------------------------------------ start-up
 
+// The launcher's exit code: the run succeeded (the Java installer was started
+// and has ended, or the applet's page was opened), or it failed.
+const int ExitSucceeded = 0;
+const int ExitFailed = 1;
+// Once the waits are over: whether the worker started and its run succeeded.
+int exitCode(bool workerStarted);
+
 // Fills both semaphore paths of launcherState from the working directory. A
 // path that does not fit stays empty: that semaphore file is then never
 // created and counts as missing. False when either did not fit.
@@ -61,9 +68,8 @@ struct ParsedCommandLine {
 // length.
 ParsedCommandLine parseCommandLine(char* commandLine);
 
-// Creates the Installation, runs it once and deletes it. The run's result does
-// not reach the exit code.
-void runInstaller(bool quiet, const char* destination);
+// Creates the Installation, runs it once and deletes it; the run's result.
+bool runInstaller(bool quiet, const char* destination);
 
 // The worker thread's body; `commandLine` is the writable command-line text,
 // owned by the worker from its start.

@@ -12,6 +12,8 @@ struct LauncherState {
     // Set by the worker as its last deed, before it wakes the waits: its
     // thread's end follows at once.
     std::atomic<bool> workerEnded;
+    // The run's result, set by the worker before it ends.
+    std::atomic<bool> runSucceeded;
 };
 
 extern LauncherState launcherState;

@@ -19,28 +19,28 @@ void writeWaitText(const char* text);
 
 // A front offers the pump of runWaits (startTimer, stopTimer, nextMessage,
 // hideWindows) and:
-//   bool createMainWindow();  false when it cannot be made: the launcher
-//                             then ends with 0
+//   bool createMainWindow();  false when it cannot be made: the run
+//                             then fails at once
 //   void* mainWindow();       the window by which a second launcher for the
 //                             same set finds this one's status, or null
 //   void createStatusDialog();
 //   void showWindows(bool quiet);
 //   void showWaitText(const char* text, bool quiet);
-//   int exitCode();         the pump's, once the waits are over
 template <class Front>
 int runLauncher(Front& front, char* commandLine) {
-    if (!enterNameableWorkingDirectory()) return 1;
+    if (!enterNameableWorkingDirectory()) return ExitFailed;
     PathText workingDirectory;
     PathText startDirectory;
     prepareLauncherState(workingDirectory);
     // A second launcher for the same set brings the first one's status window
     // to the front and ends with 0, before it has made a window or touched a
-    // file.
-    platform::SetLock* setLock = nullptr;
-    if (!claimSet(workingDirectory.c_str(), &setLock)) return 0;
+    // file: the set is being installed.
+    // Held to the process's end, and reachable until then.
+    static platform::SetLock* setLock = nullptr;
+    if (!claimSet(workingDirectory.c_str(), &setLock)) return ExitSucceeded;
     readStartDirectory(startDirectory);
 
-    if (!front.createMainWindow()) return 0;
+    if (!front.createMainWindow()) return ExitFailed;
     platform::markSetOwnerWindow(setLock, front.mainWindow());
     front.createStatusDialog();
 
@@ -62,7 +62,7 @@ int runLauncher(Front& front, char* commandLine) {
     if (worker) platform::releaseThread(worker);
     platform::unmarkSetOwnerWindow(setLock, front.mainWindow());
     // The set's lock is held to the process's end.
-    return front.exitCode();
+    return exitCode(worker != nullptr);
 }
 
 }  // namespace pnd

@@ -18,7 +18,6 @@ const UINT TickMilliseconds = 100;
 HWND theMainWindow;
 HWND theStatusDialog;  // null once it is gone
 UINT_PTR theTimer;
-WPARAM theLastValue;
 
 // The metrics are read afresh for each window moved.
 void place(HWND window, int width, int height) {
@@ -163,14 +162,10 @@ bool nextMessage() {
         DWORD woken = MsgWaitForMultipleObjects(changes, &change, FALSE, INFINITE, QS_ALLINPUT);
         if (woken == WAIT_OBJECT_0 + changes) continue;  // a message came
         // A change in the watched directory wakes the waits as the worker's
-        // wake does, with its value. After a failed wait nothing was fetched.
-        if (woken == WAIT_OBJECT_0) {
-            FindNextChangeNotification(change);
-            theLastValue = TickTimer;
-        }
+        // wake does. After a failed wait nothing was fetched.
+        if (woken == WAIT_OBJECT_0) FindNextChangeNotification(change);
         return true;
     }
-    theLastValue = message.wParam;
     if (message.message == WM_QUIT) return false;
     HWND dialog = theStatusDialog;
     if (!dialog || !IsDialogMessageA(dialog, &message)) {
@@ -184,8 +179,6 @@ void hideWindows() {
     if (theStatusDialog) ShowWindow(theStatusDialog, SW_HIDE);
     if (theMainWindow) ShowWindow(theMainWindow, SW_HIDE);
 }
-
-int lastMessageValue() { return static_cast<int>(theLastValue); }
 
 }  // namespace platform
 }  // namespace pnd

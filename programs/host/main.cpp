@@ -1,8 +1,7 @@
 // The launcher on the host: the same start-up, worker, waits and hand-off as
 // the Windows program, without windows. The wait text goes to the standard
 // output unless quiet mode was asked for; every "message" of the waits is a
-// 100 ms tick or the worker's wake, each with the value 1, so the exit code is
-// 1 like the Windows program's usual one.
+// 100 ms tick or the worker's wake.
 #include "shell/StartUp.h"
 
 // The benchmarks build a copy with a shorter tick, to tell the launcher's own
@@ -27,14 +26,9 @@ public:
     void stopTimer() {}
     bool nextMessage() {
         pnd::platform::sleepUntilWoken(PND_HOST_TICK_MILLISECONDS);
-        lastValue_ = 1;  // the timer's identifier, which the wake carries too
         return true;
     }
     void hideWindows() {}
-    int exitCode() const { return lastValue_; }
-
-private:
-    int lastValue_ = 0;
 };
 
 }  // namespace

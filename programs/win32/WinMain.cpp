@@ -20,8 +20,6 @@ struct WindowsFront {
     void stopTimer() { platform::stopTimer(); }
     bool nextMessage() { return platform::nextMessage(); }
     void hideWindows() { platform::hideWindows(); }
-    // The exit code: wParam of the last message fetched.
-    int exitCode() const { return platform::lastMessageValue(); }
 };
 
 }  // namespace

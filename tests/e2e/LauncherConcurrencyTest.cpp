@@ -161,8 +161,9 @@ TEST_F(LauncherConcurrency, TwoStartsATenthOfASecondApartRunTheSetOnce) {
     ASSERT_TRUE(waitWatchingBoxes({&first, &second},
                                   [&] { return !first.running() && !second.running(); }));
 
-    std::multiset<DWORD> exitCodes = {first.exitCode(), second.exitCode()};
-    EXPECT_EQ((std::multiset<DWORD>{0, 1}), exitCodes);
+    // The one that ran succeeded; the other one touched nothing.
+    EXPECT_EQ(0u, first.exitCode());
+    EXPECT_EQ(0u, second.exitCode());
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(1u, installerStarts().size());
     EXPECT_EQ(1u, held());
@@ -216,7 +217,7 @@ TEST_F(LauncherConcurrency, ASecondStartTouchesNothingAndBringsTheStatusWindowTo
     DestroyWindow(other);
     release();
     ASSERT_TRUE(waitWatchingBoxes({&first}, [&] { return !first.running(); }));
-    EXPECT_EQ(1u, first.exitCode());
+    EXPECT_EQ(0u, first.exitCode());
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(1u, installerStarts().size());
 }
@@ -266,8 +267,8 @@ void LauncherConcurrency::runTwoSetsAtOnce(const std::wstring& oneName,
     ASSERT_TRUE(waitWatchingBoxes({&first, &second},
                                   [&] { return !first.running() && !second.running(); }));
 
-    EXPECT_EQ(1u, first.exitCode());
-    EXPECT_EQ(1u, second.exitCode());
+    EXPECT_EQ(0u, first.exitCode());
+    EXPECT_EQ(0u, second.exitCode());
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     std::vector<FakeJvmStart> starts = installerStarts();
     ASSERT_EQ(2u, starts.size());
@@ -315,7 +316,7 @@ TEST_F(LauncherConcurrency, AKilledRunIsStartedAgainAndCompletes) {
     LauncherProcess again;
     ASSERT_TRUE(again.start(set, ""));
     ASSERT_TRUE(waitWatchingBoxes({&again}, [&] { return !again.running(); }));
-    EXPECT_EQ(1u, again.exitCode());
+    EXPECT_EQ(0u, again.exitCode());
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     std::vector<FakeJvmStart> starts = installerStarts();
     ASSERT_EQ(2u, starts.size());
@@ -376,6 +377,7 @@ TEST_P(KilledExtraction, TheNextStartExtractsWhereItsOwnMarkSays) {
     LauncherProcess again;
     ASSERT_TRUE(again.start(set, ""));
     ASSERT_TRUE(waitWatchingBoxes({&again}, [&] { return !again.running(); }));
+    EXPECT_EQ(0u, again.exitCode());
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(2u, lineCount(readFile(record)));
     EXPECT_NE(std::string::npos, readFile(record).find("\ncwd ")) << readFile(record);
@@ -440,6 +442,7 @@ TEST_P(CompletionMark, IsHonouredOnlyForTheControlFileItNames) {
     LauncherProcess launcher;
     ASSERT_TRUE(launcher.start(set, ""));
     ASSERT_TRUE(waitWatchingBoxes({&launcher}, [&] { return !launcher.running(); }));
+    EXPECT_EQ(0u, launcher.exitCode());
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(c.finished ? 0u : 1u, installerStarts().size());
     EXPECT_EQ("__cleanup.exe " + set + "\n", cleanupRecord(set));

@@ -95,7 +95,7 @@ TEST_F(LauncherEndToEnd, NoJvmShowsTheErrorBoxThenEnds) {
     ASSERT_TRUE(launcher.start(set, ""));
     EXPECT_EQ(errorBoxText(NoJvmMessage), dismissErrorBox(launcher));
     ASSERT_TRUE(launcher.waitForEnd());
-    // The wParam of the last message fetched: the tick that ended the wait.
+    // The run failed.
     EXPECT_EQ(1u, launcher.exitCode());
     EXPECT_FALSE(fileExistsOnDisk(set + "\\__pndinstall.sem"));
     EXPECT_FALSE(fileExistsOnDisk(set + "\\__pndshow.sem"));

@@ -126,8 +126,8 @@ TEST_F(LauncherMainRoad, TypicalRunStartsTheInstallerOnTheRegisteredJvm) {
     std::string home = registerJvm();
     Variable classpath("CLASSPATH", "C:\\from\\the\\user");
     runToEnd(set, "");
-    // The wParam of the last message, the tick that ended the hidden wait.
-    EXPECT_EQ(1u, launcher.exitCode());
+    // The installer was started and has ended: the run succeeded.
+    EXPECT_EQ(0u, launcher.exitCode());
 
     std::vector<FakeJvmStart> starts = pnd::testing::readFakeJvmStarts(home + "\\bin");
     ASSERT_EQ(1u, starts.size());
@@ -152,7 +152,7 @@ TEST_F(LauncherMainRoad, SetBelowADirectoryWithBlanksProvesTheJvmAndStartsTheIns
     std::string set = layOutSet("", directory);
     std::string home = registerJvm();
     runToEnd(set, "");
-    EXPECT_EQ(1u, launcher.exitCode());
+    EXPECT_EQ(0u, launcher.exitCode());
 
     std::vector<pnd::testing::FakeJvmTestRun> runs =
         pnd::testing::readFakeJvmTestRuns(home + "\\bin");
@@ -223,7 +223,7 @@ TEST_F(LauncherMainRoad, QuietModeHandsTheWholeDestinationToTheInstaller) {
                 anyShown = true;
         });
         EXPECT_FALSE(anyShown);
-        EXPECT_EQ(1u, launcher.exitCode());
+        EXPECT_EQ(0u, launcher.exitCode());
         std::vector<FakeJvmStart> starts = pnd::testing::readFakeJvmStarts(home + "\\bin");
         ASSERT_EQ(1u, starts.size());
         EXPECT_EQ(std::string("javaw.exe -cp install.jar SampleInstaller -q ") + c.destination,
@@ -352,7 +352,7 @@ TEST_F(LauncherMainRoad, PluginModeOpensTheAppletPageInTheBrowserAfterTheBox) {
               "installation finishes.",
               boxText);
     ASSERT_TRUE(launcher.waitForEnd());
-    EXPECT_EQ(1u, launcher.exitCode());
+    EXPECT_EQ(0u, launcher.exitCode());
 
     EXPECT_EQ("fakebrowser.exe " + url + "\n",
               withoutCarriageReturns(readFile(set + "\\browserrecord.txt")));
@@ -457,7 +457,7 @@ TEST_F(LauncherMainRoad, StatusDialogGivesWayWhenTheInstallersWindowAppears) {
 
     DeleteFileA(hold.c_str());
     ASSERT_TRUE(launcher.waitForEnd());
-    EXPECT_EQ(1u, launcher.exitCode());
+    EXPECT_EQ(0u, launcher.exitCode());
     EXPECT_EQ(1u, pnd::testing::readFakeJvmStarts(home + "\\bin").size());
 }
 

@@ -83,7 +83,7 @@ TEST_F(LauncherTemplateSet, RunsTheInstallerOnARuntimeInItsRangeAndCleansUp) {
 
     ASSERT_EQ(std::vector<std::string>{}, runToEnd(launcher, set, ""))
         << "errors.log: " << readFile(set + "\\errors.log");
-    EXPECT_EQ(1u, launcher.exitCode());
+    EXPECT_EQ(0u, launcher.exitCode());
 
     std::vector<FakeJvmStart> starts = pnd::testing::readFakeJvmStarts(home + "\\bin");
     ASSERT_EQ(1u, starts.size());

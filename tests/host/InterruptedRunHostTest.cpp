@@ -195,7 +195,7 @@ TEST(InterruptedRun, AnUninterruptedRunPassesEveryStepOfTheTable) {
         machine.layOut();
         Outcome outcome = machine.run("", scratch.file("steps.txt"));
         EXPECT_FALSE(outcome.killed);
-        EXPECT_EQ(1, outcome.exitCode);
+        EXPECT_EQ(0, outcome.exitCode);
         EXPECT_EQ(stepsOf(kind), lines(readFile(scratch.file("steps.txt"))));
         // A successful run: no box, no error, the launcher's trace gone.
         EXPECT_EQ("", readFile(scratch.file("machine/boxes.txt")));
@@ -224,7 +224,7 @@ TEST_P(KilledAfterStep, TheNextStartEndsAsAnUninterruptedRun) {
     Machine machine(scratch.file("machine"), c.kind);
 
     machine.layOut();
-    ASSERT_EQ(1, machine.run().exitCode);
+    ASSERT_EQ(0, machine.run().exitCode);
     std::map<std::string, std::string> uninterrupted = machine.state();
     std::string uninterruptedStart = machine.lastInstallerStart();
 
@@ -232,7 +232,7 @@ TEST_P(KilledAfterStep, TheNextStartEndsAsAnUninterruptedRun) {
     ASSERT_TRUE(machine.run(c.step).killed) << "the run never passed " << c.step;
     Outcome again = machine.run();
     EXPECT_FALSE(again.killed);
-    EXPECT_EQ(1, again.exitCode);
+    EXPECT_EQ(0, again.exitCode);
     std::string diff = differences(uninterrupted, machine.state());
     EXPECT_TRUE(diff.empty()) << diff;
     // The installer was started as it would have been: the windowless program,
@@ -268,6 +268,7 @@ TEST_P(KilledInCleanUpThenUnpackedAgain, TheNewSetIsInstalled) {
     machine.unpackSet();
     Outcome again = machine.run();
     EXPECT_FALSE(again.killed);
+    EXPECT_EQ(0, again.exitCode);
     EXPECT_EQ(2u, pnd::testing::readFakeJvmStarts(machine.jvmBin()).size());
     std::string diff = differences(uninterrupted, machine.state());
     EXPECT_TRUE(diff.empty()) << diff;
@@ -315,7 +316,7 @@ TEST(OneRunPerSet, ASecondLauncherTouchesNothingWritesNoLogAndEndsWithZero) {
 
     // Once the set is free, the same start runs.
     pnd::platform::unlockSet(running);
-    EXPECT_EQ(1, machine.run().exitCode);
+    EXPECT_EQ(0, machine.run().exitCode);
     EXPECT_NE("", readFile(machine.set() + "/locale.log"));
     EXPECT_EQ(1u, pnd::testing::readFakeJvmStarts(machine.jvmBin()).size());
 }
@@ -339,7 +340,7 @@ TEST(OneRunPerSet, TwoLaunchersInOneSetStartOneInstaller) {
 
     fs::remove(machine.jvmBin() + "/fakejvm.hold");
     Outcome firstOutcome = first.wait();
-    EXPECT_EQ(1, firstOutcome.exitCode);
+    EXPECT_EQ(0, firstOutcome.exitCode);
     EXPECT_EQ(1u, pnd::testing::readFakeJvmStarts(machine.jvmBin()).size());
     EXPECT_EQ("", readFile(scratch.file("machine/boxes.txt")));
 }
@@ -361,8 +362,8 @@ TEST(OneRunPerSet, LaunchersOfTwoSetsRunSideBySide) {
     for (int i = 0; i < 600 && !holding(); ++i) pnd::platform::sleepMilliseconds(50);
     EXPECT_TRUE(holding());
     for (const Machine* machine : {&one, &two}) fs::remove(machine->jvmBin() + "/fakejvm.hold");
-    EXPECT_EQ(1, first.wait().exitCode);
-    EXPECT_EQ(1, second.wait().exitCode);
+    EXPECT_EQ(0, first.wait().exitCode);
+    EXPECT_EQ(0, second.wait().exitCode);
     for (const Machine* machine : {&one, &two}) {
         EXPECT_EQ(1u, pnd::testing::readFakeJvmStarts(machine->jvmBin()).size());
         EXPECT_FALSE(fileExistsOnDisk(machine->set() + "/install.jar"));

@@ -87,10 +87,11 @@ ProgramRun runProgram(const std::string& directory, const std::string& arguments
     return run;
 }
 
-TEST_F(ShellHost, ProgramShowsTheWaitTextRunsAndEndsWithTheTick) {
+TEST_F(ShellHost, ProgramShowsTheWaitTextRunsAndEndsWithTheFailedRunsCode) {
     layOutSet();
     writeFile(scratch.file("cleanup.exe"), "cleanup");
     ProgramRun run = runProgram(scratch.path(), "");
+    // The set has no JVM: the run failed, with its box.
     EXPECT_EQ(1, run.exitCode);
     // The wait text, its CRs turned into line ends for a terminal.
     pnd::LongText selected;
