@@ -185,8 +185,8 @@ bool ControlFile::putConvertedInPlace(const char* fileName) {
     if (platform::fileExists(fileName)) return false;
     // Another program holds the converted copy, so it cannot take the
     // control file's name: its text goes back under that name, and the copy
-    // goes only once it is safely there.
-    if (!copyFile(ConvertedName, fileName)) return false;
+    // goes only once that is on the disk.
+    if (!copyFileDurably(ConvertedName, fileName)) return false;
     platform::deleteFile(ConvertedName);
     return true;
 }
@@ -215,7 +215,11 @@ bool ControlFile::normalizeLineEndings(const char* fileName) {
     }
     // Only a copy that is on the disk may take the control file's place: after
     // a power cut, one that was still in the cache would come back empty.
-    platform::flushFileToDisk(ConvertedName);
+    if (!platform::flushFileToDisk(ConvertedName)) {
+        platform::deleteFile(ConvertedName);
+        log(logs::Install, "pnd.control read as it is: its rewritten copy could not be flushed");
+        return true;
+    }
     platform::passedStep("control-copied");
     platform::deleteFile(fileName);
     platform::passedStep("control-deleted");

@@ -28,7 +28,9 @@ bool renameFile(const char* from, const char* to);  // fails when `to` exists
 // system refuses.
 bool flushFileToDisk(const char* path);
 // Renames `from` to `to`, replacing a file of that name in one step where the
-// system allows it; false when nothing was replaced.
+// system allows it; false when nothing was replaced. The file that takes the
+// name keeps the replaced one's attributes (Windows) or mode (host), and,
+// where the system has the call for it, its access rights.
 bool replaceFile(const char* from, const char* to);
 // True when both paths name one existing file, however the names are spelt:
 // case, short (8.3) names, "." elements, other separators, links.
@@ -76,6 +78,8 @@ RawHandle* openRawFile(const char* path);
 // Creates `path` and opens it for writing, only when nothing of that name
 // exists yet; null otherwise.
 RawHandle* createNewRawFile(const char* path);
+// An existing file, emptied and opened for writing; null when it cannot be.
+RawHandle* rewriteRawFile(const char* path);
 // As createFileBeside, for writing raw.
 RawHandle* createRawFileBeside(const char* beside, char* path, size_t capacity);
 // Reads at most `size` bytes (at most 2 GiB) and gives how many it read:
@@ -83,6 +87,9 @@ RawHandle* createRawFileBeside(const char* beside, char* path, size_t capacity);
 long readRawFile(RawHandle* file, char* out, size_t size);
 // False unless all `size` bytes were written.
 bool writeRawFile(RawHandle* file, const char* bytes, size_t size);
+// Writes what the system still holds of the file in its cache to the disk;
+// false when it refuses.
+bool flushRawFile(RawHandle* file);
 // False when what was written may not have reached the file.
 bool closeRawFile(RawHandle* file);
 

@@ -174,33 +174,46 @@ bool handsOffCleanup(const char* startDirectory, const char* workingDirectory) {
     return isOtherDirectory(startDirectory, workingDirectory);
 }
 
-void handOffCleanup(const char* startDirectory, const char* workingDirectory, bool runEnded) {
+namespace {
+
+void startCleanupProgram(const char* workingDirectory) {
+    // The command line carries no quotes, and cleanup.exe takes its first
+    // word: a directory with blanks goes as its 8.3 form, one word that
+    // names the same directory also for a program that reads its raw
+    // command line. Without a short form, the directory goes as it is.
+    PathText shortForm;
+    const char* directory = workingDirectory;
+    if (strchr(workingDirectory, ' ') && platform::shortPathName(workingDirectory, shortForm) &&
+        !strchr(shortForm.c_str(), ' '))
+        directory = shortForm.c_str();
+    const char* argv[] = {"__cleanup.exe", directory, nullptr};
+    int errorNumber = 0;
     PathText copy;
-    if (runEnded) {
-        if (joinPath(copy, workingDirectory, "startdir.txt")) platform::deleteFile(copy.c_str());
-        if (joinPath(copy, workingDirectory, CompletionMarkerName))
-            platform::deleteFile(copy.c_str());
-    }
-    if (handsOffCleanup(startDirectory, workingDirectory)) {
-        // The command line carries no quotes, and cleanup.exe takes its first
-        // word: a directory with blanks goes as its 8.3 form, one word that
-        // names the same directory also for a program that reads its raw
-        // command line. Without a short form, the directory goes as it is.
-        PathText shortForm;
-        const char* directory = workingDirectory;
-        if (strchr(workingDirectory, ' ') && platform::shortPathName(workingDirectory, shortForm) &&
-            !strchr(shortForm.c_str(), ' '))
-            directory = shortForm.c_str();
-        const char* argv[] = {"__cleanup.exe", directory, nullptr};
-        int errorNumber = 0;
-        if (joinPath(copy, workingDirectory, "__cleanup.exe"))
-            platform::spawnProgram(platform::SpawnNoWait, copy.c_str(), argv, &errorNumber);
-    } else {
-        PathText original;
-        if (joinPath(copy, workingDirectory, "__cleanup.exe")) platform::deleteFile(copy.c_str());
-        if (joinPath(original, workingDirectory, "cleanup.exe"))
-            platform::deleteFile(original.c_str());
-    }
+    if (joinPath(copy, workingDirectory, "__cleanup.exe"))
+        platform::spawnProgram(platform::SpawnNoWait, copy.c_str(), argv, &errorNumber);
+}
+
+void deleteCleanupPrograms(const char* workingDirectory) {
+    PathText path;
+    if (joinPath(path, workingDirectory, "__cleanup.exe")) platform::deleteFile(path.c_str());
+    if (joinPath(path, workingDirectory, "cleanup.exe")) platform::deleteFile(path.c_str());
+}
+
+}  // namespace
+
+void handOffCleanup(const char* startDirectory, const char* workingDirectory, bool runEnded) {
+    if (handsOffCleanup(startDirectory, workingDirectory))
+        startCleanupProgram(workingDirectory);
+    else
+        deleteCleanupPrograms(workingDirectory);
+    platform::passedStep("handed-off");
+    if (!runEnded) return;
+    // Only now is the run through with its start directory and its marker: a
+    // run killed before this point leaves both, and the next start hands the
+    // set over again.
+    PathText path;
+    if (joinPath(path, workingDirectory, "startdir.txt")) platform::deleteFile(path.c_str());
+    if (joinPath(path, workingDirectory, CompletionMarkerName)) platform::deleteFile(path.c_str());
 }
 
 }  // namespace pnd

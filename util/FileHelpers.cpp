@@ -72,21 +72,48 @@ bool copyInBatches(platform::RawHandle* in, platform::RawHandle* out) {
     return result;
 }
 
-// An existing destination is replaced only by a complete copy, written beside
-// it under a name of its own.
+// Writes the source over the destination itself: for a destination beside
+// which no temporary can be made (its directory leaves no room for the
+// name), or which another program holds open without letting it be deleted.
+bool overwriteInPlace(const char* source, const char* destination) {
+    platform::RawFile in(platform::openRawFile(source));
+    if (!in) return false;
+    platform::RawFile out(platform::rewriteRawFile(destination));
+    if (!out) return false;
+    bool result = copyInBatches(in, out) && platform::flushRawFile(out);
+    return out.close() && result;
+}
+
+// A complete copy of `in`, on the disk, beside `destination` under a name of
+// its own (`temporary`). False, with no temporary left, when any of it fails.
+bool copyBeside(platform::RawFile& in, const char* destination, PathText& temporary) {
+    platform::RawFile out(platform::createRawFileBeside(destination, temporary));
+    if (!out) return false;
+    bool result = copyInBatches(in, out) && platform::flushRawFile(out);
+    if (!out.close()) result = false;
+    in.close();
+    if (!result) platform::deleteFile(temporary.c_str());
+    return result;
+}
+
+// An existing destination is replaced by a complete copy that is on the
+// disk, written beside it.
 bool replaceByCopy(platform::RawFile& in, const char* destination, const char* source) {
     // The source itself under another spelling of its name: no copy is
     // made, and the file is left as it is.
     if (platform::sameFile(source, destination)) return false;
     PathText temporary;
-    platform::RawFile out(platform::createRawFileBeside(destination, temporary));
-    if (!out) return false;
-    bool result = copyInBatches(in, out);
-    if (!out.close()) result = false;
-    in.close();
-    if (result) result = platform::replaceFile(temporary.c_str(), destination);
-    if (!result) platform::deleteFile(temporary.c_str());
-    return result;
+    if (!copyBeside(in, destination, temporary)) {
+        // No room beside it for the temporary's name: the copy goes in place.
+        return temporary.empty() && overwriteInPlace(source, destination);
+    }
+    if (platform::replaceFile(temporary.c_str(), destination)) return true;
+    // Where the old file went and the new one could not take its name (the
+    // 95/98 family deletes first), the temporary is the only copy left: it
+    // stays.
+    if (!platform::fileExists(destination)) return false;
+    platform::deleteFile(temporary.c_str());
+    return overwriteInPlace(source, destination);
 }
 
 }  // namespace
@@ -101,6 +128,15 @@ bool copyFile(const char* source, const char* destination) {
     if (!out.close()) result = false;
     if (!result) platform::deleteFile(destination);
     return result;
+}
+
+bool copyFileDurably(const char* source, const char* destination) {
+    platform::RawFile in(platform::openRawFile(source));
+    PathText temporary;
+    if (!in || !copyBeside(in, destination, temporary)) return false;
+    if (platform::renameFile(temporary.c_str(), destination)) return true;
+    platform::deleteFile(temporary.c_str());
+    return false;
 }
 
 void noteChange(const char* text) {

@@ -50,10 +50,17 @@ bool forEachPathElement(const char* path, Visit visit) {
 
 // True when the destination is a complete copy of the source. A destination
 // that did not exist is deleted again after any failure, so no partial copy
-// stays behind; one that existed is replaced only by a complete copy and
-// otherwise stays as it was. A file is never copied onto itself, under
-// whatever name: that gives false and leaves it untouched.
+// stays behind. One that existed is replaced by a complete copy, flushed to
+// the disk, written beside it as pndXXXX.tmp, which then takes its name and
+// keeps its attributes and rights; where no such copy can be made beside it
+// or take its name, the copy is written into it. A file is never copied onto
+// itself, under whatever name: that gives false and leaves it untouched.
 bool copyFile(const char* source, const char* destination);
+
+// Copies the source to a destination that does not exist yet, which then
+// appears only whole and on the disk: written beside it, flushed, renamed.
+// False, with nothing left behind, when any of that fails.
+bool copyFileDurably(const char* source, const char* destination);
 
 // Appends one line to changes.txt of the working directory (CR LF on disk).
 void noteChange(const char* text);

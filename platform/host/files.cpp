@@ -90,7 +90,7 @@ bool flushFileToDisk(const char* path) {
     if (!hostPath(path, p, sizeof p)) return false;
     int descriptor = open(p, O_WRONLY | O_CLOEXEC);
     if (descriptor < 0) return false;
-    bool flushed = fsync(descriptor) == 0;
+    bool flushed = !host::faultRequested("flush", path) && fsync(descriptor) == 0;
     close(descriptor);
     return flushed;
 }
@@ -99,6 +99,8 @@ bool replaceFile(const char* from, const char* to) {
     char f[HostPathCapacity], t[HostPathCapacity];
     if (renameFaulted(from, to)) return false;
     if (!hostPath(from, f, sizeof f) || !hostPath(to, t, sizeof t)) return false;
+    struct stat replaced;
+    if (stat(t, &replaced) == 0) chmod(f, replaced.st_mode & 07777);
     return rename(f, t) == 0;
 }
 
@@ -227,6 +229,7 @@ struct RawHandle {
     int descriptor;
     bool failReads;  // the test faults of PND_HOST_FAULTS
     bool failClose;
+    bool failFlush;
 };
 
 namespace {
@@ -242,6 +245,7 @@ RawHandle* rawHandle(int descriptor, bool failReads, bool failClose) {
     file->descriptor = descriptor;
     file->failReads = failReads;
     file->failClose = failClose;
+    file->failFlush = false;
     return file;
 }
 
@@ -261,10 +265,16 @@ RawHandle* createNewRawFile(const char* path) {
                      host::faultRequested("close", path));
 }
 
+RawHandle* rewriteRawFile(const char* path) {
+    return rawHandle(openDescriptor(path, O_WRONLY | O_TRUNC), false,
+                     host::faultRequested("close", path));
+}
+
 RawHandle* createRawFileBeside(const char* beside, char* path, size_t capacity) {
     char made[HostPathCapacity];
     RawHandle* file = rawHandle(createDescriptorBeside(beside, path, capacity, made), false,
                                 host::faultRequested("close", beside));
+    if (file) file->failFlush = host::faultRequested("flush", beside);
     if (!file && path && capacity > 0 && path[0]) {
         unlink(made);
         path[0] = '\0';
@@ -299,6 +309,14 @@ bool writeRawFile(RawHandle* file, const char* bytes, size_t size) {
         size -= (size_t)written;
     }
     return true;
+}
+
+bool flushRawFile(RawHandle* file) {
+    if (file->failFlush) {
+        errno = EIO;
+        return false;
+    }
+    return fsync(file->descriptor) == 0;
 }
 
 bool closeRawFile(RawHandle* file) {

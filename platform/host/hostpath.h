@@ -41,6 +41,8 @@ int spawnCommandLine(bool wait, const char* path, const char* commandLine, int* 
 //           beside it in its place fails the same way
 //   rename  a rename from or to the name fails
 //   delete  deleting the file fails
+//   flush   writing the file's cache to the disk fails; a file created
+//           beside it in its place fails the same way
 //   ansi    the current directory of that name has no name the ANSI calls
 //           can take, as a Windows directory with letters outside the ANSI
 //           code page and no short name

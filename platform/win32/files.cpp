@@ -36,13 +36,40 @@ bool flushFileToDisk(const char* path) {
     return flushed;
 }
 
-bool replaceFile(const char* from, const char* to) {
+namespace {
+
+// ReplaceFileA (2000 and later) keeps the replaced file's access rights,
+// attributes and creation time. Null where the system lacks it.
+typedef BOOL(WINAPI* ReplaceFileFunction)(LPCSTR, LPCSTR, LPCSTR, DWORD, LPVOID, LPVOID);
+ReplaceFileFunction replaceFileCall() {
+    return win32::lookUp<ReplaceFileFunction>(win32::kernel(), "ReplaceFileA");
+}
+
+bool moveOver(const char* from, const char* to) {
+    // Without the replace call, the attributes at least go with the name.
+    DWORD attributes = GetFileAttributesA(to);
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        SetFileAttributesA(from, attributes & ~FILE_ATTRIBUTE_READONLY);
     if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0) return true;
     // The 95/98 family has MoveFileExA only as a stub: there the old file goes
     // first, and the complete new one takes its name at once.
     if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return false;
-    if (GetFileAttributesA(to) & FILE_ATTRIBUTE_DIRECTORY) return false;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
     return DeleteFileA(to) && MoveFileA(from, to) != 0;
+}
+
+}  // namespace
+
+bool replaceFile(const char* from, const char* to) {
+    ReplaceFileFunction replace = replaceFileCall();
+    if (replace && GetFileAttributesA(to) != INVALID_FILE_ATTRIBUTES) {
+        if (replace(to, from, NULL, REPLACEFILE_IGNORE_MERGE_ERRORS, NULL, NULL)) return true;
+        // Refused for a reason a move shares (a held or read-only file):
+        // the move would fail the same way, or lose what the call keeps.
+        DWORD error = GetLastError();
+        if (error != ERROR_CALL_NOT_IMPLEMENTED && error != ERROR_INVALID_PARAMETER) return false;
+    }
+    return moveOver(from, to);
 }
 
 namespace {
@@ -239,6 +266,10 @@ RawHandle* createNewRawFile(const char* path) {
     return openHandle(path, GENERIC_WRITE, CREATE_NEW, 0);
 }
 
+RawHandle* rewriteRawFile(const char* path) {
+    return openHandle(path, GENERIC_WRITE, TRUNCATE_EXISTING, 0);
+}
+
 RawHandle* createRawFileBeside(const char* beside, char* path, size_t capacity) {
     if (capacity == 0) return NULL;
     path[0] = '\0';
@@ -268,6 +299,8 @@ bool writeRawFile(RawHandle* file, const char* bytes, size_t size) {
     return size <= 0x7FFFFFFF && WriteFile((HANDLE)file, bytes, (DWORD)size, &written, NULL) &&
            written == size;
 }
+
+bool flushRawFile(RawHandle* file) { return FlushFileBuffers((HANDLE)file) != 0; }
 
 bool closeRawFile(RawHandle* file) { return CloseHandle((HANDLE)file) != 0; }
 

@@ -65,11 +65,12 @@ int entries(const std::string& directory) {
 // existing destination keeps its bytes, a new one is not left behind, and no
 // file of a temporary name stays.
 TEST(FileHelpersCopyFileHost, FailedReadCloseOrReplaceKeepsTheDestination) {
-    const char* const faults[] = {"read:source.bin", "close:copy.bin", "rename:copy.bin"};
+    const char* const faults[] = {"read:source.bin", "close:copy.bin", "flush:copy.bin"};
     for (const char* fault : faults) {
         for (bool existing : {true, false}) {
-            // A new destination is written in place: there is nothing to rename.
-            if (!existing && std::string(fault).find("rename") == 0) continue;
+            // A new destination is written in place: there is nothing to flush
+            // before a rename.
+            if (!existing && std::string(fault).find("flush") == 0) continue;
             SCOPED_TRACE(std::string(fault) + (existing ? ", existing destination" : ""));
             ScratchDirectory scratch;
             writeFile(scratch.file("source.bin"), std::string(70000, 's'));
@@ -83,6 +84,38 @@ TEST(FileHelpersCopyFileHost, FailedReadCloseOrReplaceKeepsTheDestination) {
                 EXPECT_FALSE(fileExistsOnDisk(scratch.file("copy.bin")));
             EXPECT_EQ(existing ? 2 : 1, entries(scratch.path()));
         }
+    }
+}
+
+// The replace keeps the destination's mode; where the system refuses it
+// (the host's rename fault stands for a file held open), or where the
+// directory leaves no room for the temporary's name, the copy is written
+// into the destination, and no temporary stays.
+TEST(FileHelpersCopyFileHost, ReplaceKeepsTheModeAndFallsBackToWritingInPlace) {
+    const std::string longName(250, 'd');
+    const struct {
+        const char* name;
+        std::string directory;
+        const char* fault;
+    } cases[] = {
+        {"replaced", ".", ""},
+        {"replace refused", ".", "rename:copy.bin"},
+        {"no room for the temporary's name", longName, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDirectory scratch;
+        fs::create_directories(scratch.file(c.directory));
+        const std::string destination = c.directory + "/copy.bin";
+        writeFile(scratch.file("source.bin"), std::string(70000, 's'));
+        writeFile(scratch.file(destination), "old bytes");
+        fs::permissions(scratch.file(destination), fs::perms(0750));
+        std::string setting = c.fault;
+        ScopedVariable faultSetting("PND_HOST_FAULTS", &setting);
+        EXPECT_TRUE(pnd::copyFile("source.bin", destination.c_str()));
+        EXPECT_EQ(std::string(70000, 's'), readFile(scratch.file(destination)));
+        EXPECT_EQ(fs::perms(0750), fs::status(scratch.file(destination)).permissions() & fs::perms::all);
+        EXPECT_EQ(1, entries(scratch.file(c.directory)) - (c.directory == "." ? 1 : 0));
     }
 }
 

@@ -159,17 +159,18 @@ std::string differences(const std::map<std::string, std::string>& expected,
 
 // The steps of a run in the order they are passed, after which a kill can
 // fall; the first test checks that an uninterrupted run passes exactly these.
-// After the last, only the hand-off is left, and a kill after it is the
-// run's normal end.
+// After the last, the hand-off is started; only the start directory's note
+// and the completion marker are left to delete, and a kill then is the run's
+// normal end.
 const std::vector<std::string> RegisteredJvmSteps = {
     "lock", "semaphores", "cleanup-copy", "trace-marked", "trace", "control-copied",
     "control-deleted", "configuration", "search", "security", "display-ended", "ran",
-    "installation-files", "trace-ended", "logs-copied", "complete", "run", "worker"};
+    "installation-files", "trace-ended", "logs-copied", "complete", "run", "worker", "handed-off"};
 const std::vector<std::string> SelfExtractorSteps = {
     "lock", "semaphores", "cleanup-copy", "trace-marked", "trace", "control-copied",
     "control-deleted", "configuration", "jvm-extracted", "jvm-registered", "search", "security",
     "display-ended", "ran", "installation-files", "trace-ended", "logs-copied", "complete", "run",
-    "worker"};
+    "worker", "handed-off"};
 
 const std::vector<std::string>& stepsOf(SetKind kind) {
     return kind == RegisteredJvm ? RegisteredJvmSteps : SelfExtractorSteps;
@@ -276,12 +277,37 @@ TEST_P(KilledInCleanUpThenUnpackedAgain, TheNewSetIsInstalled) {
 
 INSTANTIATE_TEST_SUITE_P(EveryStepOfTheCleanUp, KilledInCleanUpThenUnpackedAgain,
                          ::testing::Values("ran", "installation-files", "trace-ended",
-                                           "logs-copied", "complete", "run", "worker"),
+                                           "logs-copied", "complete", "run", "worker",
+                                           "handed-off"),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string name;
                              for (char ch : info.param) name += ch == '-' ? '_' : ch;
                              return name;
                          });
+
+// A run killed right after it started the clean-up program has handed the
+// set over: the program has the set's directory, and the start directory's
+// note and the completion marker are still there for a next start.
+TEST(InterruptedRun, AKillAfterTheHandOffLeavesTheSetHandedOver) {
+    ScratchDirectory scratch;
+    Machine machine(scratch.file("machine"), RegisteredJvm);
+    machine.layOut();
+    // The copy the run makes of cleanup.exe keeps the mode of the
+    // __cleanup.exe it replaces, which the host needs to start it.
+    for (const char* name : {"cleanup.exe", "__cleanup.exe"})
+        fs::copy_file(standinPath("fakecleanup"), machine.set() + "/" + name,
+                      fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(machine.run("handed-off").killed);
+    std::string record;
+    for (int i = 0; i < 200 && record.empty(); ++i) {
+        pnd::platform::sleepMilliseconds(50);
+        record = readFile(machine.set() + "/cleanup-record.txt");
+    }
+    EXPECT_EQ("__cleanup.exe " + machine.set() + "\n", record);
+    EXPECT_TRUE(fileExistsOnDisk(machine.set() + "/startdir.txt"));
+    const std::string marker = readFile(machine.set() + "/__pndcomplete.sem");
+    EXPECT_EQ(0u, marker.rfind("ok\r\n", 0)) << marker;
+}
 
 // ------------------------------------------------------------ one run per set
 

@@ -115,6 +115,8 @@ TEST(ControlFileFailure, ConvertedCopyThatCannotBeRenamedIsCopiedBack) {
         {"rename:__pnd.control", true, false},
         {"rename:__pnd.control,delete:__pnd.control", true, true},
         {"rename:__pnd.control,close:pnd.control", false, true},
+        // The copy back reached no disk: it does not take the name.
+        {"rename:__pnd.control,flush:pnd.control", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.faults);
@@ -135,7 +137,27 @@ TEST(ControlFileFailure, ConvertedCopyThatCannotBeRenamedIsCopiedBack) {
         if (c.copyStays)
             EXPECT_EQ(readFile(f.dir.file("__pnd.control")),
                       "jvmName=Sample\r\njvmVersion=1.3\r\n");
+        for (const auto& entry : fs::directory_iterator(f.dir.path()))
+            EXPECT_NE(".tmp", entry.path().extension().string()) << entry.path();
     }
+}
+
+// A rewritten copy that cannot be flushed to the disk does not replace the
+// control file: that stays as it was and is read as it is.
+TEST(ControlFileFailure, CopyThatCannotBeFlushedLeavesTheControlFile) {
+    RunFixture f;
+    writeFile(f.dir.file("jinstall.log"), "");
+    const std::string control = "jvmName=Sample\r\r\njvmVersion=1.3\n";
+    writeFile(f.dir.file("pnd.control"), control);
+    std::string setting = "flush:__pnd.control";
+    ScopedVariable faults("PND_HOST_FAULTS", &setting);
+    Installation config;
+    EXPECT_TRUE(loadControlFile(config));
+    EXPECT_EQ(control, readFile(f.dir.file("pnd.control")));
+    EXPECT_FALSE(fileExistsOnDisk(f.dir.file("__pnd.control")));
+    EXPECT_STREQ("1.3", config.configuration.jvmVersion.c_str());
+    EXPECT_TRUE(contains(f.log("jinstall.log"), "its rewritten copy could not be flushed"))
+        << f.log("jinstall.log");
 }
 
 // A run killed between the delete of the control file and the rename of its

@@ -1,6 +1,7 @@
 // Files as Windows has them: text mode of the runtime, names without regard
 // to case, wildcard scans, short names, associations.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -267,6 +268,30 @@ TEST(WineFileNames, CopyNeverTakesAFileOntoItselfUnderAnotherWindowsName) {
     // Another file of the directory is still copied.
     EXPECT_TRUE(copyFile(log.c_str(), (shortForm + "\\copy.log").c_str()));
     EXPECT_EQ("the run's errors\r\n", testing::readFile(scratch.file("Start Directory\\copy.log")));
+}
+
+// A copy over an existing file keeps what Windows keeps of the file it
+// replaces: its attributes. A destination that another program holds open
+// without letting it be deleted is written in place, as it can be.
+TEST(WineFileNames, CopyOverAFileKeepsItsAttributesAndReachesAHeldOne) {
+    testing::ScratchDirectory scratch;
+    testing::writeFile(scratch.file("source.log"), "new text\r\n");
+    testing::writeFile(scratch.file("hidden.log"), "old\r\n");
+    ASSERT_TRUE(SetFileAttributesA(scratch.file("hidden.log").c_str(),
+                                   FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_TRUE(copyFile(scratch.file("source.log").c_str(), scratch.file("hidden.log").c_str()));
+    EXPECT_EQ("new text\r\n", testing::readFile(scratch.file("hidden.log")));
+    EXPECT_TRUE(GetFileAttributesA(scratch.file("hidden.log").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+
+    testing::writeFile(scratch.file("held.log"), "old text, longer than the new\r\n");
+    HANDLE held = CreateFileA(scratch.file("held.log").c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    EXPECT_TRUE(copyFile(scratch.file("source.log").c_str(), scratch.file("held.log").c_str()));
+    CloseHandle(held);
+    EXPECT_EQ("new text\r\n", testing::readFile(scratch.file("held.log")));
+    EXPECT_EQ((std::vector<std::string>{".", "..", "held.log", "hidden.log", "source.log"}),
+              scan(scratch.file("*")));
 }
 
 // The document's program comes from its association (a case-owned one: the

@@ -111,6 +111,7 @@ TEST_F(ShippedLauncher, ATypicalRunProvesRegistersStartsTheInstallerAndHandsOver
               }));
     EXPECT_TRUE(shown);
     EXPECT_EQ(WaitText, waitText);
+    EXPECT_EQ(0u, launcher.exitCode());
 
     std::vector<FakeJvmTestRun> runs = readFakeJvmTestRuns(home + "\\bin");
     ASSERT_EQ(1u, runs.size());
@@ -169,6 +170,7 @@ TEST_F(ShippedLauncher, QuietModeIntoProgramFilesTakesTodaysNewestRuntimeFromThe
                       if (IsWindowVisible(window)) anyShown = true;
               }));
     EXPECT_FALSE(anyShown);
+    EXPECT_EQ(0u, launcher.exitCode());
 
     EXPECT_TRUE(readFakeJvmStarts(homes[0] + "\\bin").empty());
     std::vector<FakeJvmStart> starts = readFakeJvmStarts(homes[1] + "\\bin");
@@ -196,6 +198,7 @@ TEST_F(ShippedLauncher, WithoutAControlFileTheErrorBoxAndErrorsLogSaySo) {
     EXPECT_TRUE(contains(readFile(set + "\\errors.log"), "Unable to open file pnd.control"))
         << readFile(set + "\\errors.log");
     EXPECT_FALSE(fileExistsOnDisk(set + "\\__pndinstall.sem"));
+    EXPECT_EQ(1u, launcher.exitCode());
 }
 
 // No runtime on the machine: the set's own is installed by its
