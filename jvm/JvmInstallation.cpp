@@ -299,9 +299,9 @@ bool JvmInstallation::tryProgramFiles(const VersionRange& range, const char* ver
             // A version directory that is already there may hold an older
             // installation: only a version without a micro part reuses it.
             PathText fullVersion, plainVersion;
-            bool fits = fullVersion.format("%s%s%s.%s", directory.c_str(), "\\", family.c_str(),
-                                           micro.c_str()) &&
-                        compose(plainVersion, directory.c_str(), "\\", version);
+            bool fits =
+                fullVersion.format("%s\\%s.%s", directory.c_str(), family.c_str(), micro.c_str()) &&
+                compose(plainVersion, directory.c_str(), "\\", version);
             if (fits) {
                 PathText chosen(directory.c_str());
                 if (!platform::fileExists(fullVersion.c_str()))

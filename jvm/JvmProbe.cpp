@@ -51,18 +51,18 @@ bool JvmProbe::locateJvmCommand(const VersionRange& range, const char* home, Pat
                                 PathText& found) {
     // A candidate path that does not fit is no candidate: it is skipped like a
     // missing file, never tried in a cut form.
-    if (found.format("%s%s%s", home, "\\", commandName.c_str()) &&
+    if (found.format("%s\\%s", home, commandName.c_str()) &&
         testCandidate(range, found.c_str()))
         return true;
-    if (found.format("%s%s%s%s%s", home, "\\", "bin", "\\", commandName.c_str()) &&
+    if (found.format("%s\\bin\\%s", home, commandName.c_str()) &&
         testCandidate(range, found.c_str()))
         return true;
     if (!commandName.startsWith("jre")) return false;
 
     PathText substitute(jreStandIn(markerFileExists("jinstall.sem")));
-    if ((found.format("%s%s%s", home, "\\", substitute.c_str()) &&
+    if ((found.format("%s\\%s", home, substitute.c_str()) &&
          testCandidate(range, found.c_str())) ||
-        (found.format("%s%s%s%s%s", home, "\\", "bin", "\\", substitute.c_str()) &&
+        (found.format("%s\\bin\\%s", home, substitute.c_str()) &&
          testCandidate(range, found.c_str()))) {
         commandName.set(substitute.c_str());
         return true;

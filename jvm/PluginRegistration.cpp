@@ -51,7 +51,7 @@ bool PluginRegistration::registerPlugin(const char* family, const char* micro,
                                         const char* registeredHome, const char* programName,
                                         const char* windowsDirectoryArgument) {
     LongText binDirectory;
-    binDirectory.format("%s%s%s", registeredHome, "\\", "bin");
+    binDirectory.format("%s\\bin", registeredHome);
     bool result =
         runtime_.registerVersionKey(PluginKey, "Home", family, micro, registeredHome, programName);
     if (result) result = installNetscapePlugin(binDirectory.c_str());

@@ -57,8 +57,8 @@ bool RuntimeRegistration::findProgram(const char* home, const PathText& commandN
             place.useAlternative ? alternative.c_str() : commandName.c_str();
         PathText candidate;
         bool fit = place.inBin
-                       ? candidate.format("%s%s%s%s%s", home, "\\", "bin", "\\", candidateName)
-                       : candidate.format("%s%s%s", home, "\\", candidateName);
+                       ? candidate.format("%s\\bin\\%s", home, candidateName)
+                       : candidate.format("%s\\%s", home, candidateName);
         if (fit && platform::fileExists(candidate.c_str())) return programName.set(candidateName);
     }
     programName.clear();
@@ -151,8 +151,7 @@ bool RuntimeRegistration::registerVersionKey(const char* baseKey, const char* ho
         setStringValue(key, "MicroVersion", micro);
         if (startsWith(programName, "java") && compareIgnoreCase(family, "1.2") >= 0) {
             LongText runtimeLibrary;
-            runtimeLibrary.format("%s%s%s%s%s%s%s", registeredHome, "\\", "bin", "\\", "classic",
-                                  "\\", "jvm.dll");
+            runtimeLibrary.format("%s\\bin\\classic\\jvm.dll", registeredHome);
             setStringValue(key, "RuntimeLib", runtimeLibrary.c_str());
         }
     }
@@ -169,7 +168,7 @@ bool RuntimeRegistration::registerJre(const char* family, const char* micro,
     // the copies are a convenience, their failures only leave log lines.
     LongText source;
     LongText destination;
-    if (source.format("%s%s%s%s%s", registeredHome, "\\", "bin", "\\", programName) &&
+    if (source.format("%s\\bin\\%s", registeredHome, programName) &&
         destination.format("%s\\%s", windowsDirectory.c_str(), programName))
         copyIfPresent(source.c_str(), destination.c_str());
 
@@ -178,14 +177,14 @@ bool RuntimeRegistration::registerJre(const char* family, const char* micro,
         PathText stem(programName);
         stem.cut((size_t)(extension - programName));
         const char* other = stem.equals("jre") ? "jrew.exe" : "jre.exe";
-        if (source.format("%s%s%s%s%s", registeredHome, "\\", "bin", "\\", other) &&
+        if (source.format("%s\\bin\\%s", registeredHome, other) &&
             destination.format("%s\\%s", windowsDirectory.c_str(), other))
             copyIfPresent(source.c_str(), destination.c_str());
     }
 
     // The system's own C runtime serves every program of the machine; the
     // runtime's copy only stands in where the system has none.
-    if (source.format("%s%s%s%s%s", registeredHome, "\\", "bin", "\\", "msvcrt.dll") &&
+    if (source.format("%s\\bin\\msvcrt.dll", registeredHome) &&
         platform::fileExists(source.c_str()) &&
         destination.format("%s%s", windowsDirectory.c_str(), "\\system\\msvcrt.dll") &&
         !platform::fileExists(destination.c_str()))

@@ -174,7 +174,7 @@ void InstallerLaunch::swingArchiveFor(const char* jvmHome, LongText& swingFile) 
     if (platform::fileExists(SwingArchive))
         swingFile.set(SwingArchive);
     else
-        swingFile.format("%s%s%s%s%s", jvmHome, "\\", "lib", "\\", SwingArchive);
+        swingFile.format("%s\\lib\\%s", jvmHome, SwingArchive);
 }
 
 bool InstallerLaunch::takesSwingArchive(const char* jvmProgram) {

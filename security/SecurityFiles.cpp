@@ -314,8 +314,7 @@ bool SecurityFiles::readIdentityDatabase(const char* jvmHome, SecurityPathText& 
                                          bool* refused) {
     if (refused) *refused = false;
     WideText fileName;
-    if (!fileName.format("%s%s%s%s%s%s%s", jvmHome, "\\", "lib", "\\", "security", "\\",
-                         "java.security"))
+    if (!fileName.format("%s\\lib\\security\\java.security", jvmHome))
         return false;
     if (!platform::fileExists(fileName.c_str())) return false;
     platform::File file(platform::openTextFile(fileName.c_str(), "r"));
