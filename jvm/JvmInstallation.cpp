@@ -106,16 +106,22 @@ struct ExtractionMark {
     PathText extractor;
 };
 
-// One whole line into `out`; false when it is missing, cut short by a kill,
-// or too long for `out`.
-template <size_t N>
-bool readMarkLine(FILE* file, Text<N>& out) {
-    char line[1000];
-    if (!fgets(line, sizeof line, file)) return false;
+// One whole line without its end; false when it is missing or cut short by a
+// kill.
+bool readWholeLine(FILE* file, char* line, int size) {
+    if (!fgets(line, size, file)) return false;
     char* end = strchr(line, '\n');
     if (!end) return false;
     *end = '\0';
-    return out.set(line);
+    return true;
+}
+
+// One whole line into `out`; false as for readWholeLine, or when it is too
+// long for `out`.
+template <size_t N>
+bool readMarkLine(FILE* file, Text<N>& out) {
+    char line[1000];
+    return readWholeLine(file, line, sizeof line) && out.set(line);
 }
 
 bool readMark(ExtractionMark& mark) {

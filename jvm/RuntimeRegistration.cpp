@@ -166,30 +166,33 @@ bool RuntimeRegistration::registerJre(const char* family, const char* micro,
 
     // A 1.1 runtime is started by its launchers from the Windows directory;
     // the copies are a convenience, their failures only leave log lines.
-    LongText source;
-    LongText destination;
-    if (source.format("%s\\bin\\%s", registeredHome, programName) &&
-        destination.format("%s\\%s", windowsDirectory.c_str(), programName))
-        copyIfPresent(source.c_str(), destination.c_str());
-
+    copyToWindowsDirectory(registeredHome, programName);
     const char* extension = strstr(programName, ".exe");
     if (extension) {
         PathText stem(programName);
         stem.cut((size_t)(extension - programName));
-        const char* other = stem.equals("jre") ? "jrew.exe" : "jre.exe";
-        if (source.format("%s\\bin\\%s", registeredHome, other) &&
-            destination.format("%s\\%s", windowsDirectory.c_str(), other))
-            copyIfPresent(source.c_str(), destination.c_str());
+        copyToWindowsDirectory(registeredHome, stem.equals("jre") ? "jrew.exe" : "jre.exe");
     }
 
     // The system's own C runtime serves every program of the machine; the
     // runtime's copy only stands in where the system has none.
+    LongText source;
+    LongText destination;
     if (source.format("%s\\bin\\msvcrt.dll", registeredHome) &&
         platform::fileExists(source.c_str()) &&
-        destination.format("%s%s", windowsDirectory.c_str(), "\\system\\msvcrt.dll") &&
+        destination.format("%s\\system\\msvcrt.dll", windowsDirectory.c_str()) &&
         !platform::fileExists(destination.c_str()))
         copyIfPresent(source.c_str(), destination.c_str());
     return result;
+}
+
+void RuntimeRegistration::copyToWindowsDirectory(const char* registeredHome,
+                                                 const char* program) {
+    LongText source;
+    LongText destination;
+    if (source.format("%s\\bin\\%s", registeredHome, program) &&
+        destination.format("%s\\%s", windowsDirectory.c_str(), program))
+        copyIfPresent(source.c_str(), destination.c_str());
 }
 
 bool RuntimeRegistration::openKey(platform::RegistryRoot root, const char* subkey,

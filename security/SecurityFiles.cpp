@@ -398,7 +398,7 @@ bool SecurityFiles::userProfileDestination(const char* value, const char* window
     }
 
     WideText relative;
-    relative.format("%s%c%s", "profiles", '/', login.c_str());
+    relative.format("profiles/%s", login.c_str());
     if (relative.size() > MaxSecurityPath) return refuseLongPath(relative.c_str());
     destination.set(relative.c_str());
     // A profile directory that cannot be made is no place for the keystore;
