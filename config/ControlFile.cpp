@@ -170,7 +170,7 @@ bool ControlFile::load(Configuration& configuration) {
     else
         message.format("Searching for %s %s through %s", command, range.min.c_str(),
                        range.max.c_str());
-    log(logs::Install, message.c_str());
+    trace(message.c_str());
     return true;
 }
 
@@ -198,7 +198,7 @@ bool ControlFile::normalizeLineEndings(const char* fileName) {
     // failed: it is taken back first.
     if (!platform::fileExists(fileName) && platform::fileExists(ConvertedName) &&
         putConvertedInPlace(fileName))
-        logValue(logs::Install, "restored from __pnd.control:", fileName);
+        traceValue("restored from __pnd.control:", fileName);
     platform::File source(platform::openTextFile(fileName, "r"));
     if (!source) return refuse("Unable to open pnd.control");
     platform::File converted(platform::openTextFile(ConvertedName, "w"));
@@ -217,7 +217,7 @@ bool ControlFile::normalizeLineEndings(const char* fileName) {
     // a power cut, one that was still in the cache would come back empty.
     if (!platform::flushFileToDisk(ConvertedName)) {
         platform::deleteFile(ConvertedName);
-        log(logs::Install, "pnd.control read as it is: its rewritten copy could not be flushed");
+        trace("pnd.control read as it is: its rewritten copy could not be flushed");
         return true;
     }
     platform::passedStep("control-copied");

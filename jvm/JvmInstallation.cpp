@@ -85,7 +85,7 @@ bool installSetJvm(const VersionRange& range, const char* version, const char* n
         noteChange(note.c_str());
         // The note is the label: the line ends with the blank before the
         // empty value.
-        installer->logValue(logs::Install, note.c_str(), "");
+        installer->traceValue(note.c_str(), "");
     }
     if (ok) writeNativeProperties(installer->isInstalled(), choice.home.c_str());
     delete installer;
@@ -173,17 +173,16 @@ bool JvmInstallation::interruptedExtraction(const char* version, const char* sel
     StampText control;
     if (!controlFileStamp(control) || !mark.stamp.equals(control.c_str()) ||
         !mark.version.equals(version) || !mark.extractor.equals(selfExtractor)) {
-        logValue(logs::Install, "ignoring the mark of another JVM installation into",
-                 mark.directory.c_str());
+        traceValue("ignoring the mark of another JVM installation into",
+                   mark.directory.c_str());
         return false;
     }
     // A directory that is gone leaves the choice to the usual rules.
     if (!isAbsolute(mark.directory.c_str()) || !platform::isDirectory(mark.directory.c_str()))
         return false;
     installDirectory.set(mark.directory.c_str());
-    logValue(logs::Install,
-             "extracting again into the directory of an interrupted installation:",
-             mark.directory.c_str());
+    traceValue("extracting again into the directory of an interrupted installation:",
+               mark.directory.c_str());
     return true;
 }
 
@@ -281,7 +280,7 @@ bool JvmInstallation::tryProgramFiles(const VersionRange& range, const char* ver
             drive.cut((size_t)colon + 1);
         }
     } else {
-        log(logs::Install, "Unable to find Program Files directory in registry");
+        trace("Unable to find Program Files directory in registry");
     }
 
     bool ok = false;
@@ -298,7 +297,7 @@ bool JvmInstallation::tryProgramFiles(const VersionRange& range, const char* ver
             made = makeSubdirectory(directory, "JVM");
         }
         if (!made) {
-            log(logs::Install, "Unable to create JavaSoft's ");
+            trace("Unable to create JavaSoft's ");
             made = makeSubdirectory(directory, "Java");
         }
         if (made) {
@@ -403,7 +402,7 @@ JvmInstallation::Extraction JvmInstallation::runSelfExtractor(const char* instal
         return ExtractionAbandoned;
     }
     markExtraction(installDirectory, version, selfExtractor);
-    logValue(logs::Install, "installing jvm in", installDirectory);
+    traceValue("installing jvm in", installDirectory);
 
     // The file the run found before it came here: the control file's
     // path as written, from the working directory unless it is absolute.
@@ -461,7 +460,7 @@ bool JvmInstallation::install(const VersionRange& range, const char* version, co
     bool ok = interruptedExtraction(version, selfExtractor, installDirectory) ||
               chooseInstallDirectory(range, version, name, commandName, installDirectory, found,
                                      foundExisting);
-    logFlag(logs::Install, "found existing jvm directory", foundExisting);
+    traceFlag("found existing jvm directory", foundExisting);
     // An empty or relative base gives a directory relative to the working
     // directory; the registry must name the JVM's home in full, so one that
     // cannot be made full is not used.

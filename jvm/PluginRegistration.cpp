@@ -1,6 +1,5 @@
 #include "jvm/PluginRegistration.h"
 
-#include "util/LogNames.h"
 #include "jvm/RegistryText.h"
 #include "util/FileHelpers.h"
 
@@ -191,8 +190,7 @@ bool PluginRegistration::registerDistributionUnit() {
         // one would send browsers to a server that is not the Plug-in's.
         writeTableSubkey(runtime_, root, DistributionUnitKey, "DownloadInformation", nullptr, 0,
                          lastWrite);
-        runtime_.log(logs::Install,
-                     "no Java Plug-in download server set: CODEBASE and INF not written");
+        runtime_.trace("no Java Plug-in download server set: CODEBASE and INF not written");
     }
     return lastWrite;
 }

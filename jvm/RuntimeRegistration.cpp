@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "util/LogNames.h"
 #include "jvm/JvmHome.h"
 #include "jvm/JvmProbe.h"
 #include "jvm/PluginRegistration.h"
@@ -88,8 +87,8 @@ bool RuntimeRegistration::copyIfPresent(const char* source, const char* destinat
     if (platform::fileExists(source) && copyFile(source, destination)) return true;
     // The same two lines for a source that is missing and for a copy that
     // failed, so that a destination that cannot be written leaves a trace too.
-    logValue(logs::Install, "unable to copy file from", source);
-    logValue(logs::Install, "                      to", destination);
+    traceValue("unable to copy file from", source);
+    traceValue("                      to", destination);
     return false;
 }
 
@@ -201,7 +200,7 @@ bool RuntimeRegistration::openKey(platform::RegistryRoot root, const char* subke
     // access right the system grants for writing.
     *key = platform::createRegistryKey(root, subkey);
     if (!*key) {
-        logValue(logs::Install, "Unable to create registry key", subkey);
+        traceValue("Unable to create registry key", subkey);
         return false;
     }
     return true;
@@ -212,7 +211,7 @@ bool RuntimeRegistration::setStringValue(platform::RegistryKey* key, const char*
     if (platform::setRegistryText(key, name, text)) return true;
     LongText label;
     label.format("Unable to add registry value %s", name);
-    logValue(logs::Install, label.c_str(), text);
+    traceValue(label.c_str(), text);
     return false;
 }
 

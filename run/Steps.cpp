@@ -2,7 +2,6 @@
 // back into the run's state.
 #include <new>
 
-#include "util/LogNames.h"
 #include "jvm/InstalledJvmSearch.h"
 #include "jvm/JvmInstallation.h"
 #include "launch/AppletLaunch.h"
@@ -35,7 +34,7 @@ bool takeChoice(const JvmChoice& choice, bool ok, PathText& commandName, PathTex
 bool Installation::searchJvm(const VersionRange& range, const char* name, PathText& commandName,
                              PathText& found, const char* searchSwitch) {
     if (searchTurnedOff(searchSwitch)) {
-        logValue(logs::Install, "Search for JVM:", searchSwitch);
+        traceValue("Search for JVM:", searchSwitch);
         return false;
     }
     JvmChoice choice = choiceFrom(commandName, found);
