@@ -32,21 +32,47 @@ struct KeySlot {
     void (*sync)(void*);
 };
 
+// What the reader does with a text of one capacity.
+struct TextKind {
+    size_t capacity;
+    char* (*buffer)(void*);
+    void (*sync)(void*);
+};
+
+template <size_t N>
+char* bufferOf(void* text) {
+    return static_cast<Text<N>*>(text)->buffer();
+}
+
 template <size_t N>
 void syncText(void* text) {
     static_cast<Text<N>*>(text)->sync();
 }
 
 template <size_t N>
-KeySlot slot(Text<N>& text) {
-    KeySlot s = {text.buffer(), N, &text, &syncText<N>};
-    return s;
+constexpr TextKind kindOf = {N, &bufferOf<N>, &syncText<N>};
+
+// A member and its kind: two words, so that each row's function of the table
+// below stays a few instructions.
+struct Member {
+    void* text;
+    const TextKind* kind;
+};
+
+template <size_t N>
+Member slot(Text<N>& text) {
+    return {&text, &kindOf<N>};
+}
+
+KeySlot slotOf(Member member) {
+    const TextKind& kind = *member.kind;
+    return {kind.buffer(member.text), kind.capacity, member.text, kind.sync};
 }
 
 // The keys in the order the reader tries them, each with its member.
 const struct {
     const char* key;
-    KeySlot (*slotOf)(Configuration&);
+    Member (*member)(Configuration&);
 } Keys[] = {
     {"jvmRequiredVersion", [](Configuration& c) { return slot(c.range.required); }},
     {"jvmMinVersion", [](Configuration& c) { return slot(c.range.min); }},
@@ -78,7 +104,7 @@ bool readKeyLines(const char* fileName, Configuration& configuration) {
     if (!file) {
         // The members are emptied all the same, as for a file without keys.
         for (size_t i = 0; i < KeyCount; ++i) {
-            KeySlot s = Keys[i].slotOf(configuration);
+            KeySlot s = slotOf(Keys[i].member(configuration));
             s.data[0] = '\0';
             s.sync(s.text);
         }
@@ -99,7 +125,7 @@ void readControlFileKeys(FILE* file, Configuration& configuration,
                          const ControlFileObserver* observer) {
     KeySlot slots[KeyCount];
     for (size_t i = 0; i < KeyCount; ++i) {
-        slots[i] = Keys[i].slotOf(configuration);
+        slots[i] = slotOf(Keys[i].member(configuration));
         slots[i].data[0] = '\0';
     }
     char line[1000];
