@@ -38,38 +38,41 @@ bool flushFileToDisk(const char* path) {
 
 namespace {
 
-// ReplaceFileA (2000 and later) keeps the replaced file's access rights,
-// attributes and creation time. Null where the system lacks it.
+// ReplaceFileA (2000 and later) keeps the replaced file's access rights and
+// creation time. Null where the system lacks it.
 typedef BOOL(WINAPI* ReplaceFileFunction)(LPCSTR, LPCSTR, LPCSTR, DWORD, LPVOID, LPVOID);
 ReplaceFileFunction replaceFileCall() {
     return win32::lookUp<ReplaceFileFunction>(win32::kernel(), "ReplaceFileA");
 }
 
-bool moveOver(const char* from, const char* to) {
-    // Without the replace call, the attributes at least go with the name.
-    DWORD attributes = GetFileAttributesA(to);
-    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        SetFileAttributesA(from, attributes & ~FILE_ATTRIBUTE_READONLY);
+bool moveOver(const char* from, const char* to, DWORD attributes) {
     if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0) return true;
     // The 95/98 family has MoveFileExA only as a stub: there the old file goes
     // first, and the complete new one takes its name at once.
     if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return false;
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
     return DeleteFileA(to) && MoveFileA(from, to) != 0;
 }
 
 }  // namespace
 
 bool replaceFile(const char* from, const char* to) {
+    // The attributes go with the name whichever call replaces the file (not
+    // every system's replace call carries them over).
+    DWORD attributes = GetFileAttributesA(to);
+    bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
+    if (replacing && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        SetFileAttributesA(from, attributes & ~FILE_ATTRIBUTE_READONLY);
     ReplaceFileFunction replace = replaceFileCall();
-    if (replace && GetFileAttributesA(to) != INVALID_FILE_ATTRIBUTES) {
+    if (replace && replacing) {
         if (replace(to, from, NULL, REPLACEFILE_IGNORE_MERGE_ERRORS, NULL, NULL)) return true;
         // Refused for a reason a move shares (a held or read-only file):
         // the move would fail the same way, or lose what the call keeps.
         DWORD error = GetLastError();
         if (error != ERROR_CALL_NOT_IMPLEMENTED && error != ERROR_INVALID_PARAMETER) return false;
     }
-    return moveOver(from, to);
+    return moveOver(from, to, attributes);
 }
 
 namespace {

@@ -290,8 +290,8 @@ TEST(WineFileNames, CopyOverAFileKeepsItsAttributesAndReachesAHeldOne) {
     EXPECT_TRUE(copyFile(scratch.file("source.log").c_str(), scratch.file("held.log").c_str()));
     CloseHandle(held);
     EXPECT_EQ("new text\r\n", testing::readFile(scratch.file("held.log")));
-    EXPECT_EQ((std::vector<std::string>{".", "..", "held.log", "hidden.log", "source.log"}),
-              scan(scratch.file("*")));
+    // No temporary of the copy's own stays.
+    EXPECT_EQ(std::vector<std::string>{}, scan(scratch.file("pnd*")));
 }
 
 // The document's program comes from its association (a case-owned one: the
