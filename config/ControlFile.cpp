@@ -32,21 +32,47 @@ struct KeySlot {
     void (*sync)(void*);
 };
 
+// What the reader does with a text of one capacity.
+struct TextKind {
+    size_t capacity;
+    char* (*buffer)(void*);
+    void (*sync)(void*);
+};
+
+template <size_t N>
+char* bufferOf(void* text) {
+    return static_cast<Text<N>*>(text)->buffer();
+}
+
 template <size_t N>
 void syncText(void* text) {
     static_cast<Text<N>*>(text)->sync();
 }
 
 template <size_t N>
-KeySlot slot(Text<N>& text) {
-    KeySlot s = {text.buffer(), N, &text, &syncText<N>};
-    return s;
+constexpr TextKind kindOf = {N, &bufferOf<N>, &syncText<N>};
+
+// A member and its kind: two words, so that each row's function of the table
+// below stays a few instructions.
+struct Member {
+    void* text;
+    const TextKind* kind;
+};
+
+template <size_t N>
+Member slot(Text<N>& text) {
+    return {&text, &kindOf<N>};
+}
+
+KeySlot slotOf(Member member) {
+    const TextKind& kind = *member.kind;
+    return {kind.buffer(member.text), kind.capacity, member.text, kind.sync};
 }
 
 // The keys in the order the reader tries them, each with its member.
 const struct {
     const char* key;
-    KeySlot (*slotOf)(Configuration&);
+    Member (*member)(Configuration&);
 } Keys[] = {
     {"jvmRequiredVersion", [](Configuration& c) { return slot(c.range.required); }},
     {"jvmMinVersion", [](Configuration& c) { return slot(c.range.min); }},
@@ -78,7 +104,7 @@ bool readKeyLines(const char* fileName, Configuration& configuration) {
     if (!file) {
         // The members are emptied all the same, as for a file without keys.
         for (size_t i = 0; i < KeyCount; ++i) {
-            KeySlot s = Keys[i].slotOf(configuration);
+            KeySlot s = slotOf(Keys[i].member(configuration));
             s.data[0] = '\0';
             s.sync(s.text);
         }
@@ -99,7 +125,7 @@ void readControlFileKeys(FILE* file, Configuration& configuration,
                          const ControlFileObserver* observer) {
     KeySlot slots[KeyCount];
     for (size_t i = 0; i < KeyCount; ++i) {
-        slots[i] = Keys[i].slotOf(configuration);
+        slots[i] = slotOf(Keys[i].member(configuration));
         slots[i].data[0] = '\0';
     }
     char line[1000];
@@ -170,7 +196,7 @@ bool ControlFile::load(Configuration& configuration) {
     else
         message.format("Searching for %s %s through %s", command, range.min.c_str(),
                        range.max.c_str());
-    log(logs::Install, message.c_str());
+    trace(message.c_str());
     return true;
 }
 
@@ -198,7 +224,7 @@ bool ControlFile::normalizeLineEndings(const char* fileName) {
     // failed: it is taken back first.
     if (!platform::fileExists(fileName) && platform::fileExists(ConvertedName) &&
         putConvertedInPlace(fileName))
-        logValue(logs::Install, "restored from __pnd.control:", fileName);
+        traceValue("restored from __pnd.control:", fileName);
     platform::File source(platform::openTextFile(fileName, "r"));
     if (!source) return refuse("Unable to open pnd.control");
     platform::File converted(platform::openTextFile(ConvertedName, "w"));
@@ -217,7 +243,7 @@ bool ControlFile::normalizeLineEndings(const char* fileName) {
     // a power cut, one that was still in the cache would come back empty.
     if (!platform::flushFileToDisk(ConvertedName)) {
         platform::deleteFile(ConvertedName);
-        log(logs::Install, "pnd.control read as it is: its rewritten copy could not be flushed");
+        trace("pnd.control read as it is: its rewritten copy could not be flushed");
         return true;
     }
     platform::passedStep("control-copied");

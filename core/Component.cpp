@@ -72,19 +72,27 @@ void Component::logFlag(const char* file, const char* label, bool flag) {
     if (workingFileExists(file)) appendLogFlag(file, label, flag);
 }
 
+void Component::trace(const char* message) { log(logs::Install, message); }
+
+void Component::traceValue(const char* label, const char* value) {
+    logValue(logs::Install, label, value);
+}
+
+void Component::traceFlag(const char* label, bool flag) { logFlag(logs::Install, label, flag); }
+
 void Component::logError(const char* message) {
     appendLog(logs::Errors, message);
-    log(logs::Install, message);
+    trace(message);
 }
 
 void Component::logErrorValue(const char* label, const char* value) {
     appendLogValue(logs::Errors, label, value);
-    logValue(logs::Install, label, value);
+    traceValue(label, value);
 }
 
 void Component::logErrorFlag(const char* label, bool flag) {
     appendLogFlag(logs::Errors, label, flag);
-    logFlag(logs::Install, label, flag);
+    traceFlag(label, flag);
 }
 
 void Component::showError(const char* message) {

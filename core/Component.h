@@ -24,6 +24,10 @@ public:
     void logValue(const char* file, const char* label, const char* value);
     // Label and flag form: "%s: true" / "%s: false".
     void logFlag(const char* file, const char* label, bool flag);
+    // log, logValue and logFlag to the trace jinstall.log.
+    void trace(const char* message);
+    void traceValue(const char* label, const char* value);
+    void traceFlag(const char* label, bool flag);
     // Always to errors.log, and to the trace jinstall.log when it exists.
     void logError(const char* message);
     void logErrorValue(const char* label, const char* value);

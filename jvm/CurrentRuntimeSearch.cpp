@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "util/LogNames.h"
 #include "jvm/JvmProbe.h"
 #include "platform/platform.h"
 #include "util/FileHelpers.h"
@@ -77,7 +76,7 @@ bool readHome(RootWalk& walk, const char* key, const char* version) {
     if (home.size() >= PathText::capacity()) {
         LongText message;
         message.format("runtime home too long in %s: %s", place.c_str(), home.c_str());
-        walk.search.log(logs::Install, message.c_str());
+        walk.search.trace(message.c_str());
         return true;
     }
     walk.search.addHome(home.c_str(), version, place.c_str(), false, walk.homes);
@@ -171,17 +170,17 @@ void orderNewestFirst(RuntimeHomes& homes) {
 
 bool CurrentRuntimeSearch::search(const VersionRange& range, PathText& commandName,
                                   PathText& found) {
-    log(logs::Install, "Looking for current Java runtimes");
+    trace("Looking for current Java runtimes");
     RuntimeHomes homes;
     collectHomes(homes);
     orderNewestFirst(homes);
     for (size_t i = 0; i < homes.count; ++i) {
         if (tryHome(homes.entries[i], range, commandName, found)) {
-            logValue(logs::Install, "Found current Java runtime:", found.c_str());
+            traceValue("Found current Java runtime:", found.c_str());
             return true;
         }
     }
-    log(logs::Install, "No current Java runtime fits");
+    trace("No current Java runtime fits");
     return false;
 }
 
@@ -207,7 +206,7 @@ void CurrentRuntimeSearch::collectHomes(RuntimeHomes& homes) {
     bool quoted = length >= 2 && javaHome[0] == '"' && javaHome[length - 1] == '"';
     PathText home;
     if (!home.format("%.*s", (int)(quoted ? length - 2 : length), javaHome + (quoted ? 1 : 0))) {
-        logValue(logs::Install, "runtime home too long in JAVA_HOME:", javaHome);
+        traceValue("runtime home too long in JAVA_HOME:", javaHome);
         return;
     }
     if (!home.empty()) addHome(home.c_str(), "", "JAVA_HOME", true, homes);
@@ -220,7 +219,7 @@ void CurrentRuntimeSearch::addHome(const char* home, const char* version, const 
     while (trimmed.size() > 1 && trimmed.last() == '\\') trimmed.cut(trimmed.size() - 1);
     LongText message;
     message.format("runtime home in %s: %s", place, trimmed.c_str());
-    log(logs::Install, message.c_str());
+    trace(message.c_str());
     for (size_t i = 0; i < homes.count; ++i)
         if (homes.entries[i].home.equalsIgnoreCase(trimmed.c_str())) return;
     RuntimeHome added;
@@ -230,7 +229,7 @@ void CurrentRuntimeSearch::addHome(const char* home, const char* version, const 
         !added.version.set(versionInName(version)))
         added.version.clear();
     if (homes.count == RuntimeHomeCapacity && !makeRoom(homes, added)) {
-        logValue(logs::Install, "too many runtime homes, left out:", trimmed.c_str());
+        traceValue("too many runtime homes, left out:", trimmed.c_str());
         return;
     }
     homes.entries[homes.count++] = added;
@@ -250,8 +249,7 @@ bool CurrentRuntimeSearch::makeRoom(RuntimeHomes& homes, const RuntimeHome& adde
     if (!added.fromJavaHome &&
         compareVersions(added.version.c_str(), homes.entries[oldest].version.c_str()) <= 0)
         return false;
-    logValue(logs::Install, "too many runtime homes, left out:",
-             homes.entries[oldest].home.c_str());
+    traceValue("too many runtime homes, left out:", homes.entries[oldest].home.c_str());
     for (size_t i = oldest + 1; i < homes.count; ++i) homes.entries[i - 1] = homes.entries[i];
     --homes.count;
     return true;
@@ -262,7 +260,7 @@ bool CurrentRuntimeSearch::tryHome(const RuntimeHome& candidate, const VersionRa
     LongText message;
     message.format("trying current runtime in %s, version %s", candidate.home.c_str(),
                    candidate.version.empty() ? "unknown" : candidate.version.c_str());
-    log(logs::Install, message.c_str());
+    trace(message.c_str());
     PathText command(commandName.c_str());
     bool fits;
     {
@@ -273,10 +271,10 @@ bool CurrentRuntimeSearch::tryHome(const RuntimeHome& candidate, const VersionRa
     // of the home must fit instead.
     if (fits && !platform::fileExists(TestClassFile)) {
         fits = range.contains(candidate.version.c_str());
-        if (!fits) logValue(logs::Install, "found version", candidate.version.c_str());
+        if (!fits) traceValue("found version", candidate.version.c_str());
     }
     message.format("current runtime in %s fits", candidate.home.c_str());
-    logFlag(logs::Install, message.c_str(), fits);
+    traceFlag(message.c_str(), fits);
     if (fits) commandName.set(command.c_str());
     return fits;
 }

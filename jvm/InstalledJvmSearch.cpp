@@ -1,6 +1,5 @@
 #include "jvm/InstalledJvmSearch.h"
 
-#include "util/LogNames.h"
 #include "jvm/JvmHome.h"
 #include "jvm/JvmRegistryLookup.h"
 #include "jvm/NativeProperties.h"
@@ -19,11 +18,11 @@ bool InstalledJvmSearch::run(const VersionRange& range, const char* name,
         result = lookup.search(windowsDirectory, range, name, choice.commandName, choice.program);
     }
     if (result) {
-        logValue(logs::Install, "Found correct version of JVM:", choice.program.c_str());
+        traceValue("Found correct version of JVM:", choice.program.c_str());
         deriveJvmHome(*this, choice.program.c_str(), choice.home);
         writeNativeProperties(false, choice.home.c_str());
     } else {
-        log(logs::Install, "Correct version of JVM was not found in common locations");
+        trace("Correct version of JVM was not found in common locations");
     }
     return result;
 }

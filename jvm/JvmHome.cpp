@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "util/LogNames.h"
 
 namespace pnd {
 
@@ -27,7 +26,7 @@ void deriveJvmHome(Component& logger, const char* jvmProgram, PathText& home) {
         const char* bin = lastBinElement(home.c_str());
         if (bin && strlen(bin) == (*bin == '\\' ? 4u : 3u)) home.cut((size_t)(bin - home.c_str()));
     }
-    logger.logValue(logs::Install, "jvm home dir", home.c_str());
+    logger.traceValue("jvm home dir", home.c_str());
 }
 
 }  // namespace pnd

@@ -85,7 +85,7 @@ bool installSetJvm(const VersionRange& range, const char* version, const char* n
         noteChange(note.c_str());
         // The note is the label: the line ends with the blank before the
         // empty value.
-        installer->logValue(logs::Install, note.c_str(), "");
+        installer->traceValue(note.c_str(), "");
     }
     if (ok) writeNativeProperties(installer->isInstalled(), choice.home.c_str());
     delete installer;
@@ -106,16 +106,22 @@ struct ExtractionMark {
     PathText extractor;
 };
 
-// One whole line into `out`; false when it is missing, cut short by a kill,
-// or too long for `out`.
-template <size_t N>
-bool readMarkLine(FILE* file, Text<N>& out) {
-    char line[1000];
-    if (!fgets(line, sizeof line, file)) return false;
+// One whole line without its end; false when it is missing or cut short by a
+// kill.
+bool readWholeLine(FILE* file, char* line, int size) {
+    if (!fgets(line, size, file)) return false;
     char* end = strchr(line, '\n');
     if (!end) return false;
     *end = '\0';
-    return out.set(line);
+    return true;
+}
+
+// One whole line into `out`; false as for readWholeLine, or when it is too
+// long for `out`.
+template <size_t N>
+bool readMarkLine(FILE* file, Text<N>& out) {
+    char line[1000];
+    return readWholeLine(file, line, sizeof line) && out.set(line);
 }
 
 bool readMark(ExtractionMark& mark) {
@@ -167,17 +173,16 @@ bool JvmInstallation::interruptedExtraction(const char* version, const char* sel
     StampText control;
     if (!controlFileStamp(control) || !mark.stamp.equals(control.c_str()) ||
         !mark.version.equals(version) || !mark.extractor.equals(selfExtractor)) {
-        logValue(logs::Install, "ignoring the mark of another JVM installation into",
-                 mark.directory.c_str());
+        traceValue("ignoring the mark of another JVM installation into",
+                   mark.directory.c_str());
         return false;
     }
     // A directory that is gone leaves the choice to the usual rules.
     if (!isAbsolute(mark.directory.c_str()) || !platform::isDirectory(mark.directory.c_str()))
         return false;
     installDirectory.set(mark.directory.c_str());
-    logValue(logs::Install,
-             "extracting again into the directory of an interrupted installation:",
-             mark.directory.c_str());
+    traceValue("extracting again into the directory of an interrupted installation:",
+               mark.directory.c_str());
     return true;
 }
 
@@ -275,7 +280,7 @@ bool JvmInstallation::tryProgramFiles(const VersionRange& range, const char* ver
             drive.cut((size_t)colon + 1);
         }
     } else {
-        log(logs::Install, "Unable to find Program Files directory in registry");
+        trace("Unable to find Program Files directory in registry");
     }
 
     bool ok = false;
@@ -292,16 +297,16 @@ bool JvmInstallation::tryProgramFiles(const VersionRange& range, const char* ver
             made = makeSubdirectory(directory, "JVM");
         }
         if (!made) {
-            log(logs::Install, "Unable to create JavaSoft's ");
+            trace("Unable to create JavaSoft's ");
             made = makeSubdirectory(directory, "Java");
         }
         if (made) {
             // A version directory that is already there may hold an older
             // installation: only a version without a micro part reuses it.
             PathText fullVersion, plainVersion;
-            bool fits = fullVersion.format("%s%s%s.%s", directory.c_str(), "\\", family.c_str(),
-                                           micro.c_str()) &&
-                        compose(plainVersion, directory.c_str(), "\\", version);
+            bool fits =
+                fullVersion.format("%s\\%s.%s", directory.c_str(), family.c_str(), micro.c_str()) &&
+                compose(plainVersion, directory.c_str(), "\\", version);
             if (fits) {
                 PathText chosen(directory.c_str());
                 if (!platform::fileExists(fullVersion.c_str()))
@@ -397,7 +402,7 @@ JvmInstallation::Extraction JvmInstallation::runSelfExtractor(const char* instal
         return ExtractionAbandoned;
     }
     markExtraction(installDirectory, version, selfExtractor);
-    logValue(logs::Install, "installing jvm in", installDirectory);
+    traceValue("installing jvm in", installDirectory);
 
     // The file the run found before it came here: the control file's
     // path as written, from the working directory unless it is absolute.
@@ -455,7 +460,7 @@ bool JvmInstallation::install(const VersionRange& range, const char* version, co
     bool ok = interruptedExtraction(version, selfExtractor, installDirectory) ||
               chooseInstallDirectory(range, version, name, commandName, installDirectory, found,
                                      foundExisting);
-    logFlag(logs::Install, "found existing jvm directory", foundExisting);
+    traceFlag("found existing jvm directory", foundExisting);
     // An empty or relative base gives a directory relative to the working
     // directory; the registry must name the JVM's home in full, so one that
     // cannot be made full is not used.

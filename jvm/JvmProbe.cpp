@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "util/LogNames.h"
 #include "launch/CommandRunner.h"
 #include "platform/platform.h"
 #include "util/FileHelpers.h"
@@ -25,7 +24,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // The version rule with its trace line: a rejected version is logged.
 bool versionAccepted(Component& component, const VersionRange& range, const char* version) {
     bool accepted = range.contains(version);
-    if (!accepted) component.logValue(logs::Install, "found version", version);
+    if (!accepted) component.traceValue("found version", version);
     return accepted;
 }
 
@@ -41,7 +40,7 @@ bool JvmProbe::checkJvm(const VersionRange& range, const char* versionText, cons
     bool result = false;
     if (locateJvmCommand(range, home, commandName, found)) {
         result = versionAccepted(*this, range, versionText);
-        if (!result) logValue(logs::Install, "incorrect jvm version", versionText);
+        if (!result) traceValue("incorrect jvm version", versionText);
     }
     if (!result) commandName.set(entryCommandName.c_str());
     return result;
@@ -51,18 +50,18 @@ bool JvmProbe::locateJvmCommand(const VersionRange& range, const char* home, Pat
                                 PathText& found) {
     // A candidate path that does not fit is no candidate: it is skipped like a
     // missing file, never tried in a cut form.
-    if (found.format("%s%s%s", home, "\\", commandName.c_str()) &&
+    if (found.format("%s\\%s", home, commandName.c_str()) &&
         testCandidate(range, found.c_str()))
         return true;
-    if (found.format("%s%s%s%s%s", home, "\\", "bin", "\\", commandName.c_str()) &&
+    if (found.format("%s\\bin\\%s", home, commandName.c_str()) &&
         testCandidate(range, found.c_str()))
         return true;
     if (!commandName.startsWith("jre")) return false;
 
     PathText substitute(jreStandIn(markerFileExists("jinstall.sem")));
-    if ((found.format("%s%s%s", home, "\\", substitute.c_str()) &&
+    if ((found.format("%s\\%s", home, substitute.c_str()) &&
          testCandidate(range, found.c_str())) ||
-        (found.format("%s%s%s%s%s", home, "\\", "bin", "\\", substitute.c_str()) &&
+        (found.format("%s\\bin\\%s", home, substitute.c_str()) &&
          testCandidate(range, found.c_str()))) {
         commandName.set(substitute.c_str());
         return true;
@@ -77,7 +76,7 @@ bool JvmProbe::testCandidate(const VersionRange& range, const char* candidate) {
 
 bool JvmProbe::runTestClass(const VersionRange& range, const char* candidate) {
     if (!platform::fileExists(TestClassFile)) return true;
-    logValue(logs::Install, "testing ", candidate);
+    traceValue("testing ", candidate);
     platform::deleteFile(TestResultFile);
 
     PathText directory;
@@ -106,10 +105,10 @@ bool JvmProbe::runTestClass(const VersionRange& range, const char* candidate) {
         message.format("Error running JVM: %s", startFailureReason(errorNumber));
         logErrorFlag(message.c_str(), false);
     } else {
-        logFlag(logs::Install, "test jvm launched ok", true);
+        traceFlag("test jvm launched ok", true);
         result = readTestResult(TestResultFile, range);
         if (result)
-            logFlag(logs::Install, "test jvm ok", true);
+            traceFlag("test jvm ok", true);
         else
             logError("Jvm isn't installed properly.");
     }
@@ -120,7 +119,7 @@ bool JvmProbe::runTestClass(const VersionRange& range, const char* candidate) {
 bool JvmProbe::readTestResult(const char* fileName, const VersionRange& range) {
     platform::File file(platform::openTextFile(fileName, "r"));
     if (!file) {
-        logValue(logs::Install, "Unable to open", fileName);
+        traceValue("Unable to open", fileName);
         return false;
     }
     bool result = false;

@@ -1,6 +1,5 @@
 #include "jvm/JvmRegistryLookup.h"
 
-#include "util/LogNames.h"
 #include "jvm/CurrentRuntimeSearch.h"
 #include "jvm/JvmProbe.h"
 #include "jvm/RegistryText.h"
@@ -65,18 +64,18 @@ bool JvmRegistryLookup::lookupAll(const char* windowsDirectory, const VersionRan
     if (!equalsIgnoreCase(name, "Java Plug-in")) {
         commandName.set(entryCommandName.c_str());
         result = lookupKey(RuntimeKey, windowsDirectory, range, name, commandName, found);
-        logFlag(logs::Install, "JRE registry entry had correct jvm info", result);
+        traceFlag("JRE registry entry had correct jvm info", result);
         if (!result) {
             commandName.set(entryCommandName.c_str());
             result =
                 lookupKey(DevelopmentKitKey, windowsDirectory, range, name, commandName, found);
-            logFlag(logs::Install, "JDK registry entry had correct jvm info", result);
+            traceFlag("JDK registry entry had correct jvm info", result);
         }
     }
     if (!result) {
         commandName.set(entryCommandName.c_str());
         result = lookupKey(PluginKey, windowsDirectory, range, name, commandName, found);
-        logFlag(logs::Install, "Java Plugin registry entry had correct jvm info", result);
+        traceFlag("Java Plugin registry entry had correct jvm info", result);
     }
     if (!result) commandName.set(entryCommandName.c_str());
     return result;
@@ -99,15 +98,15 @@ bool JvmRegistryLookup::lookupKey(const char* baseKey, const char* windowsDirect
             if (capped) upper = lower + MaxFamiliesWalked;
             for (long value = lower; value <= upper && !accepted; ++value) {
                 family.format("%ld.%ld", value / 10, value % 10);
-                logValue(logs::Install, "looking for jvm version ", family.c_str());
+                traceValue("looking for jvm version ", family.c_str());
                 accepted = tryVersionFamily(baseKey, range, commandName, found, family, home);
             }
             if (capped && !accepted)
-                logValue(logs::Install, "stopped looking for jvm versions after", family.c_str());
+                traceValue("stopped looking for jvm versions after", family.c_str());
         }
     }
     if (!accepted) {
-        log(logs::Install, "unable to find a compatible Jvm");
+        trace("unable to find a compatible Jvm");
         return false;
     }
     RuntimeRegistration registration;
@@ -121,13 +120,13 @@ bool JvmRegistryLookup::tryCurrentVersion(const char* baseKey, const VersionRang
     family.clear();
     platform::Key key(platform::openRegistryKey(platform::LocalMachine, baseKey));
     if (!key) {
-        logValue(logs::Install, "no such registry entry", baseKey);
+        traceValue("no such registry entry", baseKey);
         return false;
     }
     readRegistryText(key, "CurrentVersion", family, LongValueKeepsItsStart);
     key.reset(nullptr);
     if (family.empty()) {
-        logValue(logs::Install, "no current version", baseKey);
+        traceValue("no current version", baseKey);
         return false;
     }
     bool accepted = tryVersionFamily(baseKey, range, commandName, found, family, home);
@@ -143,7 +142,7 @@ bool JvmRegistryLookup::tryVersionFamily(const char* baseKey, const VersionRange
     subkey.format("%s\\%s", baseKey, family.c_str());
     platform::Key key(platform::openRegistryKey(platform::LocalMachine, subkey.c_str()));
     if (!key) {
-        logValue(logs::Install, "no such registry entry", subkey.c_str());
+        traceValue("no such registry entry", subkey.c_str());
         return false;
     }
 
@@ -156,7 +155,7 @@ bool JvmRegistryLookup::tryVersionFamily(const char* baseKey, const VersionRange
         PathText configuredFamily;
         splitVersion(range.lowest(), configuredFamily, micro);
         versionFits = family.appendFormat(".%s", micro.c_str());
-        logValue(logs::Install, "no known minor version for", baseKey);
+        traceValue("no known minor version for", baseKey);
     }
 
     PathText directory;
@@ -165,13 +164,13 @@ bool JvmRegistryLookup::tryVersionFamily(const char* baseKey, const VersionRange
     if (!directory.empty())
         home.set(directory.c_str());
     else
-        logValue(logs::Install, "no home directory for jvm", "");
+        traceValue("no home directory for jvm", "");
     key.reset(nullptr);
 
     // A family and micro part that do not fit together name no version the
     // rule could judge; the candidate fails rather than being judged cut.
     if (!versionFits) {
-        logValue(logs::Install, "version text too long in", subkey.c_str());
+        traceValue("version text too long in", subkey.c_str());
         return false;
     }
     JvmProbe probe;

@@ -1,6 +1,5 @@
 #include "jvm/PluginRegistration.h"
 
-#include "util/LogNames.h"
 #include "jvm/RegistryText.h"
 #include "util/FileHelpers.h"
 
@@ -51,7 +50,7 @@ bool PluginRegistration::registerPlugin(const char* family, const char* micro,
                                         const char* registeredHome, const char* programName,
                                         const char* windowsDirectoryArgument) {
     LongText binDirectory;
-    binDirectory.format("%s%s%s", registeredHome, "\\", "bin");
+    binDirectory.format("%s\\bin", registeredHome);
     bool result =
         runtime_.registerVersionKey(PluginKey, "Home", family, micro, registeredHome, programName);
     if (result) result = installNetscapePlugin(binDirectory.c_str());
@@ -70,7 +69,7 @@ bool PluginRegistration::installNetscapePlugin(const char* binDirectory) {
     if (version.empty()) return result;
 
     LongText mainKey;
-    mainKey.format("%s\\%s\\%s", NavigatorKey, version.c_str(), "Main");
+    mainKey.format("%s\\%s\\Main", NavigatorKey, version.c_str());
     platform::Key key(platform::openRegistryKey(platform::LocalMachine, mainKey.c_str()));
     if (!key) return result;
     PathText pluginsDirectory;
@@ -78,8 +77,8 @@ bool PluginRegistration::installNetscapePlugin(const char* binDirectory) {
     if (!pluginsDirectory.empty()) {
         LongText source;
         LongText destination;
-        source.format("%s\\%s", binDirectory, "NPJava32.dll");
-        destination.format("%s\\%s", pluginsDirectory.c_str(), "NPJava32.dll");
+        source.format("%s\\NPJava32.dll", binDirectory);
+        destination.format("%s\\NPJava32.dll", pluginsDirectory.c_str());
         result = runtime_.copyIfPresent(source.c_str(), destination.c_str());
     }
     return result;
@@ -89,8 +88,8 @@ bool PluginRegistration::registerPluginComponents(const char* family, const char
                                                   const char* windowsDirectoryArgument) {
     LongText source;
     LongText destination;
-    source.format("%s\\%s", binDirectory, "ActPanel.dll");
-    destination.format("%s%s", windowsDirectoryArgument, "\\System\\ActPanel.dll");
+    source.format("%s\\ActPanel.dll", binDirectory);
+    destination.format("%s\\System\\ActPanel.dll", windowsDirectoryArgument);
     bool result = runtime_.copyIfPresent(source.c_str(), destination.c_str());
     if (result) result = registerBeansBridgeClass(family, binDirectory);
     if (result) result = registerDistributionUnit();
@@ -128,7 +127,7 @@ void beansControlPath(const char* binDirectory, LongText& path) {
     PathText shortForm;
     const char* directory = binDirectory;
     if (platform::shortPathName(binDirectory, shortForm)) directory = shortForm.c_str();
-    path.format("%s\\%s", directory, "beans.ocx");
+    path.format("%s\\beans.ocx", directory);
 }
 
 }  // namespace
@@ -191,8 +190,7 @@ bool PluginRegistration::registerDistributionUnit() {
         // one would send browsers to a server that is not the Plug-in's.
         writeTableSubkey(runtime_, root, DistributionUnitKey, "DownloadInformation", nullptr, 0,
                          lastWrite);
-        runtime_.log(logs::Install,
-                     "no Java Plug-in download server set: CODEBASE and INF not written");
+        runtime_.trace("no Java Plug-in download server set: CODEBASE and INF not written");
     }
     return lastWrite;
 }

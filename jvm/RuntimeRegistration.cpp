@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "util/LogNames.h"
 #include "jvm/JvmHome.h"
 #include "jvm/JvmProbe.h"
 #include "jvm/PluginRegistration.h"
@@ -57,8 +56,8 @@ bool RuntimeRegistration::findProgram(const char* home, const PathText& commandN
             place.useAlternative ? alternative.c_str() : commandName.c_str();
         PathText candidate;
         bool fit = place.inBin
-                       ? candidate.format("%s%s%s%s%s", home, "\\", "bin", "\\", candidateName)
-                       : candidate.format("%s%s%s", home, "\\", candidateName);
+                       ? candidate.format("%s\\bin\\%s", home, candidateName)
+                       : candidate.format("%s\\%s", home, candidateName);
         if (fit && platform::fileExists(candidate.c_str())) return programName.set(candidateName);
     }
     programName.clear();
@@ -88,8 +87,8 @@ bool RuntimeRegistration::copyIfPresent(const char* source, const char* destinat
     if (platform::fileExists(source) && copyFile(source, destination)) return true;
     // The same two lines for a source that is missing and for a copy that
     // failed, so that a destination that cannot be written leaves a trace too.
-    logValue(logs::Install, "unable to copy file from", source);
-    logValue(logs::Install, "                      to", destination);
+    traceValue("unable to copy file from", source);
+    traceValue("                      to", destination);
     return false;
 }
 
@@ -151,8 +150,7 @@ bool RuntimeRegistration::registerVersionKey(const char* baseKey, const char* ho
         setStringValue(key, "MicroVersion", micro);
         if (startsWith(programName, "java") && compareIgnoreCase(family, "1.2") >= 0) {
             LongText runtimeLibrary;
-            runtimeLibrary.format("%s%s%s%s%s%s%s", registeredHome, "\\", "bin", "\\", "classic",
-                                  "\\", "jvm.dll");
+            runtimeLibrary.format("%s\\bin\\classic\\jvm.dll", registeredHome);
             setStringValue(key, "RuntimeLib", runtimeLibrary.c_str());
         }
     }
@@ -167,30 +165,33 @@ bool RuntimeRegistration::registerJre(const char* family, const char* micro,
 
     // A 1.1 runtime is started by its launchers from the Windows directory;
     // the copies are a convenience, their failures only leave log lines.
-    LongText source;
-    LongText destination;
-    if (source.format("%s%s%s%s%s", registeredHome, "\\", "bin", "\\", programName) &&
-        destination.format("%s\\%s", windowsDirectory.c_str(), programName))
-        copyIfPresent(source.c_str(), destination.c_str());
-
+    copyToWindowsDirectory(registeredHome, programName);
     const char* extension = strstr(programName, ".exe");
     if (extension) {
         PathText stem(programName);
         stem.cut((size_t)(extension - programName));
-        const char* other = stem.equals("jre") ? "jrew.exe" : "jre.exe";
-        if (source.format("%s%s%s%s%s", registeredHome, "\\", "bin", "\\", other) &&
-            destination.format("%s\\%s", windowsDirectory.c_str(), other))
-            copyIfPresent(source.c_str(), destination.c_str());
+        copyToWindowsDirectory(registeredHome, stem.equals("jre") ? "jrew.exe" : "jre.exe");
     }
 
     // The system's own C runtime serves every program of the machine; the
     // runtime's copy only stands in where the system has none.
-    if (source.format("%s%s%s%s%s", registeredHome, "\\", "bin", "\\", "msvcrt.dll") &&
+    LongText source;
+    LongText destination;
+    if (source.format("%s\\bin\\msvcrt.dll", registeredHome) &&
         platform::fileExists(source.c_str()) &&
-        destination.format("%s%s", windowsDirectory.c_str(), "\\system\\msvcrt.dll") &&
+        destination.format("%s\\system\\msvcrt.dll", windowsDirectory.c_str()) &&
         !platform::fileExists(destination.c_str()))
         copyIfPresent(source.c_str(), destination.c_str());
     return result;
+}
+
+void RuntimeRegistration::copyToWindowsDirectory(const char* registeredHome,
+                                                 const char* program) {
+    LongText source;
+    LongText destination;
+    if (source.format("%s\\bin\\%s", registeredHome, program) &&
+        destination.format("%s\\%s", windowsDirectory.c_str(), program))
+        copyIfPresent(source.c_str(), destination.c_str());
 }
 
 bool RuntimeRegistration::openKey(platform::RegistryRoot root, const char* subkey,
@@ -199,7 +200,7 @@ bool RuntimeRegistration::openKey(platform::RegistryRoot root, const char* subke
     // access right the system grants for writing.
     *key = platform::createRegistryKey(root, subkey);
     if (!*key) {
-        logValue(logs::Install, "Unable to create registry key", subkey);
+        traceValue("Unable to create registry key", subkey);
         return false;
     }
     return true;
@@ -210,7 +211,7 @@ bool RuntimeRegistration::setStringValue(platform::RegistryKey* key, const char*
     if (platform::setRegistryText(key, name, text)) return true;
     LongText label;
     label.format("Unable to add registry value %s", name);
-    logValue(logs::Install, label.c_str(), text);
+    traceValue(label.c_str(), text);
     return false;
 }
 

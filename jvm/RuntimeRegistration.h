@@ -17,6 +17,8 @@ public:
     bool configureJvm(const char* versionText, const char* name, PathText& commandName,
                       const char* home, const char* windowsDirectoryArgument);
     bool copyIfPresent(const char* source, const char* destination);
+    // The runtime's bin\<program> into the Windows directory, when it is there.
+    void copyToWindowsDirectory(const char* registeredHome, const char* program);
     bool registerRuntime(const char* versionText, const char* kind, const char* programName,
                          const char* home, const char* windowsDirectoryArgument);
     bool registerVersionKey(const char* baseKey, const char* homeValueName, const char* family,

@@ -19,28 +19,27 @@ typedef Text<200> RegistryText;
 struct LanguageRow {
     const char* language;
     const char* contains;
-    const char* const* beginnings;
+    const char* beginnings;
     const char* label;
 };
 
-const char* const frenchBeginnings[] = {"french-belgian", "frc", "french-canadian", "fra",
-                                        "frb", "french-swiss", "frs", nullptr};
-const char* const germanBeginnings[] = {"dea", "german-austrian", "deu", "des",
-                                        "german-swiss", "swiss", nullptr};
-const char* const spanishBeginnings[] = {"esp", "esm", "spanish-mexican", "esn",
-                                         "spanish-modern", nullptr};
-const char* const polishBeginnings[] = {"plk", nullptr};
-const char* const japaneseBeginnings[] = {"jpn", nullptr};
-const char* const italianBeginnings[] = {"italian-swiss", "ita", "its", nullptr};
-const char* const portugueseBeginnings[] = {"portuguese-brasilian", "ptb", "ptg", nullptr};
-const char* const dutchBeginnings[] = {"dutch (standard)", "dutch (belgian)", "dutch-standard",
-                                       "dutch-belgian", nullptr};
-const char* const englishBeginnings[] = {
-    "australian",       "ena",        "english-aus",      "canadian",         "enc",
-    "english-can",      "english-nz", "enz",              "eng",              "english-uk",
-    "uk",               "american",   "american english", "american-english", "english-american",
-    "english-us",       "english-usa", "enu",             "us",               "usa",
-    "united states",    "england",    "canada",           nullptr};
+// A row's beginnings lie one after the other, each ended by its NUL; the
+// literal's own NUL, an empty beginning, ends them. One text each instead of
+// an array of pointers keeps the shipped launcher small.
+const char frenchBeginnings[] =
+    "french-belgian\0frc\0french-canadian\0fra\0frb\0french-swiss\0frs\0";
+const char germanBeginnings[] = "dea\0german-austrian\0deu\0des\0german-swiss\0swiss\0";
+const char spanishBeginnings[] = "esp\0esm\0spanish-mexican\0esn\0spanish-modern\0";
+const char polishBeginnings[] = "plk\0";
+const char japaneseBeginnings[] = "jpn\0";
+const char italianBeginnings[] = "italian-swiss\0ita\0its\0";
+const char portugueseBeginnings[] = "portuguese-brasilian\0ptb\0ptg\0";
+const char dutchBeginnings[] =
+    "dutch (standard)\0dutch (belgian)\0dutch-standard\0dutch-belgian\0";
+const char englishBeginnings[] =
+    "australian\0ena\0english-aus\0canadian\0enc\0english-can\0english-nz\0enz\0eng\0"
+    "english-uk\0uk\0american\0american english\0american-english\0english-american\0"
+    "english-us\0english-usa\0enu\0us\0usa\0united states\0england\0canada\0";
 
 // The order decides for texts that name several languages.
 const LanguageRow languageRows[] = {
@@ -57,8 +56,8 @@ const LanguageRow languageRows[] = {
 
 bool rowMatches(const LanguageRow& row, const char* text) {
     if (strstr(text, row.contains)) return true;
-    for (const char* const* beginning = row.beginnings; *beginning; ++beginning)
-        if (startsWith(text, *beginning)) return true;
+    for (const char* beginning = row.beginnings; *beginning; beginning += strlen(beginning) + 1)
+        if (startsWith(text, beginning)) return true;
     return false;
 }
 

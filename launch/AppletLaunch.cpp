@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "util/LogNames.h"
 #include "core/StatusDisplay.h"
 #include "platform/platform.h"
 #include "util/FileHelpers.h"
@@ -29,7 +28,7 @@ bool launchApplet(Component& logger, const char* url) {
     const char* backslash = strrchr(browser.c_str(), '\\');
     const char* arguments[3] = {backslash ? backslash + 1 : browser.c_str(), url, nullptr};
 
-    logger.logValue(logs::Install, browser.c_str(), url);
+    logger.traceValue(browser.c_str(), url);
     logger.showMessage(
         "Please exit your browser now to complete the configuration for this installation.\n\n"
         "Make sure you are connected to the Internet until the installation finishes.");

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "base/Text.h"
-#include "util/LogNames.h"
 #include "core/StatusDisplay.h"
 #include "platform/platform.h"
 
@@ -77,10 +76,10 @@ bool InstallerLaunch::appendClassPathEntry(Buffer& classPath, const char* entry,
         if (!(hasBlank(swingFile) ? appendQuoted(classPath, swingFile)
                                   : classPath.append(swingFile)))
             return false;
-        logger_.log(logs::Install, "added swing to classpath");
+        logger_.trace("added swing to classpath");
         return true;
     }
-    if (oldCommand) logger_.logValue(logs::Install, "swing file does not exist", swingFile);
+    if (oldCommand) logger_.traceValue("swing file does not exist", swingFile);
     return true;
 }
 
@@ -146,7 +145,7 @@ bool InstallerLaunch::startInstaller(const char* program, const char* const* arg
     appendQuoted(command, program);
     command.append(' ');
     command.append(joined.c_str());
-    logger_.logValue(logs::Install, "java installer launch command:", command.c_str());
+    logger_.traceValue("java installer launch command:", command.c_str());
 
     // The installer must see only the class path of its command line.
     platform::putEnvironment("CLASSPATH=");
@@ -164,7 +163,7 @@ bool InstallerLaunch::startInstaller(const char* program, const char* const* arg
         logger_.logErrorValue("Unable to start ", command.c_str());
         return false;
     }
-    logger_.logFlag(logs::Install, "java installer finished", true);
+    logger_.traceFlag("java installer finished", true);
     return true;
 }
 
@@ -174,7 +173,7 @@ void InstallerLaunch::swingArchiveFor(const char* jvmHome, LongText& swingFile) 
     if (platform::fileExists(SwingArchive))
         swingFile.set(SwingArchive);
     else
-        swingFile.format("%s%s%s%s%s", jvmHome, "\\", "lib", "\\", SwingArchive);
+        swingFile.format("%s\\lib\\%s", jvmHome, SwingArchive);
 }
 
 bool InstallerLaunch::takesSwingArchive(const char* jvmProgram) {
@@ -184,10 +183,10 @@ bool InstallerLaunch::takesSwingArchive(const char* jvmProgram) {
 bool InstallerLaunch::launch(const InstallerCommand& command) {
     LongText swingFile;
     swingArchiveFor(command.jvmHome, swingFile);
-    logger_.logValue(logs::Install, "Swing filename", swingFile.c_str());
+    logger_.traceValue("Swing filename", swingFile.c_str());
 
     bool oldCommand = takesSwingArchive(command.jvmProgram);
-    logger_.logFlag(logs::Install, "using old JVM command ", oldCommand);
+    logger_.traceFlag("using old JVM command ", oldCommand);
 
     Buffer classPath;
     bool ok =

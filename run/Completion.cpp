@@ -64,7 +64,7 @@ bool Installation::completionPending(bool& ok) {
     if (controlFileStamp(control) && control.size() + 1 == strlen(stamp) &&
         strncmp(stamp, control.c_str(), control.size()) == 0 && stamp[control.size()] == '\n')
         return true;
-    log(logs::Install, "__pndcomplete.sem is of another pnd.control: the set is installed anew");
+    trace("__pndcomplete.sem is of another pnd.control: the set is installed anew");
     platform::deleteFile(CompletionMarkerName);
     return false;
 }
@@ -106,7 +106,7 @@ void Installation::removeInstallationFiles(bool ok) {
         if (ok)
             platform::deleteFile(logs::Install);
         else
-            logFlag(logs::Install, "install ok", false);
+            traceFlag("install ok", false);
         platform::passedStep("trace-ended");
         platform::deleteFile("jinstall.sem");
     }
@@ -129,9 +129,9 @@ void Installation::copyLogsToStartDirectory() {
         !isOtherDirectory(startDirectory.c_str(), working.c_str()))
         return;
 
-    logValue(logs::Install, "cleaning up log files", startDirectory.c_str());
+    traceValue("cleaning up log files", startDirectory.c_str());
     copyLogFiles(startDirectory.c_str());
-    log(logs::Install, "finished cleaning up log files");
+    trace("finished cleaning up log files");
 }
 
 void Installation::copyLogFiles(const char* startDirectory) {

@@ -28,7 +28,7 @@ bool Installation::runInstallation(bool quietMode, const char* destination) {
         // A run killed in its clean-up has run the installer (or failed) and
         // may have deleted the set's files, the control file among them: its
         // clean-up is finished, the installation is not run again.
-        log(logs::Install, "finishing the clean-up of an interrupted run");
+        trace("finishing the clean-up of an interrupted run");
         complete(ended);
         endDisplay();
         return ended;
@@ -36,8 +36,8 @@ bool Installation::runInstallation(bool quietMode, const char* destination) {
 
     // Only a trace of the user's own receives these two lines: the run has not
     // created jinstall.log yet.
-    log(logs::Install, "");
-    log(logs::Install, "Preparing Java install wizard");
+    trace("");
+    trace("Preparing Java install wizard");
     quiet = quietMode;
 
     bool ok = prepareEnvironment();

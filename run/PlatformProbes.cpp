@@ -1,7 +1,6 @@
 #include <cstring>
 #include <new>
 
-#include "util/LogNames.h"
 #include "platform/platform.h"
 #include "run/Installation.h"
 #include "security/OsVersion.h"
@@ -50,11 +49,11 @@ bool Installation::findWindowsDirectory() {
     for (size_t i = 0; i < count; ++i) {
         readSource(sources[i], windowsDirectory);
         if (!windowsDirectory.empty()) {
-            if (sources[i].logLine) log(logs::Install, sources[i].logLine);
+            if (sources[i].logLine) trace(sources[i].logLine);
             return true;
         }
     }
-    log(logs::Install, "unable to get windows directory from registry");
+    trace("unable to get windows directory from registry");
 
     if (findDirectoryInPath(isNT ? "winnt" : "windows", windowsDirectory)) return true;
 
@@ -65,7 +64,7 @@ bool Installation::findWindowsDirectory() {
     }
 
     currentDirectory(windowsDirectory);
-    log(logs::Install, "unable to get windows directory");
+    trace("unable to get windows directory");
     return !windowsDirectory.empty();
 }
 

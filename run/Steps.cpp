@@ -2,7 +2,6 @@
 // back into the run's state.
 #include <new>
 
-#include "util/LogNames.h"
 #include "jvm/InstalledJvmSearch.h"
 #include "jvm/JvmInstallation.h"
 #include "launch/AppletLaunch.h"
@@ -21,12 +20,21 @@ JvmChoice choiceFrom(const PathText& commandName, const PathText& found) {
     return choice;
 }
 
+// What a search or an installation chose goes back into the run's state.
+bool takeChoice(const JvmChoice& choice, bool ok, PathText& commandName, PathText& found,
+                PathText& home) {
+    commandName.set(choice.commandName.c_str());
+    found.set(choice.program.c_str());
+    if (ok) home.set(choice.home.c_str());
+    return ok;
+}
+
 }  // namespace
 
 bool Installation::searchJvm(const VersionRange& range, const char* name, PathText& commandName,
                              PathText& found, const char* searchSwitch) {
     if (searchTurnedOff(searchSwitch)) {
-        logValue(logs::Install, "Search for JVM:", searchSwitch);
+        traceValue("Search for JVM:", searchSwitch);
         return false;
     }
     JvmChoice choice = choiceFrom(commandName, found);
@@ -35,10 +43,7 @@ bool Installation::searchJvm(const VersionRange& range, const char* name, PathTe
         InstalledJvmSearch search;
         ok = search.run(range, name, windowsDirectory.c_str(), choice);
     }
-    commandName.set(choice.commandName.c_str());
-    found.set(choice.program.c_str());
-    if (ok) jvmHome.set(choice.home.c_str());
-    return ok;
+    return takeChoice(choice, ok, commandName, found, jvmHome);
 }
 
 bool Installation::installJvm(const VersionRange& range, const char* version, const char* name,
@@ -47,10 +52,7 @@ bool Installation::installJvm(const VersionRange& range, const char* version, co
     JvmChoice choice = choiceFrom(commandName, found);
     bool ok = installSetJvm(range, version, name, selfExtractor, homeDir, windowsDirectory.c_str(),
                             choice);
-    commandName.set(choice.commandName.c_str());
-    found.set(choice.program.c_str());
-    if (ok) jvmHome.set(choice.home.c_str());
-    return ok;
+    return takeChoice(choice, ok, commandName, found, jvmHome);
 }
 
 // Security files help the installed application but are never a reason to

@@ -1,6 +1,5 @@
 #include "security/OsVersion.h"
 
-#include "util/LogNames.h"
 #include "platform/platform.h"
 
 namespace pnd {
@@ -16,7 +15,7 @@ bool OsVersion::isWindowsNT() {
         windowsNT = true;
     } else if (major < 4) {
         // Win32s on Windows 3.x: carry on as on Windows 95.
-        log(logs::Install, "Bad version of windows");
+        trace("Bad version of windows");
     }
     ++probes;
     return windowsNT;

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "util/LogNames.h"
 #include "core/Phrases.h"
 #include "language/Language.h"
 #include "platform/platform.h"
@@ -127,7 +126,7 @@ bool moveAsideName(const char* path, SecurityPathText& out) {
 }
 
 bool SecurityFiles::refuseLongPath(const char* path) {
-    logValue(logs::Install, "security path longer than 259 characters, not placed:", path);
+    traceValue("security path longer than 259 characters, not placed:", path);
     return false;
 }
 
@@ -144,7 +143,7 @@ bool SecurityFiles::placeSecurityFiles(const char* systemPolicy, const char* use
         if (resolveDestination(systemPolicy, jvmHome, windowsDirectory, source, destination))
             result = placeFile(source.c_str(), destination.c_str(), pluginMode);
         else if (!source.empty() && platform::fileExists(source.c_str()))
-            logValue(logs::Install, "unable to get destination", systemPolicy);
+            traceValue("unable to get destination", systemPolicy);
     }
 
     source.clear();
@@ -226,7 +225,7 @@ bool SecurityFiles::makeDirectories(const char* base, SecurityPathText& director
     }
 
     if (!platform::isDirectory(path.c_str())) {
-        logValue(logs::Install, "unable to create security directory", path.c_str());
+        traceValue("unable to create security directory", path.c_str());
         return false;
     }
     directory.set(path.c_str());
@@ -258,7 +257,7 @@ bool SecurityFiles::moveAside(const char* destination) {
     // An old file that stays where it was has not been moved: no note tells
     // the user it was, and the new file does not take its place.
     if (!platform::deleteFile(destination)) {
-        logValue(logs::Install, "unable to delete", destination);
+        traceValue("unable to delete", destination);
         return false;
     }
 
@@ -273,7 +272,7 @@ bool SecurityFiles::placeKeystore(const char* value, const char* jvmHome,
                                   SecurityPathText& destination, bool pluginMode) {
     if (!resolveDestination(value, jvmHome, windowsDirectory, source, destination)) {
         if (!source.empty() && platform::fileExists(source.c_str()))
-            logValue(logs::Install, "unable to get destination", value);
+            traceValue("unable to get destination", value);
         return false;
     }
 
@@ -299,7 +298,7 @@ bool SecurityFiles::placeKeystore(const char* value, const char* jvmHome,
             result = placeFile(source.c_str(), destination.c_str(), pluginMode);
         } else {
             // A profile directory that cannot be made has said so itself.
-            if (!directoryFailed) log(logs::Install, "unable to find login name in registry");
+            if (!directoryFailed) trace("unable to find login name in registry");
             result = false;
         }
     }
@@ -314,8 +313,7 @@ bool SecurityFiles::readIdentityDatabase(const char* jvmHome, SecurityPathText& 
                                          bool* refused) {
     if (refused) *refused = false;
     WideText fileName;
-    if (!fileName.format("%s%s%s%s%s%s%s", jvmHome, "\\", "lib", "\\", "security", "\\",
-                         "java.security"))
+    if (!fileName.format("%s\\lib\\security\\java.security", jvmHome))
         return false;
     if (!platform::fileExists(fileName.c_str())) return false;
     platform::File file(platform::openTextFile(fileName.c_str(), "r"));
@@ -394,12 +392,12 @@ bool SecurityFiles::userProfileDestination(const char* value, const char* window
 
     SecurityPathText login;
     if (!readLoginName(nt, login)) {
-        log(logs::Install, "unable to find login name in registry");
+        trace("unable to find login name in registry");
         return false;
     }
 
     WideText relative;
-    relative.format("%s%c%s", "profiles", '/', login.c_str());
+    relative.format("profiles/%s", login.c_str());
     if (relative.size() > MaxSecurityPath) return refuseLongPath(relative.c_str());
     destination.set(relative.c_str());
     // A profile directory that cannot be made is no place for the keystore;

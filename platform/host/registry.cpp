@@ -7,8 +7,11 @@
 //   "Name"="value with \\ and \" escaped"
 //   @="the default value"
 //
-// The file is read at every open and query and written back at every write,
-// so tests seed it before a run and read it afterwards. Key and value names
+// The file is written back at every write, so tests seed it before a run and
+// read it afterwards. Its text is kept between reads while a stat finds the
+// same file (device, inode, size, times) that was read or written last; a file
+// changed within the clock's granularity of its read is read again, since a
+// second change in the same tick would leave its times as they were. Key and value names
 // compare without regard to case, as on Windows; a key exists when its own
 // section or a section below it is there. HKEY_CLASSES_ROOT is a root of its
 // own (no merged view of the machine's and the user's classes). A value of
@@ -24,8 +27,11 @@
 // where a 64-bit regedit shows it. HKEY_CURRENT_USER\Software is one key
 // for both views, as on Windows 7 and later.
 #include <errno.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <time.h>
 
 #include <cstdio>
 
@@ -57,12 +63,54 @@ const char* registryFile() {
     return file && *file ? file : NULL;
 }
 
-// The whole registry file, zero-terminated; null when it cannot be read.
-char* readRegistry(size_t* length) {
-    const char* file = registryFile();
+// The text last read, and the file it came from; the launcher's two threads
+// both read the registry.
+pthread_mutex_t cacheLock = PTHREAD_MUTEX_INITIALIZER;
+struct CachedRegistry {
+    Buffer path;
+    Buffer text;
+    struct stat identity;
+    bool valid;
+} cached;
+
+bool sameStat(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// True when the file's last change lies further back than the coarsest clock
+// tick a file system stamps with, so that a later change shows in its times.
+bool settled(const struct stat& identity) {
+    const long long Tick = 20 * 1000 * 1000;  // nanoseconds
+    timespec now;
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+    long long age = (long long)(now.tv_sec - identity.st_ctim.tv_sec) * 1000000000LL +
+                    (now.tv_nsec - identity.st_ctim.tv_nsec);
+    return age > Tick;
+}
+
+char* copyOfText(const char* bytes, size_t size, size_t* length) {
+    char* copy = (char*)malloc(size + 1);
+    if (!copy) return NULL;
+    memcpy(copy, bytes, size);
+    copy[size] = '\0';
+    *length = size;
+    return copy;
+}
+
+// The file's identity is taken before its bytes are read: a change during the
+// read gives the file other times than those kept.
+char* readCachedFile(const char* file, size_t* length) {
     if (!file) errno = ENOENT;
+    struct stat identity;
+    if (file && cached.valid && stat(file, &identity) == 0 && sameStat(identity, cached.identity) &&
+        strcmp(cached.path.c_str(), file) == 0)
+        return copyOfText(cached.text.c_str(), cached.text.size(), length);
+    cached.valid = false;
     FILE* in = file ? fopen(file, "rb") : NULL;
     if (!in) return NULL;
+    bool keep = fstat(fileno(in), &identity) == 0 && settled(identity);
     Buffer content;
     char chunk[4096];
     size_t n;
@@ -72,18 +120,26 @@ char* readRegistry(size_t* length) {
     if (ferror(in)) ok = false;
     fclose(in);
     if (!ok) return NULL;
-    size_t size = content.size();
-    char* copy = (char*)malloc(size + 1);
-    if (!copy) return NULL;
-    memcpy(copy, content.c_str(), size);
-    copy[size] = '\0';
-    *length = size;
-    return copy;
+    cached.text.clear();
+    cached.valid = keep && cached.path.set(file) && cached.text.append(content.c_str(), content.size());
+    cached.identity = identity;
+    return copyOfText(content.c_str(), content.size(), length);
+}
+
+// The whole registry file, zero-terminated; null when it cannot be read.
+char* readRegistry(size_t* length) {
+    pthread_mutex_lock(&cacheLock);
+    char* text = readCachedFile(registryFile(), length);
+    pthread_mutex_unlock(&cacheLock);
+    return text;
 }
 
 bool writeRegistry(const char* bytes, size_t length) {
     const char* file = registryFile();
     if (!file) return false;
+    pthread_mutex_lock(&cacheLock);
+    cached.valid = false;
+    pthread_mutex_unlock(&cacheLock);
     // Written aside and renamed over, so that a reader never sees half a file.
     Buffer temporary;
     if (!temporary.set(file) || !temporary.append(".new")) return false;

@@ -3,10 +3,13 @@
 // until the next seek. A FILE* from fopencookie does the translation, so the
 // code above the platform layer reads and writes text files one way on both
 // builds. Positions (fseek, ftell) are raw byte offsets in the file, as on
-// Windows. For that the stream is unbuffered (the cookie reads ahead itself),
-// and the stream's cached position is forgotten after every transfer: stdio
-// would otherwise advance it by the translated byte counts and seek or tell
-// from the wrong place.
+// Windows. For that a stream that reads is unbuffered (the cookie reads ahead
+// itself), and the stream's cached position is forgotten after every transfer:
+// stdio would otherwise advance it by the translated byte counts and seek or
+// tell from the wrong place. A stream that only writes is buffered, as the
+// Windows C runtime's are: without that, every fputc would be a write of its
+// own. Its bytes reach the file at fflush and fclose; a tell with bytes
+// pending would count them untranslated, and nothing tells on such a stream.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -212,7 +215,7 @@ FILE* openTextFile(const char* path, const char* mode) {
         return NULL;
     }
     cookie->file = file;
-    setvbuf(file, NULL, _IONBF, 0);
+    setvbuf(file, NULL, mode[0] != 'r' && !update ? _IOFBF : _IONBF, BUFSIZ);
     return file;
 }
 

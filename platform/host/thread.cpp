@@ -26,19 +26,28 @@ struct Thread {
     void* argument;
     std::atomic<bool> finished;
     std::atomic<int> holders;  // the thread itself and its owner
+    pthread_mutex_t lock;      // with `ended`, for waitForThread
+    pthread_cond_t ended;
 };
 
+static void destroy(Thread* thread) {
+    pthread_cond_destroy(&thread->ended);
+    pthread_mutex_destroy(&thread->lock);
+    thread->~Thread();
+    free(thread);
+}
+
 static void letGo(Thread* thread) {
-    if (thread->holders.fetch_sub(1) == 1) {
-        thread->~Thread();
-        free(thread);
-    }
+    if (thread->holders.fetch_sub(1) == 1) destroy(thread);
 }
 
 static void* threadMain(void* argument) {
     Thread* thread = (Thread*)argument;
     thread->body(thread->argument);
+    pthread_mutex_lock(&thread->lock);
     thread->finished.store(true);
+    pthread_cond_broadcast(&thread->ended);
+    pthread_mutex_unlock(&thread->lock);
     letGo(thread);
     return NULL;
 }
@@ -52,9 +61,14 @@ Thread* startThread(void (*body)(void*), void* argument) {
     thread->argument = argument;
     thread->finished.store(false);
     thread->holders.store(2);
+    pthread_mutex_init(&thread->lock, NULL);
+    pthread_condattr_t attributes;
+    pthread_condattr_init(&attributes);
+    pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC);
+    pthread_cond_init(&thread->ended, &attributes);
+    pthread_condattr_destroy(&attributes);
     if (pthread_create(&thread->handle, NULL, threadMain, thread) != 0) {
-        thread->~Thread();
-        free(thread);
+        destroy(thread);
         return NULL;
     }
     return thread;
@@ -69,11 +83,22 @@ void releaseThread(Thread* thread) {
 }
 
 bool waitForThread(Thread* thread, unsigned milliseconds) {
-    for (unsigned waited = 0; !threadFinished(thread); ++waited) {
-        if (waited >= milliseconds) return false;
-        sleepMilliseconds(1);
+    if (!thread) return true;
+    struct timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += milliseconds / 1000;
+    deadline.tv_nsec += (long)(milliseconds % 1000) * 1000000;
+    if (deadline.tv_nsec >= 1000000000) {
+        ++deadline.tv_sec;
+        deadline.tv_nsec -= 1000000000;
     }
-    return true;
+    pthread_mutex_lock(&thread->lock);
+    while (!thread->finished.load() &&
+           pthread_cond_timedwait(&thread->ended, &thread->lock, &deadline) != ETIMEDOUT) {
+    }
+    bool finished = thread->finished.load();
+    pthread_mutex_unlock(&thread->lock);
+    return finished;
 }
 
 namespace {

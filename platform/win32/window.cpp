@@ -92,7 +92,9 @@ bool registerWindowClass(HINSTANCE instance) {
     windowClass.hInstance = instance;
     windowClass.hIcon = nullptr;
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    // A system colour rather than a stock brush: the window has no area to
+    // paint, and the launcher then imports nothing from GDI.
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     windowClass.lpszMenuName = nullptr;
     windowClass.lpszClassName = win32::MainWindowClass;
     return RegisterClassA(&windowClass) != 0;

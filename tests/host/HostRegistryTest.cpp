@@ -2,6 +2,9 @@
 // associated with a document.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -168,6 +171,31 @@ TEST_F(HostPlatformRegistry, WritesRoundTripAndKeepTheRest) {
               text.find("[HKEY_CURRENT_USER\\Software\\JavaSoft\\Java Plug-in\\1.3]\r\n@=\"default\"\r\n"
                         "\"JavaHome\"=\"C:\\\\jre\"\r\n"))
         << text;
+}
+
+// The file is kept between reads: a change that another program makes after a
+// read, in place or by renaming a new file over it, is read all the same.
+TEST_F(HostPlatformRegistry, ReadsAgainWhatAnotherProgramChanged) {
+    const std::string before = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Pnd]\n\"Value\"=\"aaaa\"\n";
+    const std::string after = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Pnd]\n\"Value\"=\"bbbb\"\n";
+    const struct {
+        const char* how;
+        bool renamed;
+    } cases[] = {{"rewritten in place", false}, {"renamed over", true}};
+    for (const auto& c : cases) {
+        writeFile(file, before);
+        // Older than any clock tick, so that the read may be kept.
+        usleep(50 * 1000);
+        EXPECT_EQ("aaaa", query(platform::CurrentUser, "Software\\Pnd", "Value")) << c.how;
+        EXPECT_EQ("aaaa", query(platform::CurrentUser, "Software\\Pnd", "Value")) << c.how;
+        if (c.renamed) {
+            writeFile(file + ".other", after);
+            ASSERT_EQ(0, rename((file + ".other").c_str(), file.c_str()));
+        } else {
+            writeFile(file, after);
+        }
+        EXPECT_EQ("bbbb", query(platform::CurrentUser, "Software\\Pnd", "Value")) << c.how;
+    }
 }
 
 TEST_F(HostPlatformRegistry, CreatesTheFileAndKeysItLacks) {

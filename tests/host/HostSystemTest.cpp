@@ -108,6 +108,20 @@ TEST(HostPlatformThread, NoThreadCountsAsFinished) {
     EXPECT_TRUE(platform::waitForThread(nullptr, 60000));
 }
 
+// A wait gives up at its time while the thread runs, and ends with the thread.
+TEST(HostPlatformThread, WaitEndsWithTheThreadOrAtItsTime) {
+    Gate gate;
+    platform::Thread* thread = platform::startThread(waitAtGate, &gate);
+    ASSERT_NE(nullptr, thread);
+    EXPECT_FALSE(platform::waitForThread(thread, 0));
+    EXPECT_FALSE(platform::waitForThread(thread, 20));
+    gate.open.store(true);
+    EXPECT_TRUE(platform::waitForThread(thread, 60000));
+    EXPECT_TRUE(platform::threadFinished(thread));
+    EXPECT_EQ(1, gate.runs.load());
+    platform::releaseThread(thread);
+}
+
 TEST(HostPlatformThread, ReleasingARunningThreadIsSafe) {
     static Gate gate;  // outlives the test: the thread may end after it
     platform::Thread* thread = platform::startThread(waitAtGate, &gate);
