@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -64,18 +65,27 @@ bool isReparsePoint(const std::string& path) {
 
 // A symbolic link made as the host makes one, which Wine shows as a reparse
 // point: Wine starts the host's own programs, though it neither waits for
-// their end nor hands on their exit code.
-bool makeHostLink(const std::string& directory, const std::string& target, const std::string& name) {
-    runProgram("Z:\\bin\\ln", "ln -s " + target + " " + name, directory);
-    return waitUntil([&] { return isReparsePoint(directory + "\\" + name); }, 10);
-}
+// their end nor hands on their exit code. It goes with the case, whatever
+// the case's end, also through the host: Windows' calls cannot remove it
+// under Wine, and the scratch directory's removal must not meet it.
+class HostLink {
+public:
+    HostLink(const std::string& directory, const std::string& target, const std::string& name)
+        : directory_(directory), name_(name) {
+        runProgram("Z:\\bin\\ln", "ln -s " + target + " " + name, directory);
+        made_ = waitUntil([&] { return isReparsePoint(path()); }, 10);
+    }
+    ~HostLink() {
+        runProgram("Z:\\bin\\rm", "rm -f " + name_, directory_);
+        waitUntil([&] { return GetFileAttributesA(path().c_str()) == INVALID_FILE_ATTRIBUTES; }, 10);
+    }
+    bool made() const { return made_; }
 
-// The scratch directory's removal must not meet a host link, which Windows'
-// calls cannot remove under Wine.
-void removeHostLink(const std::string& directory, const std::string& name) {
-    runProgram("Z:\\bin\\rm", "rm -f " + name, directory);
-    waitUntil([&] { return GetFileAttributesA((directory + "\\" + name).c_str()) == INVALID_FILE_ATTRIBUTES; }, 10);
-}
+private:
+    std::string path() const { return directory_ + "\\" + name_; }
+    std::string directory_, name_;
+    bool made_;
+};
 
 std::set<std::string> entries(const std::string& directory) {
     std::set<std::string> names;
@@ -153,8 +163,8 @@ TEST_F(CleanupEndToEnd, TheLauncherHandsOverAndTheSetGoes) {
 TEST_F(CleanupEndToEnd, ALinkInsideGoesWithoutWhatItPointsTo) {
     std::string set = scratch.file("pnd1234");
     layHandedOverSet(set);
-    ASSERT_TRUE(makeHostLink(set, "../outside", "linked"));
-    ASSERT_TRUE(isReparsePoint(set + "\\linked"));
+    HostLink link(set, "../outside", "linked");
+    ASSERT_TRUE(link.made());
     std::set<std::string> copiesBefore = temporaryCopies();
     EXPECT_EQ(0, runProgram(set + "\\__cleanup.exe", "__cleanup.exe " + set, set));
 
@@ -171,7 +181,6 @@ TEST_F(CleanupEndToEnd, ALinkInsideGoesWithoutWhatItPointsTo) {
         std::string log = readFile(start + "\\cleanup.log");
         EXPECT_NE(std::string::npos, log.find("could not remove " + set + "\\linked")) << log;
         EXPECT_NE(std::string::npos, log.find("could not remove " + set + " (")) << log;
-        removeHostLink(set, "linked");
     }
 }
 
@@ -225,8 +234,11 @@ TEST_P(CleanupRefusal, LeavesEverything) {
     std::string other = scratch.file("other");
     ASSERT_TRUE(makeDirectories(other));
     copyFileBytes(cleanupProgram(), other + "\\__cleanup.exe");
-    bool linked = std::string(c.argument).find("setlink") != std::string::npos;
-    if (linked) ASSERT_TRUE(makeHostLink(scratch.path(), "pnd1234", "setlink"));
+    std::unique_ptr<HostLink> link;
+    if (std::string(c.argument).find("setlink") != std::string::npos) {
+        link.reset(new HostLink(scratch.path(), "pnd1234", "setlink"));
+        ASSERT_TRUE(link->made());
+    }
     std::set<std::string> setBefore = entries(set), plainBefore = entries(plain);
     std::set<std::string> windowsBefore = entries(expand("<windows>"));
 
@@ -241,7 +253,6 @@ TEST_P(CleanupRefusal, LeavesEverything) {
     expectUntouchedOutside();
     std::string log = readFile(start + "\\cleanup.log");
     EXPECT_NE(std::string::npos, log.find("not removing '" + argument + "': " + c.reason)) << log;
-    if (linked) removeHostLink(scratch.path(), "setlink");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CleanupRefusal, ::testing::ValuesIn(Refusals),
