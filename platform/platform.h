@@ -120,6 +120,28 @@ bool findExecutable(const char* document, const char* directory, char* out, size
 // later call may change it.
 unsigned long lastSystemError();
 
+// ---------------------------------------------------------------- removing a set
+
+// What a directory entry is, seen without following it: a junction or a
+// symbolic link is a link, whatever it points to.
+enum EntryKind { EntryMissing, EntryFile, EntryDirectory, EntryLink };
+EntryKind entryKind(const char* path);
+// Removes a link itself, never what it points to.
+bool removeLink(const char* path);
+// Clears the read-only mark, which keeps a file or directory from going.
+bool clearReadOnly(const char* path);
+// This program's own file, the user's temporary directory (without a
+// trailing separator), the Windows directory and its system directory (false
+// on the host, which has none).
+bool programPath(char* out, size_t capacity);
+bool temporaryDirectory(char* out, size_t capacity);
+bool windowsDirectory(char* out, size_t capacity);
+bool systemDirectory(char* out, size_t capacity);
+// Starts a copy of this program, made in the temporary directory, with the
+// one argument `argument` and the temporary directory as its current
+// directory. The copy goes when it ends, where the system allows that.
+bool startProgramCopy(const char* argument);
+
 // ---------------------------------------------------------------- environment
 
 const char* getEnvironment(const char* name);

@@ -5,7 +5,8 @@
 #
 #   bash scripts/bench.sh            (REPS=31 COPY_REPS=7 WINE_RUNS=11 to change counts)
 #
-# Measures: the size and imports of the shipped windows-x86 launcher; the host
+# Measures: the size and imports of the shipped windows-x86 launcher and
+# cleanup.exe; the host
 # launcher's own cost against the bare starts of the stand-in JVM, and its peak
 # memory; copyFile against a plain read/write copy from 1 KiB to 256 MiB and
 # against cp on 256 MiB; the registry lookup walk; the time to
@@ -43,6 +44,9 @@ build "$B/bench-win64" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_B
 EXE=$B/bench-x86/programs/pndlaunch.exe
 echo "shipped_bytes $(stat -c %s "$EXE")" >>"$RESULTS"
 echo "shipped_dlls $(i686-w64-mingw32-objdump -p "$EXE" | awk '/DLL Name:/ {print $3}' | sort | paste -sd, -)" >>"$RESULTS"
+CLEANUP=$B/bench-x86/programs/cleanup.exe
+echo "cleanup_bytes $(stat -c %s "$CLEANUP")" >>"$RESULTS"
+echo "cleanup_dlls $(i686-w64-mingw32-objdump -p "$CLEANUP" | awk '/DLL Name:/ {print $3}' | sort | paste -sd, -)" >>"$RESULTS"
 
 # ------------------------------------------------------------ host figures
 H=$B/bench-host
@@ -121,6 +125,8 @@ def size_name(n):
 rows = [
     ("shipped launcher (windows-x86)", "%s bytes (%.1f KiB)" % (f["shipped_bytes"], num("shipped_bytes") / 1024), "<= 64 KiB"),
     ("imported DLLs", f["shipped_dlls"], "Windows' own"),
+    ("shipped cleanup.exe (windows-x86)", "%s bytes (%.1f KiB)" % (f["cleanup_bytes"], num("cleanup_bytes") / 1024), "none set"),
+    ("  its imported DLLs", f["cleanup_dlls"], "Windows' own"),
     ("bare stand-in starts (%s per run), median" % f["bare_starts"], "%.1f ms" % num("bare_ms"), ""),
     ("host launcher, complete run, median", "%.1f ms" % num("launcher0_ms"), ""),
     ("  ratio to the bare starts (host run / bare starts)", ratio("launcher0_ms", "bare_ms"), "<= 1.5"),

@@ -1,6 +1,7 @@
 #!/bin/bash
-# The release: builds the shipped 32-bit launcher with the windows-x86
-# preset's settings, signs it with Authenticode, verifies the signature, lays
+# The release: builds the shipped 32-bit launcher (with pndcheck.exe and
+# cleanup.exe) with the windows-x86 preset's settings, signs them with
+# Authenticode, verifies the signature, lays
 # out the set template and writes SHA256SUMS.
 #
 #   bash scripts/release.sh [OUT_DIR]          (default: build/release)
@@ -77,9 +78,9 @@ fi
 say "build the shipped launcher in $BUILD_DIR"
 cmake --preset windows-x86 -B "$BUILD_DIR" >"$WORK/configure.log" 2>&1 ||
     { cat "$WORK/configure.log"; die "configuring failed"; }
-# The set checker pndcheck is built beside the launcher, and on this machine
-# once more, to check the template below.
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target pnd_program pnd_check_program pnd_testjvm ||
+# The set checker pndcheck and cleanup.exe are built beside the launcher,
+# pndcheck on this machine once more, to check the template below.
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target pnd_program pnd_check_program pnd_cleanup_program pnd_testjvm ||
     die "the build failed"
 HOST_CHECK_DIR=${BUILD_DIR}-host-check
 cmake -S "$SOURCE_DIR" -B "$HOST_CHECK_DIR" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
@@ -90,9 +91,11 @@ cmake -S "$SOURCE_DIR" -B "$HOST_CHECK_DIR" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TY
 HOST_CHECK=$HOST_CHECK_DIR/programs/pndcheck
 UNSIGNED=$BUILD_DIR/programs/pndlaunch.exe
 UNSIGNED_CHECK=$BUILD_DIR/programs/pndcheck.exe
+UNSIGNED_CLEANUP=$BUILD_DIR/programs/cleanup.exe
 TEST_CLASS=$BUILD_DIR/fixtures/TestJvm.class
 [ -f "$UNSIGNED" ] || die "no launcher at $UNSIGNED"
 [ -f "$UNSIGNED_CHECK" ] || die "no set checker at $UNSIGNED_CHECK"
+[ -f "$UNSIGNED_CLEANUP" ] || die "no cleanup.exe at $UNSIGNED_CLEANUP"
 [ -f "$TEST_CLASS" ] || die "no test class at $TEST_CLASS"
 VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD_DIR/CMakeCache.txt")
 [ -n "$VERSION" ] || die "the build names no project version"
@@ -100,7 +103,7 @@ VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD_DIR/CMakeCache.tx
 # ------------------------------------------------------------ sign
 # What an earlier release left in OUT_DIR goes first, so that nothing stale
 # is shipped or summed.
-rm -rf "${OUT_DIR:?}/pndlaunch.exe" "${OUT_DIR:?}/pndcheck.exe" "${OUT_DIR:?}/$TEMPLATE_NAME" "${OUT_DIR:?}/SHA256SUMS" \
+rm -rf "${OUT_DIR:?}/pndlaunch.exe" "${OUT_DIR:?}/pndcheck.exe" "${OUT_DIR:?}/cleanup.exe" "${OUT_DIR:?}/$TEMPLATE_NAME" "${OUT_DIR:?}/SHA256SUMS" \
     "${OUT_DIR:?}/TEST-SIGNED-ONLY.txt" "${OUT_DIR:?}/test-signing-certificate.pem"
 
 TESTING_ONLY=""
@@ -127,9 +130,10 @@ fi
 TIMESTAMP_ARGS=()
 [ -n "${PND_TIMESTAMP_URL:-}" ] && TIMESTAMP_ARGS=(-ts "$PND_TIMESTAMP_URL")
 
-for program in pndlaunch pndcheck; do
+for program in pndlaunch pndcheck cleanup; do
     unsigned=$UNSIGNED
     [ "$program" = pndcheck ] && unsigned=$UNSIGNED_CHECK
+    [ "$program" = cleanup ] && unsigned=$UNSIGNED_CLEANUP
     osslsigncode sign -certs "$CERT" -key "$KEY" "${PASS_ARGS[@]}" -h sha256 \
         -n "Pindora Installer" "${TIMESTAMP_ARGS[@]}" \
         -in "$unsigned" -out "$OUT_DIR/$program.exe" >"$WORK/sign.log" 2>&1 </dev/null ||
@@ -141,10 +145,10 @@ rm -f "$WORK/pass" "$WORK/test-key.pem"
 say "verify the signature"
 VERIFY_ARGS=()
 [ -n "$CA" ] && VERIFY_ARGS=(-CAfile "$CA")
-for program in pndcheck pndlaunch; do
+for program in pndcheck cleanup pndlaunch; do
     if ! osslsigncode verify "${VERIFY_ARGS[@]}" -in "$OUT_DIR/$program.exe" >"$WORK/verify.log" 2>&1; then
         cat "$WORK/verify.log"
-        rm -f "$OUT_DIR/pndlaunch.exe" "$OUT_DIR/pndcheck.exe"
+        rm -f "$OUT_DIR/pndlaunch.exe" "$OUT_DIR/pndcheck.exe" "$OUT_DIR/cleanup.exe"
         die "the signature of $program.exe does not verify"
     fi
 done

@@ -9,6 +9,7 @@
 #include "shell/LauncherState.h"
 #include "util/FileHelpers.h"
 #include "util/LogNames.h"
+#include "util/StartDirectory.h"
 
 namespace pnd {
 
@@ -176,7 +177,7 @@ bool handsOffCleanup(const char* startDirectory, const char* workingDirectory) {
 
 namespace {
 
-void startCleanupProgram(const char* workingDirectory) {
+void startCleanupProgram(const char* startDirectory, const char* workingDirectory) {
     // The command line carries no quotes, and cleanup.exe takes its first
     // word: a directory with blanks goes as its 8.3 form, one word that
     // names the same directory also for a program that reads its raw
@@ -187,6 +188,9 @@ void startCleanupProgram(const char* workingDirectory) {
         !strchr(shortForm.c_str(), ' '))
         directory = shortForm.c_str();
     const char* argv[] = {"__cleanup.exe", directory, nullptr};
+    LongText assignment;
+    if (assignment.format("%s=%s", StartDirectoryVariable, startDirectory))
+        platform::putEnvironment(assignment.c_str());
     int errorNumber = 0;
     PathText copy;
     if (joinPath(copy, workingDirectory, "__cleanup.exe"))
@@ -203,7 +207,7 @@ void deleteCleanupPrograms(const char* workingDirectory) {
 
 void handOffCleanup(const char* startDirectory, const char* workingDirectory, bool runEnded) {
     if (handsOffCleanup(startDirectory, workingDirectory))
-        startCleanupProgram(workingDirectory);
+        startCleanupProgram(startDirectory, workingDirectory);
     else
         deleteCleanupPrograms(workingDirectory);
     platform::passedStep("handed-off");

@@ -9,6 +9,11 @@
 
 namespace pnd {
 
+// The environment variable by which the launcher tells cleanup.exe the start
+// directory, where cleanup.exe writes its log: startdir.txt goes as soon as
+// cleanup.exe has been started.
+const char StartDirectoryVariable[] = "PNDSTARTDIR";
+
 // The first line of startdir.txt without trailing blanks, CR and LF; empty
 // when the file is missing, unreadable or blank, and when the line is longer
 // than 259 characters: a cut line could name another directory.

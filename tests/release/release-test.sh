@@ -146,6 +146,18 @@ check "the release ships pndcheck.exe, a 32-bit Windows console program" \
     sh -c "i686-w64-mingw32-objdump -p '$OUT/pndcheck.exe' | grep -q 'Subsystem.*(Windows CUI)'"
 check "the signature of pndcheck.exe verifies against the test certificate" \
     verifies "$OUT/test-signing-certificate.pem" "$OUT/pndcheck.exe" "$T/verify-check.log"
+# cleanup.exe runs on the users' machines, as the launcher does: a 32-bit
+# Windows program without a console, signed, for the 486.
+check "the release ships cleanup.exe, a 32-bit Windows program without a console" \
+    sh -c "i686-w64-mingw32-objdump -p '$OUT/cleanup.exe' | grep -q 'Subsystem.*(Windows GUI)'"
+check "the signature of cleanup.exe verifies against the test certificate" \
+    verifies "$OUT/test-signing-certificate.pem" "$OUT/cleanup.exe" "$T/verify-cleanup.log"
+for flag in DYNAMIC_BASE NX_COMPAT; do
+    check "the signed cleanup.exe is marked $flag" \
+        sh -c "i686-w64-mingw32-objdump -p '$OUT/cleanup.exe' | grep -qw $flag"
+done
+check "the signed cleanup.exe has no instruction that a 486 lacks" \
+    bash scripts/beyond-486.sh "$OUT/cleanup.exe"
 check "the release checked the template with pndcheck" \
     grep -q "check pindora-set-template with pndcheck" "$T/release-test.log"
 HOST_CHECK=${BUILD_A}-host-check/programs/pndcheck

@@ -1,0 +1,261 @@
+// The real cleanup.exe under Wine: handed a set by the real launcher it
+// removes the set's directory and goes itself; started on anything that is
+// not a set, or in another form than the launcher's, it removes nothing and
+// says why in cleanup.log in the start directory.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "e2e/Harness.h"
+#include "support/Environment.h"
+#include "support/Scratch.h"
+
+namespace {
+
+using namespace pnd::e2e;
+using pnd::testing::fileExistsOnDisk;
+using pnd::testing::readFile;
+using pnd::testing::ScopedVariable;
+using pnd::testing::ScratchDirectory;
+using pnd::testing::writeFile;
+
+std::string cleanupProgram() { return windowsPath(PND_CLEANUP); }
+
+std::string temporaryDirectory() {
+    char path[MAX_PATH];
+    DWORD length = GetTempPathA(sizeof path, path);
+    return std::string(path, length);
+}
+
+// The copies that cleanup.exe leaves in the temporary directory while it runs.
+std::set<std::string> temporaryCopies() {
+    std::set<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE scan = FindFirstFileA((temporaryDirectory() + "pnd*.tmp").c_str(), &found);
+    if (scan == INVALID_HANDLE_VALUE) return names;
+    do names.insert(found.cFileName);
+    while (FindNextFileA(scan, &found));
+    FindClose(scan);
+    return names;
+}
+
+// Runs `command` in `directory` and waits for it; its exit code, or -1.
+long runProgram(const std::string& program, std::string command, const std::string& directory) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info;
+    if (!CreateProcessA(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        directory.c_str(), &startup, &info))
+        return -1;
+    DWORD code = (DWORD)-1;
+    if (WaitForSingleObject(info.hProcess, 60000 * timeScale()) == WAIT_OBJECT_0)
+        GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return (long)code;
+}
+
+bool isReparsePoint(const std::string& path) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// A symbolic link made as the host makes one, which Wine shows as a reparse
+// point: Wine starts the host's own programs, though it neither waits for
+// their end nor hands on their exit code. It goes with the case, whatever
+// the case's end, also through the host: Windows' calls cannot remove it
+// under Wine, and the scratch directory's removal must not meet it.
+class HostLink {
+public:
+    HostLink(const std::string& directory, const std::string& target, const std::string& name)
+        : directory_(directory), name_(name) {
+        runProgram("Z:\\bin\\ln", "ln -s " + target + " " + name, directory);
+        made_ = waitUntil([&] { return isReparsePoint(path()); }, 10);
+    }
+    ~HostLink() {
+        runProgram("Z:\\bin\\rm", "rm -f " + name_, directory_);
+        waitUntil([&] { return GetFileAttributesA(path().c_str()) == INVALID_FILE_ATTRIBUTES; }, 10);
+    }
+    bool made() const { return made_; }
+
+private:
+    std::string path() const { return directory_ + "\\" + name_; }
+    std::string directory_, name_;
+    bool made_;
+};
+
+std::set<std::string> entries(const std::string& directory) {
+    std::set<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE scan = FindFirstFileA((directory + "\\*").c_str(), &found);
+    if (scan == INVALID_HANDLE_VALUE) return names;
+    do
+        if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, "..")) names.insert(found.cFileName);
+    while (FindNextFileA(scan, &found));
+    FindClose(scan);
+    return names;
+}
+
+class CleanupEndToEnd : public ::testing::Test {
+protected:
+    CleanupEndToEnd()
+        : start(scratch.file("start")),
+          outside(scratch.file("outside")),
+          startVariable("PNDSTARTDIR", scratch.file("start")) {
+        makeDirectories(start);
+        makeDirectories(outside);
+        writeFile(outside + "\\keep.txt", "the user's");
+        writeFile(scratch.file("beside.txt"), "beside");
+    }
+    // A set as the launcher leaves it at the hand-off: its program, the copy
+    // of cleanup.exe, files and a subdirectory.
+    void layHandedOverSet(const std::string& set) {
+        ASSERT_TRUE(makeDirectories(set + "\\META-INF"));
+        writeFile(set + "\\pndlaunch.exe", "launcher");
+        writeFile(set + "\\readme.txt", "readme");
+        writeFile(set + "\\META-INF\\MANIFEST.MF", "Name: readme.txt\r\n");
+        copyFileBytes(cleanupProgram(), set + "\\__cleanup.exe");
+    }
+    void expectUntouchedOutside() {
+        EXPECT_EQ("the user's", readFile(outside + "\\keep.txt"));
+        EXPECT_EQ("beside", readFile(scratch.file("beside.txt")));
+    }
+    void expectNoCopyLeft(const std::set<std::string>& before) {
+        EXPECT_TRUE(waitUntil([&] { return temporaryCopies() == before; }, 30));
+    }
+
+    ScratchDirectory scratch;
+    std::string start, outside;
+    ScopedVariable startVariable;
+};
+
+TEST_F(CleanupEndToEnd, TheLauncherHandsOverAndTheSetGoes) {
+    // A name with a blank: the launcher passes its 8.3 form.
+    std::string set = scratch.file("My Set");
+    ASSERT_TRUE(laySampleSet(set));
+    ASSERT_TRUE(makeDirectories(set + "\\lib\\deeper"));
+    writeFile(set + "\\lib\\deeper\\data.bin", "data");
+    SetFileAttributesA((set + "\\readme.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    copyFileBytes(cleanupProgram(), set + "\\cleanup.exe");
+    copyFileBytes(launcherPath(), set + "\\pndlaunch.exe");
+    writeFile(set + "\\startdir.txt", start + "\r\n");
+    std::set<std::string> copiesBefore = temporaryCopies();
+    // Started from the start directory as the unpacker starts it; the
+    // variable is the launcher's to set.
+    ScopedVariable noVariable("PNDSTARTDIR", nullptr);
+    LauncherProcess launcher;
+    launcher.startCopy(set + "\\pndlaunch.exe");
+    ASSERT_TRUE(launcher.start(set, ""));
+    EXPECT_FALSE(dismissErrorBox(launcher).empty());
+    ASSERT_TRUE(launcher.waitForEnd());
+
+    EXPECT_TRUE(waitUntil([&] { return !fileExistsOnDisk(set); }, 60)) << set;
+    expectUntouchedOutside();
+    expectNoCopyLeft(copiesBefore);
+    // The launcher's logs arrived; nothing went wrong for a log of its own.
+    EXPECT_TRUE(fileExistsOnDisk(start + "\\errors.log"));
+    EXPECT_FALSE(fileExistsOnDisk(start + "\\cleanup.log")) << readFile(start + "\\cleanup.log");
+}
+
+TEST_F(CleanupEndToEnd, ALinkInsideGoesWithoutWhatItPointsTo) {
+    std::string set = scratch.file("pnd1234");
+    layHandedOverSet(set);
+    HostLink link(set, "../outside", "linked");
+    ASSERT_TRUE(link.made());
+    std::set<std::string> copiesBefore = temporaryCopies();
+    EXPECT_EQ(0, runProgram(set + "\\__cleanup.exe", "__cleanup.exe " + set, set));
+
+    // Windows removes a link by itself; Wine cannot remove a directory link
+    // that the host made, so there the link and the directory stay and the
+    // log names both.
+    waitUntil([&] {
+        return !fileExistsOnDisk(set) || !readFile(start + "\\cleanup.log").empty();
+    });
+    expectNoCopyLeft(copiesBefore);
+    expectUntouchedOutside();
+    if (fileExistsOnDisk(set)) {
+        EXPECT_EQ(std::set<std::string>{"linked"}, entries(set));
+        std::string log = readFile(start + "\\cleanup.log");
+        EXPECT_NE(std::string::npos, log.find("could not remove " + set + "\\linked")) << log;
+        EXPECT_NE(std::string::npos, log.find("could not remove " + set + " (")) << log;
+    }
+}
+
+struct Refusal {
+    const char* name;
+    const char* argument;  // "<set>", "<windows>", "<temporary>": those directories
+    const char* programIn;  // "pnd1234" (the set), "plain", "other": where __cleanup.exe runs from
+    const char* reason;
+};
+
+const Refusal Refusals[] = {
+    {"DriveRoot", "C:\\", "pnd1234", "the root of a drive"},
+    {"WindowsDirectory", "<windows>", "pnd1234", "a system, profile, program or start directory"},
+    {"TemporaryDirectory", "<temporary>", "pnd1234", "a system, profile, program or start directory"},
+    {"StartDirectory", "<start>", "pnd1234", "a system, profile, program or start directory"},
+    {"NotASet", "<plain>", "plain", "no installation set"},
+    {"Relative", "pnd1234", "pnd1234", "not a full path of a drive"},
+    {"Wildcard", "<scratch>\\pnd12*", "pnd1234", "not a full path of a drive"},
+    {"DevicePath", "\\\\?\\<set>", "pnd1234", "not a full path of a drive"},
+    {"LinkToTheSet", "<scratch>\\setlink", "pnd1234", "a link or not a directory"},
+    {"StartedFromElsewhere", "<set>", "other", "cleanup.exe was not started from inside it"},
+};
+
+class CleanupRefusal : public CleanupEndToEnd, public ::testing::WithParamInterface<Refusal> {
+protected:
+    std::string expand(std::string text) {
+        char windows[MAX_PATH];
+        GetWindowsDirectoryA(windows, sizeof windows);
+        std::string temporary = temporaryDirectory();
+        temporary.pop_back();
+        const std::pair<std::string, std::string> names[] = {
+            {"<set>", scratch.file("pnd1234")}, {"<plain>", scratch.file("plain")},
+            {"<windows>", windows},            {"<temporary>", temporary},
+            {"<start>", start},                {"<scratch>", scratch.path()}};
+        for (const auto& name : names) {
+            size_t at = text.find(name.first);
+            if (at != std::string::npos) text.replace(at, name.first.size(), name.second);
+        }
+        return text;
+    }
+};
+
+TEST_P(CleanupRefusal, LeavesEverything) {
+    const Refusal& c = GetParam();
+    std::string set = scratch.file("pnd1234");
+    layHandedOverSet(set);
+    std::string plain = scratch.file("plain");
+    ASSERT_TRUE(makeDirectories(plain));
+    writeFile(plain + "\\notes.txt", "notes");
+    copyFileBytes(cleanupProgram(), plain + "\\__cleanup.exe");
+    std::string other = scratch.file("other");
+    ASSERT_TRUE(makeDirectories(other));
+    copyFileBytes(cleanupProgram(), other + "\\__cleanup.exe");
+    std::unique_ptr<HostLink> link;
+    if (std::string(c.argument).find("setlink") != std::string::npos) {
+        link.reset(new HostLink(scratch.path(), "pnd1234", "setlink"));
+        ASSERT_TRUE(link->made());
+    }
+    std::set<std::string> setBefore = entries(set), plainBefore = entries(plain);
+    std::set<std::string> windowsBefore = entries(expand("<windows>"));
+
+    std::string program = scratch.file(c.programIn) + "\\__cleanup.exe";
+    std::string argument = expand(c.argument);
+    EXPECT_EQ(1, runProgram(program, "__cleanup.exe " + argument, scratch.file(c.programIn)));
+
+    EXPECT_EQ(setBefore, entries(set));
+    EXPECT_EQ("launcher", readFile(set + "\\pndlaunch.exe"));
+    EXPECT_EQ(plainBefore, entries(plain));
+    EXPECT_EQ(windowsBefore, entries(expand("<windows>")));
+    expectUntouchedOutside();
+    std::string log = readFile(start + "\\cleanup.log");
+    EXPECT_NE(std::string::npos, log.find("not removing '" + argument + "': " + c.reason)) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CleanupRefusal, ::testing::ValuesIn(Refusals),
+                         [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.name; });
+
+}  // namespace
