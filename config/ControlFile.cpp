@@ -123,17 +123,10 @@ const size_t KeyCount = sizeof Keys / sizeof Keys[0];
 // Reads the key lines into the members; false when the file cannot be opened.
 bool readKeyLines(const char* fileName, Configuration& configuration) {
     platform::File file(platform::openTextFile(fileName, "r"));
-    if (!file) {
-        // The members are emptied all the same, as for a file without keys.
-        for (size_t i = 0; i < KeyCount; ++i) {
-            KeySlot s = slotOf(Keys[i], configuration);
-            s.data[0] = '\0';
-            s.sync(s.text);
-        }
-        return false;
-    }
+    // Without the file the members are emptied all the same, as for a file
+    // without keys.
     readControlFileKeys(file, configuration, nullptr);
-    return true;
+    return file != nullptr;
 }
 
 }  // namespace
@@ -159,7 +152,9 @@ void readControlFileKeys(FILE* file, Configuration& configuration,
         // where fgets put its terminator, the last NUL above the bytes it
         // did not touch.
         memset(line, '\n', sizeof line);
-        if ((recognized >= KeyLineLimit && !observer) || !fgets(line, LinePiece + 1, file)) break;
+        if ((recognized >= KeyLineLimit && !observer) || !file ||
+            !fgets(line, LinePiece + 1, file))
+            break;
         size_t pieceLength = sizeof line - 1;
         while (pieceLength > 0 && line[pieceLength] != '\0') --pieceLength;
         char* end = pieceLength > 0 && line[pieceLength - 1] == '\n' ? line + pieceLength - 1
