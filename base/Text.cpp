@@ -211,8 +211,10 @@ bool appendChar(char* data, size_t capacity, size_t& length, char c) {
     return true;
 }
 
-bool format(char* data, size_t capacity, size_t& length, size_t from, char* scratch,
-            const char* format, va_list args) {
+bool format(char* data, size_t capacity, size_t& length, size_t from, const char* format,
+            va_list args) {
+    if (from >= capacity || capacity > FormatScratch) return false;
+    char scratch[FormatScratch];
     bool fit = formatTextV(scratch, capacity - from, format, args);
     return place(data, capacity, length, from, scratch) && fit;
 }

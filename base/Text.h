@@ -29,11 +29,14 @@ namespace textops {
 bool set(char* data, size_t capacity, size_t& length, const char* source);
 bool append(char* data, size_t capacity, size_t& length, const char* source);
 bool appendChar(char* data, size_t capacity, size_t& length, char c);
-// Formats into `scratch` (capacity bytes) first, since an argument may be the
-// text itself ("%s\\%s" of a directory and a name into the directory's own
-// text), then copies the result to data + from.
-bool format(char* data, size_t capacity, size_t& length, size_t from, char* scratch,
-            const char* format, va_list args);
+// Formats into a scratch buffer on its own stack first, since an argument may
+// be the text itself ("%s\\%s" of a directory and a name into the directory's
+// own text), then copies the result to data + from. One scratch for every
+// capacity keeps each Text's format a short call; a capacity above
+// FormatScratch does not compile.
+constexpr size_t FormatScratch = 2000;
+bool format(char* data, size_t capacity, size_t& length, size_t from, const char* format,
+            va_list args);
 void sync(char* data, size_t capacity, size_t& length);
 long find(const char* data, size_t length, const char* needle, size_t from);
 long findLast(const char* data, size_t length, char c);
@@ -61,18 +64,18 @@ public:
     bool append(const char* source) { return textops::append(data_, Capacity, length_, source); }
     bool append(char c) { return textops::appendChar(data_, Capacity, length_, c); }
     bool format(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-        char scratch[Capacity];
+        static_assert(Capacity <= textops::FormatScratch, "a text too long to format");
         va_list args;
         va_start(args, format);
-        bool fit = textops::format(data_, Capacity, length_, 0, scratch, format, args);
+        bool fit = textops::format(data_, Capacity, length_, 0, format, args);
         va_end(args);
         return fit;
     }
     bool appendFormat(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-        char scratch[Capacity];
+        static_assert(Capacity <= textops::FormatScratch, "a text too long to format");
         va_list args;
         va_start(args, format);
-        bool fit = textops::format(data_, Capacity, length_, length_, scratch, format, args);
+        bool fit = textops::format(data_, Capacity, length_, length_, format, args);
         va_end(args);
         return fit;
     }

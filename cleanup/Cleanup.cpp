@@ -105,8 +105,7 @@ bool deletedOrGone(const char* directory, const char* name) {
     PathText path;
     if (!joinPath(path, directory, name)) return false;
     if (platform::entryKind(path.c_str()) == platform::EntryMissing) return true;
-    return platform::deleteFile(path.c_str()) ||
-           (platform::clearReadOnly(path.c_str()) && platform::deleteFile(path.c_str()));
+    return deleteFileEvenIfReadOnly(path.c_str());
 }
 
 bool waitForLauncherEnd(const char* directory, bool waitForFirstStart) {
@@ -164,10 +163,7 @@ int runCleanup(const char* arguments) {
     }
     bool fromCopy = verdict == RemoveFromCopy;
     if (!fromCopy) {
-        LongText assignment;
-        if (!startDirectory.empty() &&
-            assignment.format("%s=%s", StartDirectoryVariable, startDirectory.c_str()))
-            platform::putEnvironment(assignment.c_str());
+        handOnStartDirectory(startDirectory.c_str());
         if (platform::startProgramCopy(g.directory.c_str())) return 0;
         log.line("could not start a copy in the temporary directory (error %lu): removing what "
                  "can go from inside %s",

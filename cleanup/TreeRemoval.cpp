@@ -20,12 +20,12 @@ bool removeEntry(const char* path, bool (*remove)(const char*)) {
     return remove(path) || (platform::clearReadOnly(path) && remove(path));
 }
 
-bool removeEntries(const char* directory, CleanupLog* log) {
+// A subdirectory's removal names what stays of it itself.
+void removeEntries(const char* directory, CleanupLog* log) {
     PathText pattern;
-    if (!joinPath(pattern, directory, "*")) return false;
-    platform::DirectoryScan* scan = platform::openDirectoryScan(pattern.c_str());
-    if (!scan) return false;
-    bool all = true;
+    if (!joinPath(pattern, directory, "*")) return;
+    platform::Scan scan(platform::openDirectoryScan(pattern.c_str()));
+    if (!scan) return;
     PathText name, path;
     while (platform::nextDirectoryEntry(scan, name)) {
         if (isDotEntry(name.c_str())) continue;
@@ -34,17 +34,12 @@ bool removeEntries(const char* directory, CleanupLog* log) {
             switch (platform::entryKind(path.c_str())) {
             case platform::EntryMissing: removed = true; break;
             case platform::EntryLink: removed = removeEntry(path.c_str(), platform::removeLink); break;
-            case platform::EntryDirectory: removed = removeTree(path.c_str(), log); continue;
+            case platform::EntryDirectory: removeTree(path.c_str(), log); continue;
             case platform::EntryFile: removed = removeEntry(path.c_str(), platform::deleteFile); break;
             }
         }
-        if (!removed) {
-            reportLeft(log, path.empty() ? name.c_str() : path.c_str());
-            all = false;
-        }
+        if (!removed) reportLeft(log, path.empty() ? name.c_str() : path.c_str());
     }
-    platform::closeDirectoryScan(scan);
-    return all;
 }
 
 }  // namespace
@@ -55,5 +50,7 @@ bool removeTree(const char* directory, CleanupLog* log) {
     reportLeft(log, directory);
     return false;
 }
+
+bool deleteFileEvenIfReadOnly(const char* path) { return removeEntry(path, platform::deleteFile); }
 
 }  // namespace pnd

@@ -12,4 +12,7 @@ namespace pnd {
 // (an attempt that is tried again).
 bool removeTree(const char* directory, CleanupLog* log);
 
+// Deletes a file, clearing its read-only mark when that stops the delete.
+bool deleteFileEvenIfReadOnly(const char* path);
+
 }  // namespace pnd

@@ -1,5 +1,6 @@
 #include "config/ControlFile.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -52,66 +53,80 @@ void syncText(void* text) {
 template <size_t N>
 constexpr TextKind kindOf = {N, &bufferOf<N>, &syncText<N>};
 
-// A member and its kind: two words, so that each row's function of the table
-// below stays a few instructions.
-struct Member {
-    void* text;
-    const TextKind* kind;
+// The kinds of the configuration's texts, by capacity.
+const TextKind Kinds[] = {kindOf<VersionText::capacity()>, kindOf<PathText::capacity()>,
+                          kindOf<LongText::capacity()>, kindOf<100>};
+const size_t KindCount = sizeof Kinds / sizeof Kinds[0];
+
+// The index in Kinds of a capacity; KindCount for one that is not there.
+constexpr unsigned char kindIndex(size_t capacity) {
+    return capacity == VersionText::capacity() ? 0
+           : capacity == PathText::capacity()  ? 1
+           : capacity == LongText::capacity()  ? 2
+           : capacity == 100                   ? 3
+                                               : KindCount;
+}
+
+// A key and where its member lies: an offset and a kind's index instead of a
+// function a row, so that a row holds one address, not three.
+struct KeyRow {
+    const char* key;
+    unsigned short offset;
+    unsigned char kind;
 };
 
-template <size_t N>
-Member slot(Text<N>& text) {
-    return {&text, &kindOf<N>};
-}
-
-KeySlot slotOf(Member member) {
-    const TextKind& kind = *member.kind;
-    return {kind.buffer(member.text), kind.capacity, member.text, kind.sync};
-}
+#define PND_KEY(key, member)                                                     \
+    {                                                                            \
+        key, offsetof(Configuration, member),                                    \
+            kindIndex(decltype(static_cast<Configuration*>(nullptr)->member)::capacity()) \
+    }
 
 // The keys in the order the reader tries them, each with its member.
-const struct {
-    const char* key;
-    Member (*member)(Configuration&);
-} Keys[] = {
-    {"jvmRequiredVersion", [](Configuration& c) { return slot(c.range.required); }},
-    {"jvmMinVersion", [](Configuration& c) { return slot(c.range.min); }},
-    {"jvmMaxVersion", [](Configuration& c) { return slot(c.range.max); }},
-    {"jvmVersion", [](Configuration& c) { return slot(c.jvmVersion); }},
-    {"jvmName", [](Configuration& c) { return slot(c.jvmName); }},
-    {"jvmCommandName", [](Configuration& c) { return slot(c.jvmCommandName); }},
-    {"jvmSelfExtractor", [](Configuration& c) { return slot(c.jvmSelfExtractor); }},
-    {"jvmHomeDir", [](Configuration& c) { return slot(c.jvmHomeDir); }},
-    {"jvmExtraParameters", [](Configuration& c) { return slot(c.jvmExtraParameters); }},
-    {"jvmClasspathSwitch", [](Configuration& c) { return slot(c.jvmClasspathSwitch); }},
-    {"loaderClasspath", [](Configuration& c) { return slot(c.loaderClasspath); }},
-    {"loaderJavaCommand", [](Configuration& c) { return slot(c.loaderJavaCommand); }},
-    {"systemSecurityPolicyFilename",
-     [](Configuration& c) { return slot(c.systemSecurityPolicyFilename); }},
-    {"userSecurityPolicyFilename",
-     [](Configuration& c) { return slot(c.userSecurityPolicyFilename); }},
-    {"keystoreFilename", [](Configuration& c) { return slot(c.keystoreFilename); }},
-    {"appletUrl", [](Configuration& c) { return slot(c.appletUrl); }},
-    {"startGuiCommand", [](Configuration& c) { return slot(c.startGuiCommand); }},
-    {"checkGuiRunningCommand", [](Configuration& c) { return slot(c.checkGuiRunningCommand); }},
-    {"searchForJvm", [](Configuration& c) { return slot(c.searchForJvm); }},
+constexpr KeyRow Keys[] = {
+    PND_KEY("jvmRequiredVersion", range.required),
+    PND_KEY("jvmMinVersion", range.min),
+    PND_KEY("jvmMaxVersion", range.max),
+    PND_KEY("jvmVersion", jvmVersion),
+    PND_KEY("jvmName", jvmName),
+    PND_KEY("jvmCommandName", jvmCommandName),
+    PND_KEY("jvmSelfExtractor", jvmSelfExtractor),
+    PND_KEY("jvmHomeDir", jvmHomeDir),
+    PND_KEY("jvmExtraParameters", jvmExtraParameters),
+    PND_KEY("jvmClasspathSwitch", jvmClasspathSwitch),
+    PND_KEY("loaderClasspath", loaderClasspath),
+    PND_KEY("loaderJavaCommand", loaderJavaCommand),
+    PND_KEY("systemSecurityPolicyFilename", systemSecurityPolicyFilename),
+    PND_KEY("userSecurityPolicyFilename", userSecurityPolicyFilename),
+    PND_KEY("keystoreFilename", keystoreFilename),
+    PND_KEY("appletUrl", appletUrl),
+    PND_KEY("startGuiCommand", startGuiCommand),
+    PND_KEY("checkGuiRunningCommand", checkGuiRunningCommand),
+    PND_KEY("searchForJvm", searchForJvm),
 };
+#undef PND_KEY
+
+constexpr bool everyKindKnown() {
+    for (const KeyRow& row : Keys)
+        if (row.kind >= KindCount) return false;
+    return true;
+}
+static_assert(everyKindKnown(), "a member's capacity has no kind in Kinds");
+
+KeySlot slotOf(const KeyRow& row, Configuration& configuration) {
+    const TextKind& kind = Kinds[row.kind];
+    void* text = reinterpret_cast<char*>(&configuration) + row.offset;
+    return {kind.buffer(text), kind.capacity, text, kind.sync};
+}
+
 const size_t KeyCount = sizeof Keys / sizeof Keys[0];
 
 // Reads the key lines into the members; false when the file cannot be opened.
 bool readKeyLines(const char* fileName, Configuration& configuration) {
     platform::File file(platform::openTextFile(fileName, "r"));
-    if (!file) {
-        // The members are emptied all the same, as for a file without keys.
-        for (size_t i = 0; i < KeyCount; ++i) {
-            KeySlot s = slotOf(Keys[i].member(configuration));
-            s.data[0] = '\0';
-            s.sync(s.text);
-        }
-        return false;
-    }
+    // Without the file the members are emptied all the same, as for a file
+    // without keys.
     readControlFileKeys(file, configuration, nullptr);
-    return true;
+    return file != nullptr;
 }
 
 }  // namespace
@@ -125,7 +140,7 @@ void readControlFileKeys(FILE* file, Configuration& configuration,
                          const ControlFileObserver* observer) {
     KeySlot slots[KeyCount];
     for (size_t i = 0; i < KeyCount; ++i) {
-        slots[i] = slotOf(Keys[i].member(configuration));
+        slots[i] = slotOf(Keys[i], configuration);
         slots[i].data[0] = '\0';
     }
     char line[1000];
@@ -137,7 +152,9 @@ void readControlFileKeys(FILE* file, Configuration& configuration,
         // where fgets put its terminator, the last NUL above the bytes it
         // did not touch.
         memset(line, '\n', sizeof line);
-        if ((recognized >= KeyLineLimit && !observer) || !fgets(line, LinePiece + 1, file)) break;
+        if ((recognized >= KeyLineLimit && !observer) || !file ||
+            !fgets(line, LinePiece + 1, file))
+            break;
         size_t pieceLength = sizeof line - 1;
         while (pieceLength > 0 && line[pieceLength] != '\0') --pieceLength;
         char* end = pieceLength > 0 && line[pieceLength - 1] == '\n' ? line + pieceLength - 1

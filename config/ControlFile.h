@@ -45,8 +45,8 @@ int controlFileKeyLineLimit();
 // when it could not be written whole.
 bool copyWithoutCarriageReturns(FILE* source, FILE* converted, const ControlFileObserver* observer);
 // Reads the key lines of a rewritten control file into the members, every
-// member emptied first. With an observer the lines after the limit are read
-// too, only to be reported.
+// member emptied first; a null file leaves them empty. With an observer the
+// lines after the limit are read too, only to be reported.
 void readControlFileKeys(FILE* file, Configuration& configuration,
                          const ControlFileObserver* observer);
 

@@ -4,29 +4,39 @@
 
 namespace pnd {
 
+// The layouts, by the index a root names.
+enum { VersionKeys, MsiKeys, NamedKeys, NestedKeys };
+
+const HomeLayout homeLayouts[] = {
+    {"*", "JavaHome"},
+    // <version>\hotspot\MSI, or openj9 for the OpenJ9 builds.
+    {"*\\*\\MSI", "Path"},
+    // <name> such as zulu-17.
+    {"*", "InstallationPath"},
+    // Nested in ways of their own, two to four levels deep.
+    {"**", "JavaHome|InstallationPath|Path"},
+};
+
 const RuntimeRoot runtimeRoots[] = {
     // Old runtimes also register in the view of their own bitness, which the
     // lookup of old runtimes does not read.
-    {"JavaSoft\\Java Runtime Environment", "*", "JavaHome", true},
-    {"JavaSoft\\Java Development Kit", "*", "JavaHome", true},
+    {"JavaSoft\\Java Runtime Environment", VersionKeys, true},
+    {"JavaSoft\\Java Development Kit", VersionKeys, true},
     // Java 9 and later.
-    {"JavaSoft\\JDK", "*", "JavaHome", false},
-    {"JavaSoft\\JRE", "*", "JavaHome", false},
-    // <version>\hotspot\MSI, or openj9 for the OpenJ9 builds.
-    {"Eclipse Adoptium\\JDK", "*\\*\\MSI", "Path", false},
-    {"Eclipse Adoptium\\JRE", "*\\*\\MSI", "Path", false},
-    {"Eclipse Foundation\\JDK", "*\\*\\MSI", "Path", false},
-    {"AdoptOpenJDK\\JDK", "*\\*\\MSI", "Path", false},
-    {"AdoptOpenJDK\\JRE", "*\\*\\MSI", "Path", false},
-    {"Microsoft\\JDK", "*\\*\\MSI", "Path", false},
-    // <name> such as zulu-17.
-    {"Azul Systems\\Zulu", "*", "InstallationPath", false},
-    // Nested in ways of their own, two to four levels deep.
-    {"Amazon Corretto", "**", "JavaHome|InstallationPath|Path", false},
-    {"BellSoft\\Liberica", "**", "JavaHome|InstallationPath|Path", false},
-    {"BellSoft\\LibericaJDK", "**", "JavaHome|InstallationPath|Path", false},
-    {"Semeru", "**", "JavaHome|InstallationPath|Path", false},
-    {"SapMachine", "**", "JavaHome|InstallationPath|Path", false},
+    {"JavaSoft\\JDK", VersionKeys, false},
+    {"JavaSoft\\JRE", VersionKeys, false},
+    {"Eclipse Adoptium\\JDK", MsiKeys, false},
+    {"Eclipse Adoptium\\JRE", MsiKeys, false},
+    {"Eclipse Foundation\\JDK", MsiKeys, false},
+    {"AdoptOpenJDK\\JDK", MsiKeys, false},
+    {"AdoptOpenJDK\\JRE", MsiKeys, false},
+    {"Microsoft\\JDK", MsiKeys, false},
+    {"Azul Systems\\Zulu", NamedKeys, false},
+    {"Amazon Corretto", NestedKeys, false},
+    {"BellSoft\\Liberica", NestedKeys, false},
+    {"BellSoft\\LibericaJDK", NestedKeys, false},
+    {"Semeru", NestedKeys, false},
+    {"SapMachine", NestedKeys, false},
 };
 
 const size_t runtimeRootCount = sizeof runtimeRoots / sizeof runtimeRoots[0];

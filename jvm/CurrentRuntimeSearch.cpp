@@ -55,7 +55,7 @@ bool readHome(RootWalk& walk, const char* key, const char* version) {
     platform::Key opened(platform::openRegistryKeyInView(walk.hive, key, walk.view));
     if (!opened) return false;
     LongText home;
-    const char* names = walk.root.homeValues;
+    const char* names = walk.root.homes().homeValues;
     while (home.empty() && *names) {
         const char* end = strchr(names, '|');
         size_t length = end ? (size_t)(end - names) : strlen(names);
@@ -195,7 +195,7 @@ void CurrentRuntimeSearch::collectHomes(RuntimeHomes& homes) {
                     !platform::registryViewExists(view))
                     continue;
                 RootWalk walk = {*this, root, hive, view, homes, KeysPerRoot};
-                visit(walk, key.c_str(), root.homeKeys, "", 1);
+                visit(walk, key.c_str(), root.homes().homeKeys, "", 1);
             }
         }
     }

@@ -14,17 +14,27 @@
 
 namespace pnd {
 
-// One registry root below SOFTWARE under which runtimes register, and where
-// their homes lie below it.
-struct RuntimeRoot {
-    const char* key;
+// Where the homes lie below a root.
+struct HomeLayout {
     // The subkeys that hold a home, element by element: "*" is any one subkey,
     // "**" any subkey one to four levels down (the walk stops at a home).
     const char* homeKeys;
     // Names of the value that holds the home, tried in order, '|' between them.
     const char* homeValues;
+};
+
+extern const HomeLayout homeLayouts[];
+
+// One registry root below SOFTWARE under which runtimes register. Its layout
+// is an index in homeLayouts: the roots share four layouts, and a row of
+// fewer addresses keeps the shipped launcher small.
+struct RuntimeRoot {
+    const char* key;
+    unsigned char layout;
     // Searched only in the other view: the lookup of old runtimes read the own one.
     bool otherViewOnly;
+
+    const HomeLayout& homes() const { return homeLayouts[layout]; }
 };
 
 extern const RuntimeRoot runtimeRoots[];

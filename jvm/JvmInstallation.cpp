@@ -80,7 +80,7 @@ bool installSetJvm(const VersionRange& range, const char* version, const char* n
         detectLanguage(detected.buffer());
         detected.sync();
         LongText note;
-        note.format("%s %s %s %s", name, version, phrasesFor(detected.c_str()).installedIn,
+        note.format("%s %s %s %s", name, version, phrasesFor(detected.c_str())[InstalledIn],
                     choice.home.c_str());
         noteChange(note.c_str());
         // The note is the label: the line ends with the blank before the

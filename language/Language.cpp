@@ -16,47 +16,29 @@ namespace {
 // Registry texts longer than 199 characters count as absent.
 typedef Text<200> RegistryText;
 
-struct LanguageRow {
-    const char* language;
-    const char* contains;
-    const char* beginnings;
-    const char* label;
-};
-
-// A row's beginnings lie one after the other, each ended by its NUL; the
-// literal's own NUL, an empty beginning, ends them. One text each instead of
-// an array of pointers keeps the shipped launcher small.
-const char frenchBeginnings[] =
-    "french-belgian\0frc\0french-canadian\0fra\0frb\0french-swiss\0frs\0";
-const char germanBeginnings[] = "dea\0german-austrian\0deu\0des\0german-swiss\0swiss\0";
-const char spanishBeginnings[] = "esp\0esm\0spanish-mexican\0esn\0spanish-modern\0";
-const char polishBeginnings[] = "plk\0";
-const char japaneseBeginnings[] = "jpn\0";
-const char italianBeginnings[] = "italian-swiss\0ita\0its\0";
-const char portugueseBeginnings[] = "portuguese-brasilian\0ptb\0ptg\0";
-const char dutchBeginnings[] =
-    "dutch (standard)\0dutch (belgian)\0dutch-standard\0dutch-belgian\0";
-const char englishBeginnings[] =
-    "australian\0ena\0english-aus\0canadian\0enc\0english-can\0english-nz\0enz\0eng\0"
-    "english-uk\0uk\0american\0american english\0american-english\0english-american\0"
-    "english-us\0english-usa\0enu\0us\0usa\0united states\0england\0canada\0";
-
+// A row: the language's name, then the beginnings of the locale names that
+// name it, each ended by its NUL; the literal's own NUL, an empty beginning,
+// ends them. A text that contains the name names the language too. One text a
+// row instead of an array of pointers keeps the shipped launcher small.
 // The order decides for texts that name several languages.
-const LanguageRow languageRows[] = {
-    {"french", "french", frenchBeginnings, "French found"},
-    {"german", "german", germanBeginnings, "German found"},
-    {"spanish", "spanish", spanishBeginnings, "Spanish found"},
-    {"polish", "polish", polishBeginnings, "Polish found"},
-    {"japanese", "japanese", japaneseBeginnings, "Japanese found"},
-    {"italian", "italian", italianBeginnings, "Italian found"},
-    {"portuguese", "portuguese", portugueseBeginnings, "Portuguese found"},
-    {"dutch", "dutch", dutchBeginnings, "Dutch found"},
-    {"english", "english", englishBeginnings, "English found"},
+const char* const languageRows[] = {
+    "french\0french-belgian\0frc\0french-canadian\0fra\0frb\0french-swiss\0frs\0",
+    "german\0dea\0german-austrian\0deu\0des\0german-swiss\0swiss\0",
+    "spanish\0esp\0esm\0spanish-mexican\0esn\0spanish-modern\0",
+    "polish\0plk\0",
+    "japanese\0jpn\0",
+    "italian\0italian-swiss\0ita\0its\0",
+    "portuguese\0portuguese-brasilian\0ptb\0ptg\0",
+    "dutch\0dutch (standard)\0dutch (belgian)\0dutch-standard\0dutch-belgian\0",
+    "english\0australian\0ena\0english-aus\0canadian\0enc\0english-can\0english-nz\0enz\0eng\0"
+    "english-uk\0uk\0american\0american english\0american-english\0english-american\0"
+    "english-us\0english-usa\0enu\0us\0usa\0united states\0england\0canada\0",
 };
 
-bool rowMatches(const LanguageRow& row, const char* text) {
-    if (strstr(text, row.contains)) return true;
-    for (const char* beginning = row.beginnings; *beginning; beginning += strlen(beginning) + 1)
+bool rowMatches(const char* row, const char* text) {
+    if (strstr(text, row)) return true;
+    for (const char* beginning = row + strlen(row) + 1; *beginning;
+         beginning += strlen(beginning) + 1)
         if (startsWith(text, beginning)) return true;
     return false;
 }
@@ -78,10 +60,14 @@ void probeUserValue(const char* valueName, const char* label, char* language) {
 
 void mapLocaleToLanguage(char* text, char* language) {
     lowerAsciiInPlace(text);
-    for (const LanguageRow& row : languageRows) {
+    for (const char* row : languageRows) {
         if (rowMatches(row, text)) {
-            copyText(language, LanguageCapacity, row.language);
-            logLocale(row.label, text, language);
+            copyText(language, LanguageCapacity, row);
+            // "French found": the name, capitalised.
+            Text<32> label(row);
+            label.append(" found");
+            label.buffer()[0] -= 'a' - 'A';
+            logLocale(label.c_str(), text, language);
             return;
         }
     }

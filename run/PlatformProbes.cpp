@@ -13,17 +13,16 @@ namespace {
 struct DirectorySource {
     const char* key;
     const char* value;
-    const char* logLine;  // null: the source is not traced
+    // What the trace names it by ("got home directory from <name>"); null:
+    // the source is not traced.
+    const char* name;
 };
 
 const DirectorySource NtSources[] = {
-    {"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "SystemRoot",
-     "got home directory from SystemRoot"},
-    {"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "PathName",
-     "got home directory from PathName"},
-    {"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "WinDir", "got home directory from WinDir"},
-    {"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\SETUP", "WinDir",
-     "got home directory from Setup WinDir"},
+    {"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "SystemRoot", "SystemRoot"},
+    {"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "PathName", "PathName"},
+    {"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "WinDir", "WinDir"},
+    {"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\SETUP", "WinDir", "Setup WinDir"},
 };
 
 const DirectorySource Windows9xSources[] = {
@@ -49,7 +48,7 @@ bool Installation::findWindowsDirectory() {
     for (size_t i = 0; i < count; ++i) {
         readSource(sources[i], windowsDirectory);
         if (!windowsDirectory.empty()) {
-            if (sources[i].logLine) trace(sources[i].logLine);
+            if (sources[i].name) traceValue("got home directory from", sources[i].name);
             return true;
         }
     }

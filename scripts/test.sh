@@ -148,7 +148,7 @@ say "windows-x86 under an emulated 32-bit Wine (tests/x86/stage.sh)"
 if [ "${PND_X86_STAGE:-}" = 1 ]; then
     bash tests/x86/stage.sh </dev/null || failed="$failed windows-x86"
 else
-    echo "NOT RUN: the 32-bit stage runs only with PND_X86_STAGE=1 until its emulated Wine boots reliably (README)"
+    echo "NOT RUN: the 32-bit stage runs only with PND_X86_STAGE=1 until Wine runs its table dependably under the emulator (README)"
 fi
 
 if [ -n "$failed" ]; then

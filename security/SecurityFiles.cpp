@@ -262,7 +262,7 @@ bool SecurityFiles::moveAside(const char* destination) {
     }
 
     LongText note;
-    note.format("%s %s %s identitydb.001", words.renamed, words.renamedTo, destination);
+    note.format("%s %s %s identitydb.001", words[Renamed], words[RenamedTo], destination);
     noteChange(note.c_str());
     return true;
 }

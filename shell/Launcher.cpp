@@ -188,9 +188,7 @@ void startCleanupProgram(const char* startDirectory, const char* workingDirector
         !strchr(shortForm.c_str(), ' '))
         directory = shortForm.c_str();
     const char* argv[] = {"__cleanup.exe", directory, nullptr};
-    LongText assignment;
-    if (assignment.format("%s=%s", StartDirectoryVariable, startDirectory))
-        platform::putEnvironment(assignment.c_str());
+    handOnStartDirectory(startDirectory);
     int errorNumber = 0;
     PathText copy;
     if (joinPath(copy, workingDirectory, "__cleanup.exe"))

@@ -35,6 +35,12 @@ bool comparableForm(const char* path, PathText& out) {
 
 }  // namespace
 
+void handOnStartDirectory(const char* startDirectory) {
+    LongText assignment;
+    if (startDirectory[0] && assignment.format("%s=%s", StartDirectoryVariable, startDirectory))
+        platform::putEnvironment(assignment.c_str());
+}
+
 void readStartDirectory(PathText& startDirectory) {
     startDirectory.clear();
     if (!platform::fileExists("startdir.txt")) return;

@@ -14,6 +14,10 @@ namespace pnd {
 // cleanup.exe has been started.
 const char StartDirectoryVariable[] = "PNDSTARTDIR";
 
+// Sets StartDirectoryVariable to the start directory for the programs this
+// process starts from now on; an empty one is not handed on.
+void handOnStartDirectory(const char* startDirectory);
+
 // The first line of startdir.txt without trailing blanks, CR and LF; empty
 // when the file is missing, unreadable or blank, and when the line is longer
 // than 259 characters: a cut line could name another directory.

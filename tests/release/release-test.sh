@@ -24,6 +24,16 @@ check() {  # check DESCRIPTION COMMAND...
 }
 # verifies CA FILE LOG: osslsigncode's verification against CA, its output in LOG.
 verifies() { osslsigncode verify -CAfile "$1" -in "$2" >"$3" 2>&1; }
+# A program that runs on the users' machines: Windows places it at a random
+# address (it has its relocations) and never runs its data, and it runs back
+# to the 486 of the oldest Windows the launcher supports.
+checkUsersProgram() {  # checkUsersProgram LABEL FILE
+    local flag
+    for flag in DYNAMIC_BASE NX_COMPAT; do
+        check "the signed $1 is marked $flag" sh -c "i686-w64-mingw32-objdump -p '$2' | grep -qw $flag"
+    done
+    check "the signed $1 has no instruction that a 486 lacks" bash scripts/beyond-486.sh "$2"
+}
 
 VERSION=$(sed -n 's/^project(pindora_launcher VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$VERSION" ] || { echo "no project version in CMakeLists.txt"; exit 1; }
@@ -75,18 +85,9 @@ for expected in \
 done
 check "the signed launcher is a 32-bit Windows program" \
     sh -c "i686-w64-mingw32-objdump -f '$OUT/pndlaunch.exe' | grep -q 'file format pei-i386'"
-# Windows places the image at a random address (it has its relocations) and
-# never runs its data.
-for flag in DYNAMIC_BASE NX_COMPAT; do
-    check "the signed launcher is marked $flag" \
-        sh -c "i686-w64-mingw32-objdump -p '$OUT/pndlaunch.exe' | grep -qw $flag"
-done
-
-# The launcher runs on the users' machines, back to the 486 of the oldest
-# Windows it supports. (pndcheck.exe runs on set authors' machines and takes
-# the C runtime's start-up and library code as Debian builds it, for i686.)
-check "the signed launcher has no instruction that a 486 lacks" \
-    bash scripts/beyond-486.sh "$OUT/pndlaunch.exe"
+# (pndcheck.exe runs on set authors' machines and takes the C runtime's
+# start-up and library code as Debian builds it, for i686.)
+checkUsersProgram launcher "$OUT/pndlaunch.exe"
 
 # ------------------------------------------------------------ checksums
 check "SHA256SUMS holds" sh -c "cd '$OUT' && sha256sum --quiet -c SHA256SUMS"
@@ -152,12 +153,7 @@ check "the release ships cleanup.exe, a 32-bit Windows program without a console
     sh -c "i686-w64-mingw32-objdump -p '$OUT/cleanup.exe' | grep -q 'Subsystem.*(Windows GUI)'"
 check "the signature of cleanup.exe verifies against the test certificate" \
     verifies "$OUT/test-signing-certificate.pem" "$OUT/cleanup.exe" "$T/verify-cleanup.log"
-for flag in DYNAMIC_BASE NX_COMPAT; do
-    check "the signed cleanup.exe is marked $flag" \
-        sh -c "i686-w64-mingw32-objdump -p '$OUT/cleanup.exe' | grep -qw $flag"
-done
-check "the signed cleanup.exe has no instruction that a 486 lacks" \
-    bash scripts/beyond-486.sh "$OUT/cleanup.exe"
+checkUsersProgram cleanup.exe "$OUT/cleanup.exe"
 check "the release checked the template with pndcheck" \
     grep -q "check pindora-set-template with pndcheck" "$T/release-test.log"
 HOST_CHECK=${BUILD_A}-host-check/programs/pndcheck
