@@ -20,7 +20,15 @@ void putLittle32(unsigned char* out, uint32_t value) {
 bool signedContentEnd(ReadAt read, void* file, uint32_t fileSize, uint32_t* headersEnd,
                       uint32_t* contentEnd) {
     unsigned char dos[64];
-    if (!read(file, 0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') return false;
+    if (!read(file, 0, dos, sizeof dos)) return false;
+    // The host's stub is an ELF program, which nobody signs: its 64-byte
+    // header comes first and the set ends the file.
+    if (!memcmp(dos, "\x7f" "ELF", 4)) {
+        *headersEnd = sizeof dos;
+        *contentEnd = fileSize;
+        return true;
+    }
+    if (dos[0] != 'M' || dos[1] != 'Z') return false;
     uint32_t pe = little32(dos + 0x3C);
     // Signature, file header (20 bytes), then the optional header.
     unsigned char header[4 + 20 + 2];

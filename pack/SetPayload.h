@@ -25,7 +25,7 @@ struct SetPayload {
 };
 
 // Finds the cabinet of a packed file of `fileSize` bytes. False for a file
-// that is no PE program, whose certificate table is not at its end, or whose
+// that is no PE program (nor the host's ELF stub), whose certificate table is not at its end, or whose
 // trailer is missing or names bytes outside the file or inside its headers:
 // a truncated or altered file.
 bool locateSetPayload(ReadAt read, void* file, uint32_t fileSize, SetPayload* out);

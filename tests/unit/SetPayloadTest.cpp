@@ -91,6 +91,8 @@ const Case Cases[] = {
     {"OffsetInTheHeaders", [] { Bytes f = packed(false, Cabinet); put32(f, f.size() - 16, 8); return f; }, false},
     {"EmptyCabinet", [] { Bytes f = packed(false, Cabinet); put32(f, f.size() - 12, 0); return f; }, false},
     {"PaddingTooLarge", [] { Bytes f = packed(false, Cabinet); put32(f, f.size() - 4, 8); return f; }, false},
+    {"HostProgram", [] { Bytes f = packed(false, Cabinet); std::memcpy(&f[0], "\x7f" "ELF", 4); return f; }, true},
+    {"HostProgramWithBytesAfterTheTrailer", [] { Bytes f = packed(false, Cabinet); std::memcpy(&f[0], "\x7f" "ELF", 4); f.push_back(0); return f; }, false},
     {"NoProgram", [] { Bytes f = packed(false, Cabinet); f[0] = 'X'; return f; }, false},
     {"PeOffsetBeyondTheFile", [] { Bytes f = packed(false, Cabinet); put32(f, 0x3C, 0xFFFFFFF0u); return f; }, false},
     {"UnknownOptionalHeader", [] { Bytes f = packed(false, Cabinet); f[64 + 24 + 1] = 0x07; return f; }, false},
