@@ -8,8 +8,8 @@
 
 namespace pnd {
 
-CleanupLog::CleanupLog(const char* startDirectory) {
-    if (startDirectory[0]) joinPath(path_, startDirectory, CleanupLogName);
+CleanupLog::CleanupLog(const char* startDirectory, const char* name) {
+    if (startDirectory[0]) joinPath(path_, startDirectory, name);
 }
 
 void CleanupLog::line(const char* format, ...) {

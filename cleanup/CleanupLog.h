@@ -11,7 +11,9 @@ const char CleanupLogName[] = "cleanup.log";
 
 class CleanupLog {
 public:
-    explicit CleanupLog(const char* startDirectory);
+    // The packed set's stub keeps a log of the same kind under a name of
+    // its own.
+    explicit CleanupLog(const char* startDirectory, const char* name = CleanupLogName);
     // One line: the time stamp and the text.
     void line(const char* format, ...) __attribute__((format(printf, 2, 3)));
 

@@ -192,6 +192,14 @@ enum SpawnMode { SpawnWait, SpawnNoWait, SpawnWaitWatched };
 // is never examined).
 int spawnProgram(SpawnMode mode, const char* program, const char* const* argv, int* errorNumber);
 
+// Starts `program` (a full path) in the current directory `directory` with
+// the command line `commandLine`, given whole (its first word the name the
+// caller chooses, the rest as it is), and waits for its end. -1 on a failed
+// start, with the error number as spawnProgram gives it; otherwise 0 and the
+// program's exit code in *exitCode.
+int runProgram(const char* program, const char* commandLine, const char* directory,
+               int* exitCode, int* errorNumber);
+
 // True while a program started with SpawnWaitWatched runs and has a visible
 // top-level window. Asked from another thread than the one that waits for
 // the program. False on the host, which has no windows, and on a Windows
@@ -335,6 +343,9 @@ void writeStandardError(const char* text);
 // page on Windows, Windows-1252 on the host), without a terminator; false
 // when the text cannot be converted or does not fit `capacity` units.
 bool ansiToUnicode(const char* text, wchar_t* out, size_t capacity, size_t* length);
+// A UTF-8 text in the ANSI code page; false when it is not UTF-8, when a
+// character has no exact form in the code page, or when it does not fit.
+bool utf8ToAnsi(const char* text, char* out, size_t capacity);
 
 // ---------------------------------------------------------------- the Windows program's windows
 

@@ -29,8 +29,10 @@ size_t splitCommandLine(const char* line, char* storage, char** words);
 
 // Starts `path` with the argv that `commandLine` splits into, optionally
 // waiting for its end. Returns 0 when started, -1 with the C runtime's error
-// number (2, 7, 8, 12, 22) in *errorNumber otherwise.
-int spawnCommandLine(bool wait, const char* path, const char* commandLine, int* errorNumber);
+// number (2, 7, 8, 12, 22) in *errorNumber otherwise. A program waited for
+// leaves its exit code in *exitCode, when asked for.
+int spawnCommandLine(bool wait, const char* path, const char* commandLine, int* errorNumber,
+                     int* exitCode = nullptr);
 
 // Faults that tests ask for through PND_HOST_FAULTS, a setting of the host
 // build only: a comma-separated list of "operation:name" entries, each making

@@ -167,7 +167,8 @@ bool readChildError(int fd, int* childError) {
     return got == sizeof *childError;
 }
 
-int spawnCommandLine(bool wait, const char* path, const char* commandLine, int* errorNumber) {
+int spawnCommandLine(bool wait, const char* path, const char* commandLine, int* errorNumber,
+                     int* exitCode) {
     int ignored;
     if (!errorNumber) errorNumber = &ignored;
     *errorNumber = 0;
@@ -212,6 +213,7 @@ int spawnCommandLine(bool wait, const char* path, const char* commandLine, int* 
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (reported) return failed(errorNumber, windowsErrorNumber(childError));
+    if (exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 255;
     return 0;
 }
 
@@ -261,6 +263,20 @@ int spawnProgram(SpawnMode mode, const char* program, const char* const* argv, i
     *out = '\0';
     int result = host::spawnCommandLine(mode != SpawnNoWait, program, line, errorNumber);
     free(line);
+    return result;
+}
+
+// The child takes the current directory with it; the host lets the
+// directory go while this process is in it.
+int runProgram(const char* program, const char* commandLine, const char* directory,
+               int* exitCode, int* errorNumber) {
+    char previous[host::HostPathCapacity];
+    if (!getcwd(previous, sizeof previous) || !changeDirectory(directory)) {
+        *errorNumber = ENOENT;
+        return -1;
+    }
+    int result = host::spawnCommandLine(true, program, commandLine, errorNumber, exitCode);
+    if (chdir(previous) != 0) result = -1;
     return result;
 }
 

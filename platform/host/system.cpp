@@ -90,13 +90,63 @@ void writeStandardError(const char* text) {
 // Windows-1252 as Windows maps it: 0x80 to 0x9F hold the typographic
 // characters (the five bytes that code page leaves undefined map to the C1
 // control of the same value), every other byte is its own code point.
+namespace {
+
+// Windows-1252's characters of the bytes 0x80 to 0x9F; the other bytes are
+// the code points of their value.
+const unsigned short HighControls[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// The code point of the UTF-8 sequence at `text`, its length in *length; -1
+// for a byte that starts no sequence, a cut or overlong one.
+long decodeUtf8(const unsigned char* text, size_t* length) {
+    unsigned char lead = text[0];
+    size_t count = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
+                 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (count == 0) return -1;
+    long code = count == 1 ? lead : lead & (0x7F >> count);
+    for (size_t i = 1; i < count; ++i) {
+        if ((text[i] & 0xC0) != 0x80) return -1;
+        code = code << 6 | (text[i] & 0x3F);
+    }
+    static const long Least[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < Least[count] || code > 0x10FFFF) return -1;
+    *length = count;
+    return code;
+}
+
+int windows1252Byte(long code) {
+    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return (int)code;
+    for (int i = 0; i < 32; ++i)
+        if (HighControls[i] == code) return 0x80 + i;
+    return -1;
+}
+
+}  // namespace
+
+bool utf8ToAnsi(const char* text, char* out, size_t capacity) {
+    if (capacity == 0) return false;
+    size_t written = 0;
+    for (const unsigned char* p = (const unsigned char*)text; *p;) {
+        size_t length = 0;
+        long code = decodeUtf8(p, &length);
+        int byte = code < 0 ? -1 : windows1252Byte(code);
+        if (byte < 0 || written + 1 >= capacity) {
+            out[0] = '\0';
+            return false;
+        }
+        out[written++] = (char)byte;
+        p += length;
+    }
+    out[written] = '\0';
+    return true;
+}
+
 bool ansiToUnicode(const char* text, wchar_t* out, size_t capacity, size_t* length) {
-    static const unsigned short HighControls[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-    };
     *length = 0;
     size_t i = 0;
     for (; text[i]; ++i) {

@@ -384,18 +384,22 @@ typedef HINSTANCE(WINAPI* FindExecutableFunction)(LPCSTR, LPCSTR, LPSTR);
 
 // shell32 is loaded when the browser is looked up, not with the program: it
 // and the DLLs it brings would cost every start before the status dialog
-// shows, and only the applet launch needs it. Loaded by its full name from
-// the system directory, so that no DLL of the download folder can stand in
-// for it; it stays loaded for the process's life.
+// shows, and only the applet launch needs it.
 FindExecutableFunction loadFindExecutable() {
-    char path[MAX_PATH + 16];
-    UINT length = GetSystemDirectoryA(path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return NULL;
-    if (!copyText(path + length, sizeof path - length, "\\shell32.dll")) return NULL;
-    return win32::lookUp<FindExecutableFunction>(LoadLibraryA(path), "FindExecutableA");
+    return win32::lookUp<FindExecutableFunction>(win32::loadSystemLibrary("shell32.dll"),
+                                                 "FindExecutableA");
 }
 
 }  // namespace
+
+HMODULE win32::loadSystemLibrary(const char* name) {
+    char path[MAX_PATH + 16];
+    UINT length = GetSystemDirectoryA(path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return NULL;
+    path[length] = '\\';
+    if (!copyText(path + length + 1, sizeof path - length - 1, name)) return NULL;
+    return LoadLibraryA(path);
+}
 
 bool findExecutable(const char* document, const char* directory, char* out, size_t capacity) {
     if (capacity == 0) return false;

@@ -84,6 +84,39 @@ int spawnProgram(SpawnMode mode, const char* program, const char* const* argv, i
     return 0;
 }
 
+int runProgram(const char* program, const char* commandLine, const char* directory,
+               int* exitCode, int* errorNumber) {
+    *errorNumber = 0;
+    size_t length = strlen(commandLine);
+    char* line = (char*)malloc(length + 1);  // CreateProcessA may write into it
+    if (!line) {
+        *errorNumber = ENOMEM;
+        return -1;
+    }
+    memcpy(line, commandLine, length + 1);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    BOOL started = CreateProcessA(program, line, NULL, NULL, FALSE, 0, NULL, directory, &startup,
+                                  &process);
+    DWORD failure = GetLastError();
+    free(line);
+    if (!started) {
+        *errorNumber = failure == ERROR_FILE_NOT_FOUND || failure == ERROR_PATH_NOT_FOUND ? ENOENT
+                     : failure == ERROR_NOT_ENOUGH_MEMORY                              ? ENOMEM
+                     : failure == ERROR_BAD_EXE_FORMAT                                 ? ENOEXEC
+                                                                                       : EINVAL;
+        return -1;
+    }
+    CloseHandle(process.hThread);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    *exitCode = (int)code;
+    return 0;
+}
+
 bool watchedProgramShowsWindow() {
     WindowSearch search = {(DWORD)watchedProcessId, false};
     if (search.processId) EnumWindows(findVisibleWindow, reinterpret_cast<LPARAM>(&search));

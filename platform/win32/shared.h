@@ -25,6 +25,11 @@ Function lookUp(HMODULE module, const char* name) {
 
 inline HMODULE kernel() { return GetModuleHandleA("kernel32.dll"); }
 
+// A DLL of the system loaded by its full name from the system directory, so
+// that none of a download folder can stand in for it; it stays loaded for the
+// process's life. Null when it cannot be loaded.
+HMODULE loadSystemLibrary(const char* name);
+
 // The change notification of the directory that watchDirectory watches, or
 // null. Whoever sees it fire calls FindNextChangeNotification.
 HANDLE watchedDirectoryChange();

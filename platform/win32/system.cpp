@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -64,6 +65,31 @@ bool ansiToUnicode(const char* text, wchar_t* out, size_t capacity, size_t* leng
     int units = MultiByteToWideChar(CP_ACP, 0, text, (int)bytes, out, size);
     if (units <= 0) return false;
     *length = (size_t)units;
+    return true;
+}
+
+// Without flags, which Windows 95 does not take for these code pages: a
+// character the code page lacks is found by converting back.
+bool utf8ToAnsi(const char* text, char* out, size_t capacity) {
+    size_t bytes = strlen(text);
+    if (capacity == 0) return false;
+    out[0] = '\0';
+    if (bytes == 0) return true;
+    if (bytes > 0x7FFFFFF || capacity < 2 || capacity > 0x7FFFFFFF) return false;
+    wchar_t* wide = (wchar_t*)malloc(bytes * 2 * sizeof(wchar_t));
+    wchar_t* back = wide + bytes;
+    int units = wide ? MultiByteToWideChar(CP_UTF8, 0, text, (int)bytes, wide, (int)bytes) : 0;
+    BOOL defaulted = FALSE;
+    int written = units > 0 ? WideCharToMultiByte(CP_ACP, 0, wide, units, out, (int)capacity - 1,
+                                                  NULL, &defaulted)
+                            : 0;
+    bool exact = written > 0 && !defaulted &&
+                 MultiByteToWideChar(CP_ACP, 0, out, written, back, (int)bytes) == units &&
+                 !memcmp(wide, back, (size_t)units * sizeof(wchar_t));
+    for (int i = 0; exact && i < units; ++i) exact = wide[i] != 0xFFFD;
+    free(wide);
+    out[exact ? written : 0] = '\0';
+    if (!exact) return false;
     return true;
 }
 
