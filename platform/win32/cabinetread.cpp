@@ -2,6 +2,8 @@
 // cabinet lies inside a larger file (the packed set's program): FDI is given
 // a name of our own for it, and our callbacks read that name as the byte
 // range of the file.
+#include <windows.h>
+// After windows.h, whose types it uses.
 #include <fdi.h>
 #include <stdlib.h>
 #include <string.h>

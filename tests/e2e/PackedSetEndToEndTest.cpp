@@ -1,0 +1,217 @@
+// The stub of a packed set under Wine, started as a user starts a download:
+// it unpacks the set into a new directory of the temporary directory and runs
+// the launcher there. A packed file that is damaged or holds a name that
+// leaves the directory, a disk that fills, a temporary directory that cannot
+// be written: each ends with a box and a line in unpack.log, and nothing
+// unpacked stays.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "e2e/Harness.h"
+#include "pack/SetPayload.h"
+#include "platform/platform.h"
+#include "support/Environment.h"
+#include "support/Scratch.h"
+
+namespace {
+
+using namespace pnd::e2e;
+using pnd::testing::fileExistsOnDisk;
+using pnd::testing::readFile;
+using pnd::testing::ScopedVariable;
+using pnd::testing::ScratchDirectory;
+using pnd::testing::writeFile;
+
+std::string stubProgram() { return windowsPath(PND_STUB); }
+
+std::set<std::string> entries(const std::string& directory) {
+    std::set<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE scan = FindFirstFileA((directory + "\\*").c_str(), &found);
+    if (scan == INVALID_HANDLE_VALUE) return names;
+    do
+        if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, "..")) names.insert(found.cFileName);
+    while (FindNextFileA(scan, &found));
+    FindClose(scan);
+    return names;
+}
+
+struct Entry {
+    std::string name;
+    std::string bytes;
+};
+
+// A cabinet of `files` as the platform writes one, its bytes.
+std::string cabinetOf(const ScratchDirectory& scratch, const std::vector<Entry>& files) {
+    std::vector<std::string> sources;
+    std::vector<const char*> sourcePointers, names;
+    for (size_t i = 0; i < files.size(); ++i)
+        sources.push_back(scratch.file("source" + std::to_string(i)));
+    for (size_t i = 0; i < files.size(); ++i) {
+        writeFile(sources[i], files[i].bytes);
+        sourcePointers.push_back(sources[i].c_str());
+        names.push_back(files[i].name.c_str());
+    }
+    std::string cabinet = scratch.file("set.cab");
+    char error[256];
+    EXPECT_TRUE(pnd::platform::writeCabinet(cabinet.c_str(), sourcePointers.data(), names.data(),
+                                            files.size(), error, sizeof error))
+        << error;
+    return readFile(cabinet);
+}
+
+// The stub with `cabinet` appended, as the packer lays it out.
+std::string packedFile(const std::string& cabinet) {
+    std::string file = readFile(stubProgram());
+    pnd::SetPayload payload;
+    payload.offset = (uint32_t)file.size();
+    payload.size = (uint32_t)cabinet.size();
+    payload.checksum = pnd::crc32(0, cabinet.data(), cabinet.size());
+    unsigned char trailer[pnd::PayloadTrailerSize];
+    pnd::writePayloadTrailer(payload, trailer);
+    return file + cabinet + std::string(trailer[20], '\0') +
+           std::string((const char*)trailer, sizeof trailer);
+}
+
+// Runs `command` on the host, as root may, and waits for its end: its exit
+// status, or -1. Wine starts the host's programs without waiting for them,
+// so the command leaves its status in a file.
+int runOnHost(const ScratchDirectory& scratch, const std::string& command) {
+    std::string status = scratch.file("host-status.txt");
+    DeleteFileA(status.c_str());
+    std::string line = "sh -c \"PATH=/usr/sbin:/usr/bin:/sbin:/bin; " + command + "; echo $? > '" +
+                       unixPath(status) + ".new'; mv '" + unixPath(status) + ".new' '" +
+                       unixPath(status) + "'\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info;
+    if (!CreateProcessA("Z:\\bin\\sh", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info))
+        return -1;
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    if (!waitUntil([&] { return fileExistsOnDisk(status); }, 60)) return -1;
+    return atoi(readFile(status).c_str());
+}
+
+class PackedSet : public ::testing::Test {
+protected:
+    PackedSet()
+        : start(scratch.file("Documents and Settings\\Jo\\Desktop")),
+          temporary(scratch.file("Documents and Settings\\Jo\\Local Settings\\Temp")),
+          tmp("TMP", temporary),
+          temp("TEMP", temporary) {
+        makeDirectories(start);
+        makeDirectories(temporary);
+        writeFile(temporary + "\\beside.txt", "the user's");
+    }
+
+    // Starts the packed file `program` from the start directory; the error
+    // box's text, or empty when none came.
+    std::string runStub(const std::string& program, const std::string& arguments) {
+        stub.startCopy(program);
+        if (!stub.start(start, arguments)) return "<did not start>";
+        std::string box = dismissErrorBox(stub, 60);
+        if (!stub.waitForEnd(120)) return "<did not end>";
+        return box;
+    }
+
+    ScratchDirectory scratch;
+    std::string start, temporary;
+    ScopedVariable tmp, temp;
+    LauncherProcess stub;
+};
+
+// ------------------------------------------------------------ bad input
+
+struct BadInput {
+    const char* name;
+    const char* box;  // the start of the error box's text
+};
+
+const BadInput BadInputs[] = {
+    {"Truncated", "The installation program "},
+    {"Altered", "The installation program "},
+    {"NameLeavingTheDirectory", "The installation set holds a file name that would leave its directory: ..\\outside.txt"},
+    {"AbsoluteName", "The installation set holds a file name that would leave its directory: \\outside.txt"},
+    {"NameWithADrive", "The installation set holds a file name that would leave its directory: C:\\outside.txt"},
+    {"NameTheCodePageCannotSpell", "The installation set holds a file name that this computer's code page cannot spell"},
+    {"FullDisk", "The installation set could not be unpacked into "},
+    {"UnwritableTemporaryDirectory", "No new directory can be made in the temporary directory "},
+};
+
+class PackedSetBadInput : public PackedSet, public ::testing::WithParamInterface<BadInput> {
+protected:
+    // A small set that the stub unpacks before it meets what is wrong.
+    std::vector<Entry> setWith(const Entry& last) {
+        return {{"pndlaunch.exe", readFile(launcherPath())}, {"readme.txt", "readme"}, last};
+    }
+    std::string fileFor(const std::string& name) {
+        if (name == "Truncated") {
+            std::string file = packedFile(cabinetOf(scratch, setWith({"data.bin", "data"})));
+            return file.substr(0, file.size() - 100);
+        }
+        if (name == "Altered") {
+            std::string file = packedFile(cabinetOf(scratch, setWith({"data.bin", "data"})));
+            file[readFile(stubProgram()).size() + 100] ^= 0x20;
+            return file;
+        }
+        if (name == "NameLeavingTheDirectory")
+            return packedFile(cabinetOf(scratch, setWith({"..\\outside.txt", "out"})));
+        if (name == "AbsoluteName")
+            return packedFile(cabinetOf(scratch, setWith({"\\outside.txt", "out"})));
+        if (name == "NameWithADrive")
+            return packedFile(cabinetOf(scratch, setWith({"C:\\outside.txt", "out"})));
+        if (name == "NameTheCodePageCannotSpell")
+            return packedFile(readFile(sourceFile("tests/e2e/fixtures/unspellable-name.cab")));
+        // A megabyte that does not compress, for a disk of 256 KiB.
+        std::string noise(1 << 20, '\0');
+        unsigned seed = 12345;
+        for (char& c : noise) c = (char)((seed = seed * 1103515245u + 12345u) >> 16);
+        return packedFile(cabinetOf(scratch, setWith({"big.bin", noise})));
+    }
+};
+
+TEST_P(PackedSetBadInput, EndsWithABoxAndNothingUnpackedStays) {
+    const BadInput& c = GetParam();
+    std::string program = scratch.file("setup.exe");
+    writeFile(program, fileFor(c.name));
+    std::string tiny = scratch.file("tiny");
+    std::unique_ptr<ScopedVariable> tinyTmp, tinyTemp;
+    if (std::string(c.name) == "FullDisk") {
+        makeDirectories(tiny);
+        if (runOnHost(scratch, "mount -t tmpfs -o size=256k tmpfs '" + unixPath(tiny) + "'") != 0)
+            GTEST_SKIP() << "no small file system can be mounted here";
+        tinyTmp.reset(new ScopedVariable("TMP", tiny));
+        tinyTemp.reset(new ScopedVariable("TEMP", tiny));
+    }
+    if (std::string(c.name) == "UnwritableTemporaryDirectory") {
+        tinyTmp.reset(new ScopedVariable("TMP", scratch.file("no such directory")));
+        tinyTemp.reset(new ScopedVariable("TEMP", scratch.file("no such directory")));
+    }
+    std::set<std::string> before = entries(temporary);
+
+    std::string box = runStub(program, "");
+    std::set<std::string> tinyAfter = entries(tiny);
+    if (std::string(c.name) == "FullDisk") runOnHost(scratch, "umount '" + unixPath(tiny) + "'");
+
+    EXPECT_EQ(0u, box.find(c.box)) << box;
+    EXPECT_EQ(1u, stub.exitCode());
+    EXPECT_EQ(before, entries(temporary));
+    EXPECT_TRUE(tinyAfter.empty()) << *tinyAfter.begin();
+    EXPECT_EQ("the user's", readFile(temporary + "\\beside.txt"));
+    EXPECT_FALSE(fileExistsOnDisk("C:\\outside.txt"));
+    // The log line says what the box said, after its time stamp.
+    std::string log = readFile(start + "\\unpack.log");
+    EXPECT_NE(std::string::npos, log.find(box.substr(0, box.find('\n')))) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PackedSetBadInput, ::testing::ValuesIn(BadInputs),
+                         [](const ::testing::TestParamInfo<BadInput>& info) { return info.param.name; });
+
+}  // namespace
