@@ -78,15 +78,30 @@ std::string packedFile(const std::string& cabinet) {
            std::string((const char*)trailer, sizeof trailer);
 }
 
+// The host's path of a Windows path, as Wine maps it; empty when it has none.
+std::string hostPath(const std::string& path) {
+    typedef char*(CDECL * UnixFileName)(const WCHAR*);
+    UnixFileName unixFileName = (UnixFileName)(void*)GetProcAddress(
+        GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
+    wchar_t wide[MAX_PATH];
+    if (!unixFileName || !MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH))
+        return "";
+    char* converted = unixFileName(wide);
+    if (!converted) return "";
+    std::string result = converted;
+    HeapFree(GetProcessHeap(), 0, converted);
+    return result;
+}
+
 // Runs `command` on the host, as root may, and waits for its end: its exit
 // status, or -1. Wine starts the host's programs without waiting for them,
 // so the command leaves its status in a file.
 int runOnHost(const ScratchDirectory& scratch, const std::string& command) {
     std::string status = scratch.file("host-status.txt");
     DeleteFileA(status.c_str());
+    std::string hostStatus = hostPath(status);
     std::string line = "sh -c \"PATH=/usr/sbin:/usr/bin:/sbin:/bin; " + command + "; echo $? > '" +
-                       unixPath(status) + ".new'; mv '" + unixPath(status) + ".new' '" +
-                       unixPath(status) + "'\"";
+                       hostStatus + ".new'; mv '" + hostStatus + ".new' '" + hostStatus + "'\"";
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info;
@@ -185,7 +200,7 @@ TEST_P(PackedSetBadInput, EndsWithABoxAndNothingUnpackedStays) {
     std::unique_ptr<ScopedVariable> tinyTmp, tinyTemp;
     if (std::string(c.name) == "FullDisk") {
         makeDirectories(tiny);
-        if (runOnHost(scratch, "mount -t tmpfs -o size=256k tmpfs '" + unixPath(tiny) + "'") != 0)
+        if (runOnHost(scratch, "mount -t tmpfs -o size=256k tmpfs '" + hostPath(tiny) + "'") != 0)
             GTEST_SKIP() << "no small file system can be mounted here";
         tinyTmp.reset(new ScopedVariable("TMP", tiny));
         tinyTemp.reset(new ScopedVariable("TEMP", tiny));
@@ -198,7 +213,7 @@ TEST_P(PackedSetBadInput, EndsWithABoxAndNothingUnpackedStays) {
 
     std::string box = runStub(program, "");
     std::set<std::string> tinyAfter = entries(tiny);
-    if (std::string(c.name) == "FullDisk") runOnHost(scratch, "umount '" + unixPath(tiny) + "'");
+    if (std::string(c.name) == "FullDisk") runOnHost(scratch, "umount '" + hostPath(tiny) + "'");
 
     EXPECT_EQ(0u, box.find(c.box)) << box;
     EXPECT_EQ(1u, stub.exitCode());
