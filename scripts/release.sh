@@ -1,10 +1,16 @@
 #!/bin/bash
-# The release: builds the shipped 32-bit launcher (with pndcheck.exe and
-# cleanup.exe) with the windows-x86 preset's settings, signs them with
+# The release: builds the shipped 32-bit launcher (with pndcheck.exe,
+# cleanup.exe, and pndstub.exe and pndpack.exe, which pack a set into one
+# file) with the windows-x86 preset's settings, signs them with
 # Authenticode, verifies the signature, lays
 # out the set template and writes SHA256SUMS.
 #
 #   bash scripts/release.sh [OUT_DIR]          (default: build/release)
+#   bash scripts/release.sh --sign FILE.exe    signs one program in place with
+#                                              the same certificate and checks
+#                                              the signature: a set packed by
+#                                              pndpack, whose set lies inside
+#                                              the signed range
 #
 # Signing, from the environment:
 #   PND_SIGN_CERT       the vendor's code-signing certificate, PEM (may hold
@@ -30,14 +36,22 @@ SOURCE_DIR=$PWD
 die() { echo "release: $*" >&2; exit 1; }
 say() { printf '\n=== %s\n' "$*"; }
 
-OUT_DIR=${1:-build/release}
-BUILD_DIR=${PND_RELEASE_BUILD_DIR:-build/release-build}
-mkdir -p "$OUT_DIR" "$BUILD_DIR" || die "cannot make $OUT_DIR or $BUILD_DIR"
-OUT_DIR=$(cd "$OUT_DIR" && pwd)
-BUILD_DIR=$(cd "$BUILD_DIR" && pwd)
+SIGN_ONLY=""
+TOOLS="cmake i686-w64-mingw32-g++ osslsigncode openssl sha256sum javac"
+if [ "${1:-}" = --sign ]; then
+    [ $# -eq 2 ] && [ -f "$2" ] || die "--sign takes one program file"
+    SIGN_ONLY=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+    TOOLS="osslsigncode openssl"
+else
+    OUT_DIR=${1:-build/release}
+    BUILD_DIR=${PND_RELEASE_BUILD_DIR:-build/release-build}
+    mkdir -p "$OUT_DIR" "$BUILD_DIR" || die "cannot make $OUT_DIR or $BUILD_DIR"
+    OUT_DIR=$(cd "$OUT_DIR" && pwd)
+    BUILD_DIR=$(cd "$BUILD_DIR" && pwd)
+fi
 TEMPLATE_NAME=pindora-set-template
 
-for tool in cmake i686-w64-mingw32-g++ osslsigncode openssl sha256sum javac; do
+for tool in $TOOLS; do
     command -v "$tool" >/dev/null 2>&1 || die "$tool is missing (bash scripts/test.sh installs what is needed)"
 done
 if [ -n "${PND_SIGN_CERT:-}${PND_SIGN_KEY:-}" ]; then
@@ -68,6 +82,60 @@ elif [ -n "${PND_SIGN_PASS:-}" ]; then
 fi
 unset PND_SIGN_PASS
 
+# ------------------------------------------------------------ signing
+# The vendor's certificate, or a throw-away one (CERT, KEY, CA, TESTING_ONLY).
+choose_certificate() {
+    TESTING_ONLY=""
+    if [ -n "${PND_SIGN_CERT:-}" ]; then
+        CERT=$PND_SIGN_CERT
+        KEY=$PND_SIGN_KEY
+        CA=${PND_SIGN_CA:-}
+        say "sign with the certificate of PND_SIGN_CERT"
+    else
+        TESTING_ONLY=yes
+        say "sign with a throw-away self-signed certificate: FOR TESTING ONLY"
+        CERT=$WORK/test-cert.pem
+        KEY=$WORK/test-key.pem
+        openssl req -x509 -newkey rsa:3072 -nodes -sha256 -days 30 \
+            -subj "/CN=Pindora Installer TEST SIGNING ONLY - NOT FOR RELEASE" \
+            -addext "basicConstraints=critical,CA:TRUE" \
+            -addext "keyUsage=critical,digitalSignature,keyCertSign" \
+            -addext "extendedKeyUsage=codeSigning" \
+            -keyout "$KEY" -out "$CERT" >"$WORK/openssl.log" 2>&1 ||
+            { cat "$WORK/openssl.log"; die "cannot make the test certificate"; }
+        CA=$CERT
+    fi
+
+    TIMESTAMP_ARGS=()
+    [ -n "${PND_TIMESTAMP_URL:-}" ] && TIMESTAMP_ARGS=(-ts "$PND_TIMESTAMP_URL")
+}
+
+# sign_program IN OUT: Authenticode, SHA-256, the product's name.
+sign_program() {
+    osslsigncode sign -certs "$CERT" -key "$KEY" "${PASS_ARGS[@]}" -h sha256 \
+        -n "Pindora Installer" "${TIMESTAMP_ARGS[@]}" \
+        -in "$1" -out "$2" >"$WORK/sign.log" 2>&1 </dev/null ||
+        { cat "$WORK/sign.log"; rm -f "$2"; return 1; }
+}
+
+# verify_program FILE: the signature against CA (the system's when empty).
+verify_program() {
+    local verify_args=()
+    [ -n "$CA" ] && verify_args=(-CAfile "$CA")
+    osslsigncode verify "${verify_args[@]}" -in "$1" >"$WORK/verify.log" 2>&1 ||
+        { cat "$WORK/verify.log"; return 1; }
+}
+
+if [ -n "$SIGN_ONLY" ]; then
+    choose_certificate
+    sign_program "$SIGN_ONLY" "$WORK/signed.exe" || die "signing $SIGN_ONLY failed"
+    verify_program "$WORK/signed.exe" || die "the signature of $SIGN_ONLY does not verify"
+    mv "$WORK/signed.exe" "$SIGN_ONLY" || die "cannot replace $SIGN_ONLY"
+    grep -E 'Subject:|Signature verification:' "$WORK/verify.log" | sed 's/^[[:space:]]*/  /' | awk '!seen[$0]++'
+    [ -n "$TESTING_ONLY" ] && echo "FOR TESTING ONLY: signed with a throw-away self-signed certificate."
+    exit 0
+fi
+
 # ------------------------------------------------------------ build
 # The commit's time for whatever tool reads it; the launcher itself carries
 # no time (cmake/Reproducible.cmake).
@@ -80,7 +148,8 @@ cmake --preset windows-x86 -B "$BUILD_DIR" >"$WORK/configure.log" 2>&1 ||
     { cat "$WORK/configure.log"; die "configuring failed"; }
 # The set checker pndcheck and cleanup.exe are built beside the launcher,
 # pndcheck on this machine once more, to check the template below.
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target pnd_program pnd_check_program pnd_cleanup_program pnd_testjvm ||
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target pnd_program pnd_check_program pnd_cleanup_program \
+    pnd_stub_program pnd_pack_program pnd_testjvm ||
     die "the build failed"
 HOST_CHECK_DIR=${BUILD_DIR}-host-check
 cmake -S "$SOURCE_DIR" -B "$HOST_CHECK_DIR" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
@@ -90,12 +159,13 @@ cmake -S "$SOURCE_DIR" -B "$HOST_CHECK_DIR" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TY
     { tail -n 30 "$WORK/configure-check.log"; die "the host build of pndcheck failed"; }
 HOST_CHECK=$HOST_CHECK_DIR/programs/pndcheck
 UNSIGNED=$BUILD_DIR/programs/pndlaunch.exe
-UNSIGNED_CHECK=$BUILD_DIR/programs/pndcheck.exe
-UNSIGNED_CLEANUP=$BUILD_DIR/programs/cleanup.exe
+# What the release ships: the launcher, the set checker, the clean-up
+# program, and for a set packed into one file the stub and its packer.
+PROGRAMS="pndlaunch pndcheck cleanup pndstub pndpack"
 TEST_CLASS=$BUILD_DIR/fixtures/TestJvm.class
-[ -f "$UNSIGNED" ] || die "no launcher at $UNSIGNED"
-[ -f "$UNSIGNED_CHECK" ] || die "no set checker at $UNSIGNED_CHECK"
-[ -f "$UNSIGNED_CLEANUP" ] || die "no cleanup.exe at $UNSIGNED_CLEANUP"
+for program in $PROGRAMS; do
+    [ -f "$BUILD_DIR/programs/$program.exe" ] || die "no $program.exe in $BUILD_DIR/programs"
+done
 [ -f "$TEST_CLASS" ] || die "no test class at $TEST_CLASS"
 VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD_DIR/CMakeCache.txt")
 [ -n "$VERSION" ] || die "the build names no project version"
@@ -103,52 +173,22 @@ VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD_DIR/CMakeCache.tx
 # ------------------------------------------------------------ sign
 # What an earlier release left in OUT_DIR goes first, so that nothing stale
 # is shipped or summed.
-rm -rf "${OUT_DIR:?}/pndlaunch.exe" "${OUT_DIR:?}/pndcheck.exe" "${OUT_DIR:?}/cleanup.exe" "${OUT_DIR:?}/$TEMPLATE_NAME" "${OUT_DIR:?}/SHA256SUMS" \
+for program in $PROGRAMS; do rm -f "${OUT_DIR:?}/$program.exe"; done
+rm -rf "${OUT_DIR:?}/$TEMPLATE_NAME" "${OUT_DIR:?}/SHA256SUMS" \
     "${OUT_DIR:?}/TEST-SIGNED-ONLY.txt" "${OUT_DIR:?}/test-signing-certificate.pem"
 
-TESTING_ONLY=""
-if [ -n "${PND_SIGN_CERT:-}" ]; then
-    CERT=$PND_SIGN_CERT
-    KEY=$PND_SIGN_KEY
-    CA=${PND_SIGN_CA:-}
-    say "sign with the certificate of PND_SIGN_CERT"
-else
-    TESTING_ONLY=yes
-    say "sign with a throw-away self-signed certificate: FOR TESTING ONLY"
-    CERT=$WORK/test-cert.pem
-    KEY=$WORK/test-key.pem
-    openssl req -x509 -newkey rsa:3072 -nodes -sha256 -days 30 \
-        -subj "/CN=Pindora Installer TEST SIGNING ONLY - NOT FOR RELEASE" \
-        -addext "basicConstraints=critical,CA:TRUE" \
-        -addext "keyUsage=critical,digitalSignature,keyCertSign" \
-        -addext "extendedKeyUsage=codeSigning" \
-        -keyout "$KEY" -out "$CERT" >"$WORK/openssl.log" 2>&1 ||
-        { cat "$WORK/openssl.log"; die "cannot make the test certificate"; }
-    CA=$CERT
-fi
-
-TIMESTAMP_ARGS=()
-[ -n "${PND_TIMESTAMP_URL:-}" ] && TIMESTAMP_ARGS=(-ts "$PND_TIMESTAMP_URL")
-
-for program in pndlaunch pndcheck cleanup; do
-    unsigned=$UNSIGNED
-    [ "$program" = pndcheck ] && unsigned=$UNSIGNED_CHECK
-    [ "$program" = cleanup ] && unsigned=$UNSIGNED_CLEANUP
-    osslsigncode sign -certs "$CERT" -key "$KEY" "${PASS_ARGS[@]}" -h sha256 \
-        -n "Pindora Installer" "${TIMESTAMP_ARGS[@]}" \
-        -in "$unsigned" -out "$OUT_DIR/$program.exe" >"$WORK/sign.log" 2>&1 </dev/null ||
-        { cat "$WORK/sign.log"; rm -f "$OUT_DIR/$program.exe"; die "signing $program.exe failed"; }
+choose_certificate
+for program in $PROGRAMS; do
+    sign_program "$BUILD_DIR/programs/$program.exe" "$OUT_DIR/$program.exe" ||
+        die "signing $program.exe failed"
 done
 rm -f "$WORK/pass" "$WORK/test-key.pem"
 
 # ------------------------------------------------------------ verify
 say "verify the signature"
-VERIFY_ARGS=()
-[ -n "$CA" ] && VERIFY_ARGS=(-CAfile "$CA")
-for program in pndcheck cleanup pndlaunch; do
-    if ! osslsigncode verify "${VERIFY_ARGS[@]}" -in "$OUT_DIR/$program.exe" >"$WORK/verify.log" 2>&1; then
-        cat "$WORK/verify.log"
-        rm -f "$OUT_DIR/pndlaunch.exe" "$OUT_DIR/pndcheck.exe" "$OUT_DIR/cleanup.exe"
+for program in $PROGRAMS; do
+    if ! verify_program "$OUT_DIR/$program.exe"; then
+        for signed in $PROGRAMS; do rm -f "$OUT_DIR/$signed.exe"; done
         die "the signature of $program.exe does not verify"
     fi
 done

@@ -1,5 +1,7 @@
 #include "e2e/Harness.h"
 
+#include <tlhelp32.h>  // after the <windows.h> of Harness.h
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -273,15 +275,19 @@ std::string dismissErrorBox(const LauncherProcess& launcher, int seconds) {
 
 std::string dismissBox(const LauncherProcess& launcher, const std::string& caption,
                        int seconds) {
-    // The box watcher stand-in reads the box of this launcher alone and
+    return dismissBox(launcher.id(), caption, seconds);
+}
+
+std::string dismissBox(DWORD processId, const std::string& caption, int seconds) {
+    // The box watcher stand-in reads the box of this process alone and
     // presses OK, as a user in front of it would.
     char output[64];
-    snprintf(output, sizeof output, "boxwatch-%lu.txt", launcher.id());
+    snprintf(output, sizeof output, "boxwatch-%lu.txt", processId);
     DeleteFileA(output);
     std::string program = testing::standinPath("boxwatch");
     std::string commandLine = "boxwatch \"" + caption + "\" " + std::string(output) + " " +
                               std::to_string(seconds * timeScale()) + " " +
-                              std::to_string(launcher.id());
+                              std::to_string(processId);
     std::vector<char> text(commandLine.begin(), commandLine.end());
     text.push_back('\0');
     STARTUPINFOA startup = {};
@@ -297,6 +303,23 @@ std::string dismissBox(const LauncherProcess& launcher, const std::string& capti
     DeleteFileA(output);
     size_t start = record.find("text=");
     return start == std::string::npos ? "" : record.substr(start + 5);
+}
+
+DWORD childProcess(DWORD parentId, const char* name, int seconds) {
+    DWORD child = 0;
+    waitUntil([&] {
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        if (snapshot == INVALID_HANDLE_VALUE) return false;
+        PROCESSENTRY32 entry = {};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Process32First(snapshot, &entry); more && !child;
+             more = Process32Next(snapshot, &entry))
+            if (entry.th32ParentProcessID == parentId && !_stricmp(entry.szExeFile, name))
+                child = entry.th32ProcessID;
+        CloseHandle(snapshot);
+        return child != 0;
+    }, seconds);
+    return child;
 }
 
 // ------------------------------------------------------------ screenshot

@@ -105,9 +105,13 @@ void pressOk(HWND box);
 // The error box of the run, read and dismissed by the box watcher stand-in:
 // its text, or empty when no box came.
 std::string dismissErrorBox(const LauncherProcess& launcher, int seconds = 60);
-// The same for a box with another caption.
+// The same for a box with another caption, or of another process.
 std::string dismissBox(const LauncherProcess& launcher, const std::string& caption,
                        int seconds = 60);
+std::string dismissBox(DWORD processId, const std::string& caption, int seconds = 60);
+// The id of a running process that `parentId` started under the program
+// name `name` ("pndlaunch.exe"), waiting for it at most `seconds`; 0 when none.
+DWORD childProcess(DWORD parentId, const char* name, int seconds = 60);
 
 // Starts the launcher on `set` and lets it run to its end, calling
 // `whileRunning` on every look. Each error box is read and dismissed, as a

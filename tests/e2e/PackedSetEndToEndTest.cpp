@@ -1,6 +1,7 @@
 // The stub of a packed set under Wine, started as a user starts a download:
 // it unpacks the set into a new directory of the temporary directory and runs
-// the launcher there. A packed file that is damaged or holds a name that
+// the launcher there, and the launcher's clean-up program removes that
+// directory afterwards. A packed file that is damaged or holds a name that
 // leaves the directory, a disk that fills, a temporary directory that cannot
 // be written: each ends with a box and a line in unpack.log, and nothing
 // unpacked stays.
@@ -16,7 +17,9 @@
 #include "pack/SetPayload.h"
 #include "platform/platform.h"
 #include "support/Environment.h"
+#include "support/FakeJvm.h"
 #include "support/Scratch.h"
+#include "support/TestRegistry.h"
 
 namespace {
 
@@ -126,12 +129,15 @@ protected:
         writeFile(temporary + "\\beside.txt", "the user's");
     }
 
-    // Starts the packed file `program` from the start directory; the error
-    // box's text, or empty when none came.
-    std::string runStub(const std::string& program, const std::string& arguments) {
+    // Starts the packed file `program` from the start directory; the text of
+    // the error box of the stub, or of the launcher it started, or empty
+    // when none came.
+    std::string runStub(const std::string& program, const std::string& arguments,
+                        bool boxOfTheLauncher = false) {
         stub.startCopy(program);
         if (!stub.start(start, arguments)) return "<did not start>";
-        std::string box = dismissErrorBox(stub, 60);
+        DWORD boxOwner = boxOfTheLauncher ? childProcess(stub.id(), "pndlaunch.exe") : stub.id();
+        std::string box = dismissBox(boxOwner, "Pindora Installer: Error", 60);
         if (!stub.waitForEnd(120)) return "<did not end>";
         return box;
     }
@@ -141,6 +147,90 @@ protected:
     ScopedVariable tmp, temp;
     LauncherProcess stub;
 };
+
+// Runs `commandLine` of `program` in `directory` and waits for it: its exit
+// code, or -1.
+long runAndWait(const std::string& program, std::string commandLine, const std::string& directory) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info;
+    if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        directory.c_str(), &startup, &info))
+        return -1;
+    DWORD code = (DWORD)-1;
+    if (WaitForSingleObject(info.hProcess, 120000 * timeScale()) == WAIT_OBJECT_0)
+        GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return (long)code;
+}
+
+// The sample set packed by pndpack and signed as a release signs, started
+// from the user's desktop with a quiet destination with blanks: the runtime
+// found, the installer started in the unpacked set with the destination as
+// one argument, the logs copied to the desktop, and afterwards nothing of
+// the set left in the temporary directory.
+TEST_F(PackedSet, PackedSignedAndStartedItInstallsAndLeavesNothingBehind) {
+    std::string set = scratch.file("My Set");
+    ASSERT_TRUE(laySampleSet(set));
+    std::set<std::string> setBefore = entries(set);
+    std::string packed = scratch.file("setup.exe");
+    ASSERT_EQ(0, runAndWait(windowsPath(PND_PACK), "pndpack \"" + set + "\" " + packed, scratch.path()));
+    std::string signLog = scratch.file("sign.log");
+    ASSERT_EQ(0, runOnHost(scratch, "bash '" + hostPath(sourceFile("scripts/release.sh")) +
+                                        "' --sign '" + hostPath(packed) + "' >'" +
+                                        hostPath(signLog) + "' 2>&1"))
+        << readFile(signLog);
+    EXPECT_NE(std::string::npos, readFile(signLog).find("Signature verification: ok")) << readFile(signLog);
+
+    pnd::testing::TestRegistry registry;
+    std::string home = scratch.file("jre11");
+    layJvmHome(home, "1.1.8");
+    pnd::testing::registerCurrent(registry, pnd::testing::RuntimeKey, "1.1", home, "8");
+    std::set<std::string> temporaryBefore = entries(temporary);
+
+    stub.startCopy(packed);
+    ASSERT_TRUE(stub.start(start, "-q \"C:\\Program Files\\Pindora Test\""));
+    ASSERT_TRUE(stub.waitForEnd(180));
+    EXPECT_EQ(0u, stub.exitCode()) << readFile(start + "\\unpack.log");
+
+    std::vector<pnd::testing::FakeJvmStart> starts = pnd::testing::readFakeJvmStarts(home + "\\bin");
+    ASSERT_EQ(1u, starts.size());
+    EXPECT_EQ("javaw.exe -cp install.jar SampleInstaller -q \"C:\\Program Files\\Pindora Test\"",
+              starts[0].commandLine);
+    EXPECT_EQ("C:\\Program Files\\Pindora Test", starts[0].arguments.back());
+    // The installer ran in a new directory of the temporary directory.
+    std::string unpacked = starts[0].currentDirectory;
+    EXPECT_EQ(0u, unpacked.find(temporary + "\\pnd")) << unpacked;
+    EXPECT_EQ(0u, temporaryBefore.count(unpacked.substr(unpacked.rfind('\\') + 1)));
+
+    EXPECT_TRUE(waitUntil([&] { return entries(temporary) == temporaryBefore; }, 60))
+        << "left in the temporary directory: " << entries(temporary).size();
+    EXPECT_EQ("the user's", readFile(temporary + "\\beside.txt"));
+    EXPECT_EQ(setBefore, entries(set));
+    // A run that went well leaves no log on the desktop, nor does the stub
+    // or the clean-up.
+    EXPECT_EQ(std::set<std::string>{}, entries(start)) << readFile(start + "\\unpack.log")
+                                                       << readFile(start + "\\cleanup.log");
+}
+
+// A packed set on a machine without a runtime: the launcher's error box, its
+// logs copied to the desktop, and the unpacked set gone all the same.
+TEST_F(PackedSet, AFailedRunLeavesItsLogsOnTheDesktopAndNothingElse) {
+    std::string set = scratch.file("set");
+    ASSERT_TRUE(laySampleSet(set));
+    std::string packed = scratch.file("setup.exe");
+    ASSERT_EQ(0, runAndWait(windowsPath(PND_PACK), "pndpack " + set + " " + packed, scratch.path()));
+    pnd::testing::TestRegistry registry;  // and no runtime in it
+    std::set<std::string> temporaryBefore = entries(temporary);
+
+    std::string box = runStub(packed, "", true);
+    EXPECT_EQ(errorBoxText(NoJvmMessage), box);
+    EXPECT_EQ(1u, stub.exitCode());
+    EXPECT_TRUE(waitUntil([&] { return entries(temporary) == temporaryBefore; }, 60));
+    EXPECT_EQ((std::set<std::string>{"errors.log", "jinstall.log"}), entries(start));
+    EXPECT_NE(std::string::npos, readFile(start + "\\errors.log").find(NoJvmMessage));
+}
 
 // ------------------------------------------------------------ bad input
 
