@@ -1,0 +1,153 @@
+// The host's stub of a packed set, the real program with a cabinet written by
+// the platform appended: it unpacks into a new directory of the temporary
+// directory, runs the launcher there with its own arguments and ends with its
+// exit code; a damaged file or a name leaving the directory ends with a box,
+// a line in unpack.log and nothing unpacked left.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/ChildProgram.h"
+#include "pack/SetPayload.h"
+#include "platform/platform.h"
+#include "support/Scratch.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pnd::testing::ChildProgram;
+using pnd::testing::readFile;
+using pnd::testing::ScratchDirectory;
+using pnd::testing::writeFile;
+
+struct Entry {
+    std::string name, bytes;
+};
+
+class StubHost : public ::testing::Test {
+protected:
+    StubHost() : start(scratch.file("start")), temporary(scratch.file("temp")) {
+        fs::create_directories(start);
+        fs::create_directories(temporary);
+    }
+
+    // The stub with a cabinet of `files` appended; `damage` changes the
+    // packed bytes afterwards.
+    std::string pack(const std::vector<Entry>& files,
+                     void (*damage)(std::string&) = nullptr) {
+        std::vector<std::string> sources;
+        std::vector<const char*> sourcePointers, names;
+        for (size_t i = 0; i < files.size(); ++i) {
+            sources.push_back(scratch.file("source" + std::to_string(i)));
+            writeFile(sources.back(), files[i].bytes);
+        }
+        for (size_t i = 0; i < files.size(); ++i) {
+            sourcePointers.push_back(sources[i].c_str());
+            names.push_back(files[i].name.c_str());
+        }
+        std::string cabinetPath = scratch.file("set.cab");
+        char error[256] = "";
+        EXPECT_TRUE(pnd::platform::writeCabinet(cabinetPath.c_str(), sourcePointers.data(),
+                                                names.data(), files.size(), error, sizeof error))
+            << error;
+        std::string cabinet = readFile(cabinetPath);
+        std::string packed = readFile(std::string(PND_BUILD_DIR) + "/programs/pndstub");
+        pnd::SetPayload payload;
+        payload.offset = (uint32_t)packed.size();
+        payload.size = (uint32_t)cabinet.size();
+        payload.checksum = pnd::crc32(0, cabinet.data(), cabinet.size());
+        unsigned char trailer[pnd::PayloadTrailerSize];
+        pnd::writePayloadTrailer(payload, trailer);
+        packed += cabinet + std::string(trailer[20], '\0') +
+                  std::string((const char*)trailer, sizeof trailer);
+        if (damage) damage(packed);
+        std::string program = scratch.file("setup");
+        writeFile(program, packed);
+        chmod(program.c_str(), 0755);
+        return program;
+    }
+
+    pnd::testing::Outcome run(const std::string& program, const std::vector<std::string>& arguments) {
+        ChildProgram stub(program, arguments, start,
+                          {{"TMPDIR", temporary}, {"TMP", temporary}, {"TEMP", temporary},
+                           {"PND_HOST_BOXES", scratch.file("boxes.txt")},
+                           {"PND_ECHOARGS_FILE", scratch.file("launcher.txt")},
+                           {"PND_ECHOARGS_EXIT", "7"}},
+                          scratch.file("output.txt"));
+        return stub.wait();
+    }
+
+    std::vector<std::string> unpackedDirectories() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(temporary))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    std::vector<Entry> setWith(const Entry& last) {
+        return {{"pndlaunch.exe", readFile(pnd::testing::standinPath("echoargs"))},
+                {"lib\\data.txt", "data"},
+                last};
+    }
+
+    ScratchDirectory scratch;
+    std::string start, temporary;
+};
+
+TEST_F(StubHost, RunsTheLauncherInTheUnpackedSetAndEndsWithItsExitCode) {
+    std::string program = pack(setWith({"readme.txt", "readme"}));
+    pnd::testing::Outcome outcome = run(program, {"-q", "C:\\Target"});
+    EXPECT_EQ(7, outcome.exitCode) << readFile(scratch.file("output.txt"));
+
+    std::string record = readFile(scratch.file("launcher.txt"));
+    EXPECT_NE(std::string::npos,
+              record.find("argc=3\narg=pndlaunch.exe\narg=-q\narg=C:\\Target\n"))
+        << record;
+    std::vector<std::string> directories = unpackedDirectories();
+    ASSERT_EQ(1u, directories.size());
+    EXPECT_EQ(0u, directories[0].find("pnd"));
+    std::string unpacked = temporary + "/" + directories[0];
+    EXPECT_EQ("data", readFile(unpacked + "/lib/data.txt"));
+    EXPECT_EQ("readme", readFile(unpacked + "/readme.txt"));
+    EXPECT_EQ(fs::canonical(start).string() + "\n", readFile(unpacked + "/startdir.txt"));
+    EXPECT_FALSE(fs::exists(start + "/unpack.log"));
+}
+
+struct BadPacking {
+    const char* name;
+    Entry last;
+    void (*damage)(std::string&);
+    const char* box;
+};
+
+const BadPacking BadPackings[] = {
+    {"Truncated", {"readme.txt", "readme"}, [](std::string& f) { f.resize(f.size() - 30); },
+     "The installation program "},
+    {"Altered", {"readme.txt", "readme"}, [](std::string& f) { f[f.size() - 40] ^= 1; },
+     "The installation program "},
+    {"NameLeavingTheDirectory", {"..\\outside.txt", "out"}, nullptr,
+     "The installation set holds a file name that would leave its directory: ..\\outside.txt"},
+};
+
+class StubHostBadPacking : public StubHost, public ::testing::WithParamInterface<BadPacking> {};
+
+TEST_P(StubHostBadPacking, EndsWithABoxAndLeavesNothing) {
+    const BadPacking& c = GetParam();
+    pnd::testing::Outcome outcome = run(pack(setWith(c.last), c.damage), {});
+    EXPECT_EQ(1, outcome.exitCode);
+    EXPECT_TRUE(unpackedDirectories().empty());
+    EXPECT_FALSE(fs::exists(scratch.file("outside.txt")));
+    EXPECT_FALSE(fs::exists(scratch.file("launcher.txt")));
+    std::string boxes = readFile(scratch.file("boxes.txt"));
+    EXPECT_NE(std::string::npos, boxes.find(c.box)) << boxes;
+    EXPECT_NE(std::string::npos, readFile(start + "/unpack.log").find(c.box));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StubHostBadPacking, ::testing::ValuesIn(BadPackings),
+                         [](const ::testing::TestParamInfo<BadPacking>& info) { return info.param.name; });
+
+}  // namespace
