@@ -58,7 +58,7 @@ Cabinet readCabinet(const std::string& bytes, const fs::path& where) {
                 cabinet.names.push_back(gcab_file_get_name(GCAB_FILE(f->data)));
             g_slist_free(files);
         }
-        if (gcab_cabinet_extract_simple(loaded, directory, nullptr, nullptr, nullptr, nullptr,
+        if (gcab_cabinet_extract_simple(loaded, directory, nullptr, nullptr, nullptr,
                                         &error)) {
             for (const std::string& name : cabinet.names) {
                 std::string path = name;
