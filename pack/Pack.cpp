@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "base/Buffer.h"
 #include "base/Text.h"
@@ -57,8 +56,8 @@ class Entries {
 public:
     Entries() = default;
     ~Entries() {
-        delete[] names_;
-        delete[] sources_;
+        free(names_);
+        free(sources_);
     }
     Entries(const Entries&) = delete;
     Entries& operator=(const Entries&) = delete;
@@ -113,11 +112,12 @@ int compareNames(const void* first, const void* second) {
 }
 
 bool Entries::arrange() {
-    Entry* list = new (std::nothrow) Entry[count_ ? count_ : 1];
-    names_ = new (std::nothrow) const char*[count_ ? count_ : 1];
-    sources_ = new (std::nothrow) const char*[count_ ? count_ : 1];
+    // calloc checks the multiplication for overflow.
+    Entry* list = static_cast<Entry*>(calloc(count_ + 1, sizeof(Entry)));
+    names_ = static_cast<const char**>(calloc(count_ + 1, sizeof(const char*)));
+    sources_ = static_cast<const char**>(calloc(count_ + 1, sizeof(const char*)));
     if (!list || !names_ || !sources_) {
-        delete[] list;
+        free(list);
         complain("out of memory");
         return false;
     }
@@ -137,7 +137,7 @@ bool Entries::arrange() {
             distinct = false;
         }
     }
-    delete[] list;
+    free(list);
     return distinct;
 }
 

@@ -46,6 +46,14 @@ bool failed(char* error, size_t errorCapacity, const char* what, const char* nam
 bool addFiles(GCabFolder* folder, const char* const* sources, const char* const* names,
               size_t count, char* error, size_t errorCapacity) {
     for (size_t i = 0; i < count; ++i) {
+        // libgcab marks every name outside ASCII as UTF-8: any other bytes
+        // would unpack under another name.
+        if (!g_utf8_validate(names[i], -1, nullptr)) {
+            formatText(error, errorCapacity,
+                       "the name %s is not UTF-8, which a name outside ASCII must be here",
+                       names[i]);
+            return false;
+        }
         char source[host::HostPathCapacity];
         if (!host::hostPath(sources[i], source, sizeof source))
             return failed(error, errorCapacity, "the path is too long:", sources[i], nullptr);

@@ -58,7 +58,7 @@ Cabinet readCabinet(const std::string& bytes, const fs::path& where) {
                 cabinet.names.push_back(gcab_file_get_name(GCAB_FILE(f->data)));
             g_slist_free(files);
         }
-        if (gcab_cabinet_extract_simple(loaded, directory, nullptr, nullptr, nullptr, nullptr,
+        if (gcab_cabinet_extract_simple(loaded, directory, nullptr, nullptr, nullptr,
                                         &error)) {
             for (const std::string& name : cabinet.names) {
                 std::string path = name;
@@ -265,6 +265,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NameWithABackslash",
                     [](const fs::path& set, const fs::path&) { write(set / "lib\\a.txt"); },
                     "'lib\\a.txt' has a name that cannot be unpacked"},
+        RefusalCase{"NameNotUtf8",
+                    [](const fs::path& set, const fs::path&) { write(set / "na\xEFve.txt"); },
+                    "na\xEFve.txt is not UTF-8"},
         RefusalCase{"NamesOneOnWindows",
                     [](const fs::path& set, const fs::path&) { write(set / "README.TXT"); },
                     "'README.TXT' and 'readme.txt' of the set are one name on Windows"},
