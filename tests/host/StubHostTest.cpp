@@ -113,7 +113,8 @@ TEST_F(StubHost, RunsTheLauncherInTheUnpackedSetAndEndsWithItsExitCode) {
     std::string unpacked = temporary + "/" + directories[0];
     EXPECT_EQ("data", readFile(unpacked + "/lib/data.txt"));
     EXPECT_EQ("readme", readFile(unpacked + "/readme.txt"));
-    EXPECT_EQ(fs::canonical(start).string() + "\n", readFile(unpacked + "/startdir.txt"));
+    // Written in text mode, as the launcher reads it: CR LF on every side.
+    EXPECT_EQ(fs::canonical(start).string() + "\r\n", readFile(unpacked + "/startdir.txt"));
     EXPECT_FALSE(fs::exists(start + "/unpack.log"));
 }
 
