@@ -344,6 +344,8 @@ public:
     // Appends the whole file `path`; its size goes to *size and, when
     // `checksum` is given, its CRC-32 there.
     bool appendFile(const char* path, uint32_t* size, uint32_t* checksum);
+    // Appends the program `path` without its signature, if it has one.
+    bool appendUnsignedProgram(const char* path, uint32_t* size);
     bool appendBytes(const void* bytes, uint32_t size);
     uint32_t written() const { return written_; }
 
@@ -370,6 +372,44 @@ bool PackedWriter::appendBytes(const void* bytes, uint32_t size) {
     return true;
 }
 
+bool readAt(void* file, uint32_t offset, void* out, uint32_t size) {
+    FILE* stream = static_cast<FILE*>(file);
+    return fseek(stream, (long)offset, SEEK_SET) == 0 && fread(out, 1, size, stream) == size;
+}
+
+// A signed stub (the release's) loses its signature: signing the packed file
+// signs it anew, and the stub's own certificate table would lie before the
+// set, where the stub's reader refuses it.
+bool PackedWriter::appendUnsignedProgram(const char* path, uint32_t* size) {
+    platform::File stub(platform::openBinaryFile(path, "rb"));
+    long fileSize = stub && fseek(stub, 0, SEEK_END) == 0 ? ftell(stub) : -1;
+    char first[2];
+    if (fileSize < (long)sizeof first || !readAt(stub, 0, first, sizeof first)) {
+        complain("cannot read %s", path);
+        return false;
+    }
+    uint32_t length = 0, securityEntry = 0;
+    if (!unsignedProgram(readAt, stub, (uint32_t)fileSize, &length, &securityEntry)) {
+        complain("%s is no Windows program", path);
+        return false;
+    }
+    uint32_t begin = written_;
+    for (uint32_t offset = 0; offset < length;) {
+        uint32_t want = length - offset < ChunkSize ? length - offset : (uint32_t)ChunkSize;
+        if (!readAt(stub, offset, chunk_, want)) {
+            complain("cannot read %s", path);
+            return false;
+        }
+        for (uint32_t i = 0; securityEntry && i < 8; ++i)
+            if (securityEntry + i >= offset && securityEntry + i < offset + want)
+                chunk_[securityEntry + i - offset] = 0;
+        if (!appendBytes(chunk_, want)) return false;
+        offset += want;
+    }
+    *size = written_ - begin;
+    return true;
+}
+
 bool PackedWriter::appendFile(const char* path, uint32_t* size, uint32_t* checksum) {
     platform::RawHandle* source = platform::openRawFile(path);
     if (!source) {
@@ -392,10 +432,6 @@ bool PackedWriter::appendFile(const char* path, uint32_t* size, uint32_t* checks
     return appended;
 }
 
-bool readAt(void* file, uint32_t offset, void* out, uint32_t size) {
-    FILE* stream = static_cast<FILE*>(file);
-    return fseek(stream, (long)offset, SEEK_SET) == 0 && fread(out, 1, size, stream) == size;
-}
 
 // The packed file as the stub will read it: it must find the cabinet where
 // it was written.
@@ -424,7 +460,7 @@ bool writePacked(const char* output, const char* stub, const char* cabinet) {
     PackedWriter writer(file, output, chunk);
     SetPayload payload;
     uint32_t stubSize = 0;
-    bool written = writer.appendFile(stub, &stubSize, nullptr) &&
+    bool written = writer.appendUnsignedProgram(stub, &stubSize) &&
                    writer.appendFile(cabinet, &payload.size, &payload.checksum);
     if (written) {
         payload.offset = stubSize;
@@ -443,8 +479,7 @@ bool writePacked(const char* output, const char* stub, const char* cabinet) {
     }
     if (!written) return false;
     if (!stubFindsCabinet(packed.path, writer.written(), payload)) {
-        complain("%s is no unsigned Windows program: its reader would not find the set in the "
-                 "packed file (sign the packed file, not the stub)", stub);
+        complain("%s is no stub: its reader would not find the set in the packed file", stub);
         return false;
     }
     if (!platform::replaceFile(packed.path, output)) {

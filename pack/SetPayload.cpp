@@ -16,9 +16,11 @@ void putLittle32(unsigned char* out, uint32_t value) {
 }
 
 // The end of the PE headers and where the signed content ends: the
-// certificate table's offset, or the file's size when it is not signed.
+// certificate table's offset, or the file's size when it is not signed. The
+// security directory's entry lies at *securityEntry (0 for the host's
+// program).
 bool signedContentEnd(ReadAt read, void* file, uint32_t fileSize, uint32_t* headersEnd,
-                      uint32_t* contentEnd) {
+                      uint32_t* contentEnd, uint32_t* securityEntry) {
     unsigned char dos[64];
     if (!read(file, 0, dos, sizeof dos)) return false;
     // The host's stub is an ELF program, which nobody signs: its 64-byte
@@ -26,6 +28,7 @@ bool signedContentEnd(ReadAt read, void* file, uint32_t fileSize, uint32_t* head
     if (!memcmp(dos, "\x7f" "ELF", 4)) {
         *headersEnd = sizeof dos;
         *contentEnd = fileSize;
+        *securityEntry = 0;
         return true;
     }
     if (dos[0] != 'M' || dos[1] != 'Z') return false;
@@ -48,6 +51,7 @@ bool signedContentEnd(ReadAt read, void* file, uint32_t fileSize, uint32_t* head
         !read(file, directories + 4 * 8, security, sizeof security))
         return false;
     *headersEnd = directories + 16 * 8;
+    *securityEntry = directories + 4 * 8;
     uint32_t tableOffset = little32(security), tableSize = little32(security + 4);
     if (tableOffset == 0 && tableSize == 0) {
         *contentEnd = fileSize;
@@ -62,8 +66,8 @@ bool signedContentEnd(ReadAt read, void* file, uint32_t fileSize, uint32_t* head
 }  // namespace
 
 bool locateSetPayload(ReadAt read, void* file, uint32_t fileSize, SetPayload* out) {
-    uint32_t headersEnd = 0, end = 0;
-    if (!signedContentEnd(read, file, fileSize, &headersEnd, &end)) return false;
+    uint32_t headersEnd = 0, end = 0, securityEntry = 0;
+    if (!signedContentEnd(read, file, fileSize, &headersEnd, &end, &securityEntry)) return false;
     if (end < PayloadTrailerSize || end - PayloadTrailerSize < headersEnd) return false;
     unsigned char trailer[PayloadTrailerSize];
     uint32_t trailerOffset = end - PayloadTrailerSize;
@@ -81,6 +85,14 @@ bool locateSetPayload(ReadAt read, void* file, uint32_t fileSize, SetPayload* ou
         payload.offset + payload.size + padding != trailerOffset)
         return false;
     *out = payload;
+    return true;
+}
+
+bool unsignedProgram(ReadAt read, void* file, uint32_t fileSize, uint32_t* length,
+                     uint32_t* securityEntry) {
+    uint32_t headersEnd = 0;
+    if (!signedContentEnd(read, file, fileSize, &headersEnd, length, securityEntry)) return false;
+    if (*length == fileSize) *securityEntry = 0;
     return true;
 }
 

@@ -30,6 +30,13 @@ struct SetPayload {
 // a truncated or altered file.
 bool locateSetPayload(ReadAt read, void* file, uint32_t fileSize, SetPayload* out);
 
+// The stub as a program of its own, without its signature: its first
+// *length bytes, with the 8 bytes of the security directory's entry at
+// *securityEntry cleared (0: nothing to clear). False for a file that is no
+// program, or whose certificate table is not at its end.
+bool unsignedProgram(ReadAt read, void* file, uint32_t fileSize, uint32_t* length,
+                     uint32_t* securityEntry);
+
 // The trailer for a cabinet at `offset` of `size` bytes with that checksum.
 void writePayloadTrailer(const SetPayload& payload, unsigned char out[PayloadTrailerSize]);
 

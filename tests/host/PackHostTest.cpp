@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "has no pndlaunch.exe"},
         RefusalCase{"StubNoProgram",
                     [](const fs::path&, const fs::path& programs) { write(programs / "pndstub.exe", "text"); },
-                    "pndstub.exe is no unsigned Windows program"},
+                    "pndstub.exe is no Windows program"},
         RefusalCase{"StubUnreadable", [](const fs::path&, const fs::path&) {},
                     "cannot read", {{"PND_HOST_FAULTS", "read:pndstub.exe"}}},
         RefusalCase{"OutputNotClosed", [](const fs::path&, const fs::path&) {},

@@ -117,6 +117,32 @@ TEST_P(SetPayloadCase, Located) {
 INSTANTIATE_TEST_SUITE_P(Files, SetPayloadCase, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
+// The release's stub is signed; the packer takes it without its signature.
+TEST(SetPayload, AStubLosesItsSignatureAndNothingElse) {
+    struct {
+        const char* name;
+        Bytes file;
+        bool program;
+        uint32_t length, securityEntry;
+    } cases[] = {
+        {"Unsigned", stubProgram(false), true, 1024, 0},
+        {"Signed", sign(stubProgram(false), false), true, 1024, securityDirectory(false)},
+        {"SignedWide", sign(stubProgram(true), true), true, 1024, securityDirectory(true)},
+        {"TableNotAtTheEnd", [] { Bytes f = sign(stubProgram(false), false); f.push_back(0); return f; }(),
+         false, 0, 0},
+        {"NoProgram", Bytes(1024, 'x'), false, 0, 0},
+    };
+    for (auto& c : cases) {
+        uint32_t length = 0, securityEntry = 0;
+        bool program = pnd::unsignedProgram(readBytes, &c.file, (uint32_t)c.file.size(), &length,
+                                            &securityEntry);
+        EXPECT_EQ(c.program, program) << c.name;
+        if (!program) continue;
+        EXPECT_EQ(c.length, length) << c.name;
+        EXPECT_EQ(c.securityEntry, securityEntry) << c.name;
+    }
+}
+
 TEST(SetPayload, Crc32IsTheStandardOne) {
     EXPECT_EQ(0xCBF43926u, pnd::crc32(0, "123456789", 9));
     // Continued in pieces, the same.
