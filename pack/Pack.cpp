@@ -413,7 +413,8 @@ bool stubFindsCabinet(const char* path, uint32_t size, const SetPayload& written
 
 bool writePacked(const char* output, const char* stub, const char* cabinet) {
     Temporary packed;
-    platform::RawHandle* file = platform::createRawFileBeside(output, packed.path, sizeof packed.path);
+    platform::RawHandle* file =
+        platform::createRawFileBeside(output, packed.path, sizeof packed.path);
     if (!file) {
         complain("cannot create a file beside %s", output);
         return false;
