@@ -228,6 +228,13 @@ bool SetWalk::visit(const char* element) {
 
 // ---------------------------------------------------------------- the programs directory
 
+// The last backslash or slash of a path (the host's own paths have slashes).
+char* lastSeparator(char* path) {
+    char* backslash = strrchr(path, '\\');
+    char* slash = strrchr(path, '/');
+    return !backslash || (slash && slash > backslash) ? slash : backslash;
+}
+
 bool programsDirectory(const char* given, LongPath& out) {
     if (given) {
         if (out.set(given)) return true;
@@ -239,9 +246,7 @@ bool programsDirectory(const char* given, LongPath& out) {
         complain("cannot find pndpack's own directory: give --programs");
         return false;
     }
-    char* separator = strrchr(self, '\\');
-    char* slash = strrchr(self, '/');
-    if (!separator || (slash && slash > separator)) separator = slash;
+    char* separator = lastSeparator(self);
     if (separator) *separator = '\0';
     out.set(separator ? self : ".");
     return true;
@@ -297,9 +302,7 @@ bool liesInside(const char* path, const char* directory) {
     char full[2000];
     if (!platform::fullPathName(path, full, sizeof full)) return false;
     for (;;) {
-        char* separator = strrchr(full, '\\');
-        char* slash = strrchr(full, '/');
-        if (!separator || (slash && slash > separator)) separator = slash;
+        char* separator = lastSeparator(full);
         if (!separator) return false;
         *separator = '\0';
         // "C:" alone would name the drive's current directory.
@@ -446,7 +449,8 @@ bool stubFindsCabinet(const char* path, uint32_t size, const SetPayload& written
 
 bool writePacked(const char* output, const char* stub, const char* cabinet) {
     Temporary packed;
-    platform::RawHandle* file = platform::createRawFileBeside(output, packed.path, sizeof packed.path);
+    platform::RawHandle* file =
+        platform::createRawFileBeside(output, packed.path, sizeof packed.path);
     if (!file) {
         complain("cannot create a file beside %s", output);
         return false;

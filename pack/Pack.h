@@ -9,7 +9,9 @@ namespace pnd {
 // The program's exit statuses.
 enum PackStatus {
     PackDone = 0,
-    PackFailed = 2,  // the set has errors, a name cannot be unpacked, a file cannot be read or written
+    // The set has errors, a name cannot be unpacked, a file cannot be read or
+    // written.
+    PackFailed = 2,
     PackUsage = 3,   // an unknown option, or not two paths
 };
 

@@ -213,7 +213,8 @@ bool splitPath(const char* path, CCAB* cabinet, Writing* writing) {
     const char* name = strrchr(path, '\\');
     name = name ? name + 1 : path;
     size_t directoryLength = (size_t)(name - path);
-    if (directoryLength >= sizeof cabinet->szCabPath || !copyText(cabinet->szCab, sizeof cabinet->szCab, name))
+    if (directoryLength >= sizeof cabinet->szCabPath ||
+        !copyText(cabinet->szCab, sizeof cabinet->szCab, name))
         return false;
     memcpy(cabinet->szCabPath, path, directoryLength);
     cabinet->szCabPath[directoryLength] = '\0';
@@ -226,7 +227,8 @@ bool addFiles(const Compressor& compressor, HFCI context, const char* const* sou
               size_t errorCapacity) {
     for (size_t i = 0; i < count; ++i) {
         char source[MAX_PATH], name[CB_MAX_FILENAME];
-        if (!copyText(source, sizeof source, sources[i]) || !copyText(name, sizeof name, names[i])) {
+        if (!copyText(source, sizeof source, sources[i]) ||
+            !copyText(name, sizeof name, names[i])) {
             formatText(error, errorCapacity, "the path is too long: %s", sources[i]);
             return false;
         }

@@ -29,6 +29,8 @@ const fs::path Packer = fs::path(PND_BUILD_DIR) / "programs" / "pndpack";
 const fs::path Stub = fs::path(PND_BUILD_DIR) / "standins" / "echoargs";
 const std::string ProgramsLauncher = "the programs directory's launcher";
 const std::string ProgramsCleanup = "the programs directory's cleanup";
+const std::string OwnLauncher = "the set's launcher";
+const std::string OwnCleanup = "the set's cleanup";
 
 // A cabinet's files by their stored names, in the cabinet's order, and
 // the compression of its folders.
@@ -118,7 +120,9 @@ protected:
                              (root_ / "pack.log").string());
         return program.wait().exitCode;
     }
-    int pack() { return pack({"--programs", programs().string(), set().string(), output().string()}); }
+    int pack() {
+        return pack({"--programs", programs().string(), set().string(), output().string()});
+    }
     std::string log() const { return readFile((root_ / "pack.log").string()); }
 
     // The cabinet of the packed file, after checking what lies around it.
@@ -145,9 +149,9 @@ TEST_F(PackHostTest, PacksTheSetBehindTheStub) {
     Cabinet cabinet = packedCabinet();
     // In the order of names as Windows compares them, whatever the file
     // system's order.
-    std::vector<std::string> expected = {"cleanup.exe",   "install.jar",          "lib\\sub.txt",
-                                         "META-INF\\MANIFEST.MF", "pnd.control", "pndlaunch.exe",
-                                         "readme.txt",    "TestJvm.class"};
+    std::vector<std::string> expected = {
+        "cleanup.exe", "install.jar",   "lib\\sub.txt", "META-INF\\MANIFEST.MF",
+        "pnd.control", "pndlaunch.exe", "readme.txt",   "TestJvm.class"};
     EXPECT_EQ(cabinet.names, expected);
     EXPECT_EQ(cabinet.compressions, std::vector<int>{GCAB_COMPRESSION_MSZIP});
     EXPECT_EQ(cabinet.bytes["lib\\sub.txt"], "in a subdirectory\n");
@@ -193,10 +197,12 @@ void PrintTo(const ProgramsCase& c, std::ostream* os) { *os << c.name; }
 class PackProgramsTest : public PackHostTest, public ::testing::WithParamInterface<ProgramsCase> {};
 
 TEST_P(PackProgramsTest, SetsOwnProgramIsKept) {
-    for (const auto& file : GetParam().ownFiles) writeFile((set() / file.first).string(), file.second);
+    for (const auto& file : GetParam().ownFiles)
+        writeFile((set() / file.first).string(), file.second);
     ASSERT_EQ(pack(), 0) << log();
     Cabinet cabinet = packedCabinet();
-    for (const auto& file : GetParam().expected) EXPECT_EQ(cabinet.bytes[file.first], file.second) << file.first;
+    for (const auto& file : GetParam().expected)
+        EXPECT_EQ(cabinet.bytes[file.first], file.second) << file.first;
     for (const auto& name : GetParam().absent)
         EXPECT_EQ(std::count(cabinet.names.begin(), cabinet.names.end(), name), 0) << name;
 }
@@ -206,13 +212,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ProgramsCase{"NoneInTheSet", {},
                      {{"pndlaunch.exe", ProgramsLauncher}, {"cleanup.exe", ProgramsCleanup}}, {}},
-        ProgramsCase{"OwnLauncher", {{"pndlaunch.exe", "the set's launcher"}},
-                     {{"pndlaunch.exe", "the set's launcher"}, {"cleanup.exe", ProgramsCleanup}}, {}},
+        ProgramsCase{"OwnLauncher", {{"pndlaunch.exe", OwnLauncher}},
+                     {{"pndlaunch.exe", OwnLauncher}, {"cleanup.exe", ProgramsCleanup}}, {}},
         ProgramsCase{"BothOwnInCapitals",
-                     {{"PNDLAUNCH.EXE", "the set's launcher"}, {"CleanUp.exe", "the set's cleanup"}},
-                     {{"PNDLAUNCH.EXE", "the set's launcher"}, {"CleanUp.exe", "the set's cleanup"}},
+                     {{"PNDLAUNCH.EXE", OwnLauncher}, {"CleanUp.exe", OwnCleanup}},
+                     {{"PNDLAUNCH.EXE", OwnLauncher}, {"CleanUp.exe", OwnCleanup}},
                      {"pndlaunch.exe", "cleanup.exe"}}),
-    [](const ::testing::TestParamInfo<ProgramsCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ProgramsCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // ---------------------------------------------------------------- refusals
 
@@ -236,7 +244,9 @@ TEST_P(PackRefusalTest, NothingIsWritten) {
     EXPECT_EQ(namesIn(root_ / "out"), std::vector<std::string>()) << "no output, no temporary";
 }
 
-void write(const fs::path& path, const std::string& bytes = "x") { writeFile(path.string(), bytes); }
+void write(const fs::path& path, const std::string& bytes = "x") {
+    writeFile(path.string(), bytes);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PackRefusalTest,
@@ -277,13 +287,19 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "is a link to a directory"},
         RefusalCase{"NoStub",
-                    [](const fs::path&, const fs::path& programs) { fs::remove(programs / "pndstub.exe"); },
+                    [](const fs::path&, const fs::path& programs) {
+                        fs::remove(programs / "pndstub.exe");
+                    },
                     "has no pndstub.exe"},
         RefusalCase{"NoLauncherToAdd",
-                    [](const fs::path&, const fs::path& programs) { fs::remove(programs / "pndlaunch.exe"); },
+                    [](const fs::path&, const fs::path& programs) {
+                        fs::remove(programs / "pndlaunch.exe");
+                    },
                     "has no pndlaunch.exe"},
         RefusalCase{"StubNoProgram",
-                    [](const fs::path&, const fs::path& programs) { write(programs / "pndstub.exe", "text"); },
+                    [](const fs::path&, const fs::path& programs) {
+                        write(programs / "pndstub.exe", "text");
+                    },
                     "pndstub.exe is no Windows program"},
         RefusalCase{"StubUnreadable", [](const fs::path&, const fs::path&) {},
                     "cannot read", {{"PND_HOST_FAULTS", "read:pndstub.exe"}}},
@@ -292,7 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PackHostTest, OutputInsideTheSetIsRefused) {
-    EXPECT_EQ(pack({"--programs", programs().string(), set().string(), (set() / "lib" / "p.exe").string()}), 2);
+    const fs::path inside = set() / "lib" / "p.exe";
+    EXPECT_EQ(pack({"--programs", programs().string(), set().string(), inside.string()}), 2);
     EXPECT_NE(log().find("lies inside the set directory"), std::string::npos) << log();
     EXPECT_EQ(namesIn(set() / "lib"), std::vector<std::string>{"sub.txt"});
 }

@@ -41,14 +41,16 @@ protected:
         writeFile(scratch_.file("set\\TestJvm.class"), "a test class");
         writeFile(scratch_.file("set\\lib\\sub.txt"), std::string(100000, 'z'));
         CreateDirectoryA(scratch_.file("programs").c_str(), nullptr);
-        CopyFileA(standinPath("echoargs").c_str(), scratch_.file("programs\\pndstub.exe").c_str(), FALSE);
+        CopyFileA(standinPath("echoargs").c_str(), scratch_.file("programs\\pndstub.exe").c_str(),
+                  FALSE);
         writeFile(scratch_.file("programs\\pndlaunch.exe"), "a launcher");
         writeFile(scratch_.file("programs\\cleanup.exe"), "a cleanup");
     }
 
     int pack(const std::string& packer, std::string* output) {
-        return runCommand(quoted(packer) + " --programs " + quoted(scratch_.file("programs")) + " " +
-                              quoted(scratch_.file("set")) + " " + quoted(scratch_.file("packed.exe")),
+        return runCommand(quoted(packer) + " --programs " + quoted(scratch_.file("programs")) +
+                              " " + quoted(scratch_.file("set")) + " " +
+                              quoted(scratch_.file("packed.exe")),
                           output);
     }
 
@@ -85,7 +87,8 @@ TEST_F(PackWineTest, PacksTheSetBehindTheStub) {
 // the packer (here not even a program) is not what is loaded.
 TEST_F(PackWineTest, PlantedCabinetDllIsNotLoaded) {
     CreateDirectoryA(scratch_.file("tools").c_str(), nullptr);
-    ASSERT_TRUE(CopyFileA(builtPath(Packer).c_str(), scratch_.file("tools\\pndpack.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(builtPath(Packer).c_str(), scratch_.file("tools\\pndpack.exe").c_str(),
+                          FALSE));
     writeFile(scratch_.file("tools\\cabinet.dll"), "a planted DLL");
     std::string output;
     ASSERT_EQ(pack(scratch_.file("tools\\pndpack.exe"), &output), 0) << output;
