@@ -5,13 +5,13 @@
 #
 #   bash scripts/bench.sh            (REPS=31 COPY_REPS=7 WINE_RUNS=11 to change counts)
 #
-# Measures: the size and imports of the shipped windows-x86 launcher and
-# cleanup.exe; the host
+# Measures: the size and imports of the shipped windows-x86 launcher,
+# cleanup.exe and the stub of a packed set; the host
 # launcher's own cost against the bare starts of the stand-in JVM, and its peak
 # memory; copyFile against a plain read/write copy from 1 KiB to 256 MiB and
 # against cp on 256 MiB; the registry lookup walk; the time to
-# the status dialog under Wine, and the time it stays beside the installer's
-# window once that has come.
+# the status dialog under Wine, directly and through a packed set's stub,
+# and the time it stays beside the installer's window once that has come.
 set -u
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -44,9 +44,11 @@ build "$B/bench-win64" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_B
 EXE=$B/bench-x86/programs/pndlaunch.exe
 echo "shipped_bytes $(stat -c %s "$EXE")" >>"$RESULTS"
 echo "shipped_dlls $(i686-w64-mingw32-objdump -p "$EXE" | awk '/DLL Name:/ {print $3}' | sort | paste -sd, -)" >>"$RESULTS"
-CLEANUP=$B/bench-x86/programs/cleanup.exe
-echo "cleanup_bytes $(stat -c %s "$CLEANUP")" >>"$RESULTS"
-echo "cleanup_dlls $(i686-w64-mingw32-objdump -p "$CLEANUP" | awk '/DLL Name:/ {print $3}' | sort | paste -sd, -)" >>"$RESULTS"
+for program in cleanup pndstub; do
+    file=$B/bench-x86/programs/$program.exe
+    echo "${program}_bytes $(stat -c %s "$file")" >>"$RESULTS"
+    echo "${program}_dlls $(i686-w64-mingw32-objdump -p "$file" | awk '/DLL Name:/ {print $3}' | sort | paste -sd, -)" >>"$RESULTS"
+done
 
 # ------------------------------------------------------------ host figures
 H=$B/bench-host
@@ -64,6 +66,12 @@ SET=$(mktemp -d)
 printf 'searchForJvm=no\n' >"$SET/pnd.control"
 # The installer's window: a set of its own and a runtime home whose installer
 # is the stand-in JVM with a window.
+# A packed set: the template with an installer, packed by pndpack.exe behind
+# the build's stub; the watcher times it from the stub's start to the
+# launcher's status dialog.
+PACKED_SET=$(mktemp -d)
+cp -R template/pindora-set-template/. "$PACKED_SET/set"
+: >"$PACKED_SET/set/install.jar"
 INSTALLER_SET=$(mktemp -d)
 RUNTIME=$(mktemp -d)
 mkdir -p "$RUNTIME/bin"
@@ -84,10 +92,16 @@ xvfb-run -a -s '-screen 0 1024x768x24' bash -c '
     watch=$(winepath -w "$(dirname "$0")/bench_installerwatch.exe" 2>/dev/null)
     installerSet=$(winepath -w "$4" 2>/dev/null) runtime=$(winepath -w "$5" 2>/dev/null)
     wine "$watch" "$launcher" "$installerSet" "$runtime" "$2" </dev/null 2>/dev/null | tr -d "\r"
+    packed=$(winepath -w "$6/setup.exe" 2>/dev/null)
+    wine "$(dirname "$1")/pndpack.exe" "$(winepath -w "$6/set" 2>/dev/null)" "$packed" \
+        </dev/null >/dev/null 2>&1
+    wine "$0" "$packed" "$set" "$2" </dev/null 2>/dev/null | tr -d "\r" | sed "s/^dialog_ms/stub_dialog_ms/"
+    # The watcher ends the launcher before its clean-up: its sets stay.
+    rm -rf "$(winepath -u "$(wine cmd /c echo %TEMP% </dev/null 2>/dev/null | tr -d "\r")" 2>/dev/null)"/pnd[0-9a-f]*
     wineserver -k >/dev/null 2>&1
 ' "$W/bench/bench_dialogwatch.exe" "$W/programs/pndlaunch.exe" \
-  "$WINE_RUNS" "$SET" "$INSTALLER_SET" "$RUNTIME" >"$RESULTS.wine" 2>&1
-rm -rf "$SET" "$INSTALLER_SET" "$RUNTIME"
+  "$WINE_RUNS" "$SET" "$INSTALLER_SET" "$RUNTIME" "$PACKED_SET" >"$RESULTS.wine" 2>&1
+rm -rf "$SET" "$INSTALLER_SET" "$RUNTIME" "$PACKED_SET"
 python3 - "$RESULTS.wine" >>"$RESULTS" <<'PY'
 import sys, statistics
 values = [float(l.split()[1]) for l in open(sys.argv[1]) if l.startswith("dialog_ms ") and l.split()[1] != "none"]
@@ -99,6 +113,8 @@ print("dialog_runs %d seen, %d not seen" % (len(values), missed))
 both = [float(l.split()[1]) for l in open(sys.argv[1]) if l.startswith("both_windows_ms ") and l.split()[1] != "none"]
 unseen = sum(1 for l in open(sys.argv[1]) if l.strip() == "both_windows_ms none")
 print("both_windows_ms %s" % ("%.1f" % statistics.median(both) if both else "none"))
+stub = [float(l.split()[1]) for l in open(sys.argv[1]) if l.startswith("stub_dialog_ms ") and l.split()[1] != "none"]
+print("stub_dialog_ms %s" % ("%.1f" % statistics.median(stub) if stub else "none"))
 print("both_windows_runs %d seen, %d not seen" % (len(both), unseen))
 PY
 rm -f "$RESULTS.wine"
@@ -127,6 +143,8 @@ rows = [
     ("imported DLLs", f["shipped_dlls"], "Windows' own"),
     ("shipped cleanup.exe (windows-x86)", "%s bytes (%.1f KiB)" % (f["cleanup_bytes"], num("cleanup_bytes") / 1024), "none set"),
     ("  its imported DLLs", f["cleanup_dlls"], "Windows' own"),
+    ("shipped stub pndstub.exe (windows-x86)", "%s bytes (%.1f KiB)" % (f["pndstub_bytes"], num("pndstub_bytes") / 1024), "none set"),
+    ("  its imported DLLs", f["pndstub_dlls"], "Windows' own"),
     ("bare stand-in starts (%s per run), median" % f["bare_starts"], "%.1f ms" % num("bare_ms"), ""),
     ("host launcher, complete run, median", "%.1f ms" % num("launcher0_ms"), ""),
     ("  ratio to the bare starts (host run / bare starts)", ratio("launcher0_ms", "bare_ms"), "<= 1.5"),
@@ -151,6 +169,8 @@ rows += [
     ("status dialog visible under Wine, median", "%s ms (%s)" % (f["dialog_ms"], f["dialog_runs"]), ""),
     ("  a bare window program under Wine, median", "%s ms" % f["bare_window_ms"], ""),
     ("  ratio to the bare window", ratio("dialog_ms", "bare_window_ms"), "<= 1.2"),
+    ("packed template set: stub's start to the launcher's status dialog under Wine, median",
+     "%s ms" % f["stub_dialog_ms"], "reported"),
     ("both windows visible under Wine (installer's window to dialog hidden), median",
      "%s ms (%s)" % (f["both_windows_ms"], f["both_windows_runs"]), "<= 500 ms"),
 ]

@@ -1,6 +1,7 @@
 #!/bin/bash
 # The main job: runs the launcher on the sample installation set and shows
-# what happened.
+# what happened; then the one-file way: the set packed by pndpack and started
+# as one program, which unpacks it and runs the launcher.
 #
 #   bash scripts/demo.sh                       the host build with the machine's Java
 #   bash scripts/demo.sh --windows [SHOT.png]  the Windows build under Wine, with the
@@ -183,6 +184,34 @@ if [ "$MODE" = host ]; then
     report "$SET" "$DESTINATION" || exit 1
     grep -q "Found current Java runtime: " "$SET/jinstall.log" ||
         fail "the run did not go through the search of today's runtimes"
+
+    # The one-file way: the set packed by pndpack behind the host's stub and
+    # started as one program from a start directory. The host has no
+    # clean-up program: its stand-in only says where the launcher handed the
+    # unpacked set, and the demo removes that directory itself.
+    say "the one-file way: the set packed with pndpack and started as one program"
+    cmake --build build/demo-host -j2 --target pnd_pack_program pnd_stub_program >/dev/null ||
+        fail "build of pndpack and the stub failed"
+    PROGRAMS="$DEMO/programs"
+    PACKED="$DEMO/setup"
+    START="$DEMO/start"
+    TEMPORARY="$DEMO/temp"
+    mkdir -p "$PROGRAMS" "$START" "$TEMPORARY"
+    cp build/demo-host/programs/pndstub "$PROGRAMS/pndstub.exe"
+    cp "$LAUNCHER" "$PROGRAMS/pndlaunch.exe"
+    printf '#!/bin/sh\n# the host stand-in of cleanup.exe: it only says what it was handed\necho "cleanup.exe handed: $*"\n' \
+        >"$PROGRAMS/cleanup.exe"
+    lay_set "$DEMO/one-file-set" "$ROOT/build/demo-host"
+    build/demo-host/programs/pndpack --programs "$PROGRAMS" "$DEMO/one-file-set" "$PACKED" ||
+        fail "pndpack failed"
+    chmod +x "$PACKED"
+    ls -l "$PACKED"
+    (cd "$START" && TMPDIR="$TEMPORARY" PND_HOST_REGISTRY="$REGISTRY" \
+        PND_HOST_BOXES="$DEMO/one-file-boxes.txt" "$PACKED" -q "$DEMO/installed-from-one-file")
+    echo "exit code of the packed set: $?"
+    echo "unpacked into: $(ls "$TEMPORARY")"
+    ls -lR "$DEMO/installed-from-one-file" 2>/dev/null || fail "the packed set installed nothing"
+    rm -rf "${TEMPORARY:?}"/pnd*
     exit 0
 fi
 
@@ -271,4 +300,39 @@ done
 cat "$SET/jinstall.log" "$DEMO/jinstall.log" 2>/dev/null | grep -q "Found current Java runtime: " ||
     fail "the run did not go through the search of today's runtimes"
 [ -f "$SCREENSHOT" ] || fail "no screenshot was taken"
+
+# The one-file way under Wine: the set packed by pndpack.exe with the build's
+# stub, launcher and cleanup.exe, started from a start directory; the real
+# cleanup.exe removes the unpacked set from the temporary directory after
+# the run.
+say "the one-file way: the set packed with pndpack.exe and started as one program"
+cmake --build "$BUILD" -j2 --target pnd_pack_program pnd_stub_program pnd_cleanup_program \
+    >/dev/null || fail "build of pndpack, the stub and cleanup.exe failed"
+lay_set "$DEMO/one-file-set" "$BUILD"
+mkdir -p "$DEMO/start"
+rm -f "$JVM_HOME/bin/fakejvm.pause" "$JVM_HOME/bin/fakejvm.record"
+export BUILD
+xvfb-run -a -s '-screen 0 800x600x24' bash -c '
+    wineserver -p >/dev/null 2>&1 </dev/null
+    wine "$BUILD/programs/pndpack.exe" "$(winepath -w "$DEMO/one-file-set")" \
+        "$(winepath -w "$DEMO/setup.exe")" </dev/null 2>&1 | tr -d "\r"
+    TEMPORARY=$(winepath -u "$(wine cmd /c echo %TEMP% </dev/null 2>/dev/null | tr -d "\r")")
+    ls "$TEMPORARY" | grep "^pnd" >"$DEMO/temporary-before.txt"
+    (cd "$DEMO/start" && wine "$DEMO/setup.exe" -q "C:\\Program Files\\Pindora Demo" </dev/null \
+        >/dev/null 2>&1)
+    echo "exit code of the packed set: $?"
+    sleep 5
+    ls "$TEMPORARY" | grep "^pnd" >"$DEMO/temporary-after.txt"
+    wineserver -k >/dev/null 2>&1
+    wineserver -w >/dev/null 2>&1
+' </dev/null
+ls -l "$DEMO/setup.exe"
+say "what the stand-in JVM recorded (the installer start through the packed set)"
+cat "$JVM_HOME/bin/fakejvm.record" 2>/dev/null || fail "the packed set did not start the installer"
+if cmp -s "$DEMO/temporary-before.txt" "$DEMO/temporary-after.txt"; then
+    echo "the temporary directory holds no unpacked set afterwards"
+else
+    echo "left in the temporary directory:"
+    diff "$DEMO/temporary-before.txt" "$DEMO/temporary-after.txt"
+fi
 say "done: the screenshot of the status window is $SCREENSHOT"

@@ -1,10 +1,12 @@
 // Starts the launcher and measures the time until its status dialog (a
-// dialog-class window of the launcher's process) is visible, then ends the
-// launcher. Prints "dialog_ms <value>" per run; a console program, since
-// the bench script reads its output.
+// dialog-class window of the launcher's process, or of a process it started:
+// the stub of a packed set starts the launcher) is visible, then ends both.
+// Prints "dialog_ms <value>" per run; a console program, since the bench
+// script reads its output.
 //
 //   bench_dialogwatch <launcher.exe> <set directory> <runs>
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,21 +17,36 @@ namespace {
 struct Search {
     DWORD processId;
     bool found;
+    DWORD owner;  // of the dialog found
 };
+
+DWORD parentOf(DWORD processId) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    DWORD parent = 0;
+    for (BOOL more = Process32First(snapshot, &entry); more && !parent;
+         more = Process32Next(snapshot, &entry))
+        if (entry.th32ProcessID == processId) parent = entry.th32ParentProcessID;
+    CloseHandle(snapshot);
+    return parent;
+}
 
 BOOL CALLBACK visibleDialog(HWND window, LPARAM parameter) {
     Search* search = reinterpret_cast<Search*>(parameter);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
+    if (!IsWindowVisible(window)) return TRUE;
     char name[64];
     // The wait text's control tells the status dialog from a message box.
-    if (GetClassNameA(window, name, sizeof name) && strcmp(name, "#32770") == 0 &&
-        GetDlgItem(window, 106)) {
-        search->found = true;
-        return FALSE;
-    }
-    return TRUE;
+    if (!GetClassNameA(window, name, sizeof name) || strcmp(name, "#32770") != 0 ||
+        !GetDlgItem(window, 106))
+        return TRUE;
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != search->processId && parentOf(owner) != search->processId) return TRUE;
+    search->found = true;
+    search->owner = owner;
+    return FALSE;
 }
 
 }  // namespace
@@ -56,7 +73,7 @@ int main(int argc, char** argv) {
             fprintf(stderr, "cannot start %s: %lu\n", argv[1], GetLastError());
             return 1;
         }
-        Search search = {process.dwProcessId, false};
+        Search search = {process.dwProcessId, false, 0};
         double elapsed = 0;
         while (!search.found && elapsed < 10000) {
             EnumWindows(visibleDialog, reinterpret_cast<LPARAM>(&search));
@@ -69,6 +86,14 @@ int main(int argc, char** argv) {
         else
             printf("dialog_ms none\n");
         fflush(stdout);
+        if (search.found && search.owner != process.dwProcessId) {
+            HANDLE launcher = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, search.owner);
+            if (launcher) {
+                TerminateProcess(launcher, 0);
+                WaitForSingleObject(launcher, 5000);
+                CloseHandle(launcher);
+            }
+        }
         TerminateProcess(process.hProcess, 0);
         WaitForSingleObject(process.hProcess, 5000);
         CloseHandle(process.hThread);
