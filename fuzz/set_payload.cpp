@@ -1,6 +1,6 @@
-// The stub's reader of the set appended to it: any file, whole or truncated,
-// signed or altered. What it locates must lie inside the file and after the
-// program's headers.
+// The stub's reader of the set appended to it, and the packer's reader of a
+// stub: any file, whole or truncated, signed or altered. What it locates must
+// lie inside the file and after the program's headers.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -25,6 +25,12 @@ bool readInput(void* file, uint32_t offset, void* out, uint32_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Input input = {data, size};
+    // The packer's view of a stub: what it keeps lies inside the input, and
+    // the entry it clears lies inside what it keeps.
+    uint32_t length = 0, securityEntry = 0;
+    if (pnd::unsignedProgram(readInput, &input, (uint32_t)size, &length, &securityEntry) &&
+        (length > size || (securityEntry && (uint64_t)securityEntry + 8 > length)))
+        abort();
     pnd::SetPayload payload;
     if (!pnd::locateSetPayload(readInput, &input, (uint32_t)size, &payload)) return 0;
     if (payload.size == 0 || (uint64_t)payload.offset + payload.size + pnd::PayloadTrailerSize > size)

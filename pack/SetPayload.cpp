@@ -57,8 +57,10 @@ bool signedContentEnd(ReadAt read, void* file, uint32_t fileSize, uint32_t* head
         *contentEnd = fileSize;
         return true;
     }
-    // A certificate table lies at the end of the file: nothing follows it.
-    if (tableOffset > fileSize || tableSize != fileSize - tableOffset) return false;
+    // A certificate table lies at the end of the file, after the headers:
+    // nothing follows it.
+    if (tableOffset < *headersEnd || tableOffset > fileSize || tableSize != fileSize - tableOffset)
+        return false;
     *contentEnd = tableOffset;
     return true;
 }

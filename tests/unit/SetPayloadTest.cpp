@@ -131,6 +131,12 @@ TEST(SetPayload, AStubLosesItsSignatureAndNothingElse) {
         {"TableNotAtTheEnd", [] { Bytes f = sign(stubProgram(false), false); f.push_back(0); return f; }(),
          false, 0, 0},
         {"NoProgram", Bytes(1024, 'x'), false, 0, 0},
+        {"TableInTheHeaders", [] {
+             Bytes f = stubProgram(false);
+             put32(f, securityDirectory(false), 16);
+             put32(f, securityDirectory(false) + 4, (uint32_t)f.size() - 16);
+             return f;
+         }(), false, 0, 0},
     };
     for (auto& c : cases) {
         uint32_t length = 0, securityEntry = 0;
