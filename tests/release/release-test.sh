@@ -154,6 +154,17 @@ check "the release ships cleanup.exe, a 32-bit Windows program without a console
 check "the signature of cleanup.exe verifies against the test certificate" \
     verifies "$OUT/test-signing-certificate.pem" "$OUT/cleanup.exe" "$T/verify-cleanup.log"
 checkUsersProgram cleanup.exe "$OUT/cleanup.exe"
+# The stub of a packed set runs on the users' machines too, the packer on
+# the vendor's.
+check "the release ships pndstub.exe, a 32-bit Windows program without a console" \
+    sh -c "i686-w64-mingw32-objdump -p '$OUT/pndstub.exe' | grep -q 'Subsystem.*(Windows GUI)'"
+check "the signature of pndstub.exe verifies against the test certificate" \
+    verifies "$OUT/test-signing-certificate.pem" "$OUT/pndstub.exe" "$T/verify-stub.log"
+checkUsersProgram pndstub.exe "$OUT/pndstub.exe"
+check "the release ships pndpack.exe, a 32-bit Windows console program" \
+    sh -c "i686-w64-mingw32-objdump -p '$OUT/pndpack.exe' | grep -q 'Subsystem.*(Windows CUI)'"
+check "the signature of pndpack.exe verifies against the test certificate" \
+    verifies "$OUT/test-signing-certificate.pem" "$OUT/pndpack.exe" "$T/verify-pack.log"
 check "the release checked the template with pndcheck" \
     grep -q "check pindora-set-template with pndcheck" "$T/release-test.log"
 HOST_CHECK=${BUILD_A}-host-check/programs/pndcheck
@@ -164,6 +175,36 @@ check "pndcheck on the template: only the installer is missing" test \
 rm -rf "$T/checked-set"
 cp -R "$TEMPLATE" "$T/checked-set" && : >"$T/checked-set/install.jar"
 check "pndcheck on the template with an installer: clean" "$HOST_CHECK" "$T/checked-set"
+# That set packed with the release's own programs (the signed stub goes in
+# without its signature) and signed as a vendor signs it: the signature
+# verifies, and the stub's set still lies before the certificate table,
+# whole.
+cmake --build "${BUILD_A}-host-check" -j 2 --target pnd_pack_program >"$T/host-pack.log" 2>&1 ||
+    fail "the host build of pndpack failed"
+rm -f "$T/packed.exe"
+check "pndpack packs the template with the release's programs" \
+    "${BUILD_A}-host-check/programs/pndpack" --programs "$OUT" "$T/checked-set" "$T/packed.exe"
+check "release.sh --sign signs the packed set, and the signature verifies" \
+    sh -c "bash scripts/release.sh --sign '$T/packed.exe' >'$T/sign-packed.log' 2>&1 &&
+           grep -q 'Signature verification: ok' '$T/sign-packed.log'"
+check "the signed packed set begins with the release's stub and ends with its set" \
+    python3 - "$T/packed.exe" "$OUT/pndstub.exe" <<'PY'
+import struct, sys, zlib
+packed, stub = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
+def security(data):
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    return pe + 24 + 96 + 4 * 8  # a 32-bit program's fifth data directory
+table, size = struct.unpack_from("<II", packed, security(packed))
+stub_table = struct.unpack_from("<I", stub, security(stub))[0]
+magic, offset, length, crc, _ = struct.unpack_from("<8sIIII", packed, table - 24)
+assert size and table + size == len(packed), "no certificate table at the end"
+assert magic == b"PNDSET01" and offset == stub_table, "no trailer before the table"
+# Signing rewrites the header's checksum and the security directory only.
+checksum = struct.unpack_from("<I", stub, 0x3C)[0] + 24 + 64
+assert packed[:checksum] == stub[:checksum], "not the release's stub"
+assert packed[security(stub) + 8:stub_table] == stub[security(stub) + 8:stub_table], "not the release's stub"
+assert zlib.crc32(packed[offset:offset + length]) == crc, "the set is not whole"
+PY
 printf 'jvmName = JRE\n' >>"$T/checked-set/pnd.control"
 "$HOST_CHECK" "$T/checked-set" >/dev/null
 check "pndcheck on a template with a fault: exit status 2" test $? -eq 2
