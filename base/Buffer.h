@@ -9,7 +9,7 @@ namespace pnd {
 
 class Buffer {
 public:
-    Buffer();
+    __attribute__((noinline)) Buffer();
     ~Buffer();
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
