@@ -9,6 +9,8 @@ namespace pnd {
 
 class Buffer {
 public:
+    // Out of line, as Text's clear(): the three stores, inlined wherever a
+    // buffer is made, cost more than the call.
     __attribute__((noinline)) Buffer();
     ~Buffer();
     Buffer(const Buffer&) = delete;
