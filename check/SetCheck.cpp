@@ -615,11 +615,44 @@ int lineOfKey(const SetReading& reading, const char* key) {
     return 0;
 }
 
-int runSetCheck(int argc, char** argv) {
+int checkSet(const char* program, const char* directory, bool explain, bool json) {
     // The launcher's code logs into the set (jinstall.log, locale.log, the
     // echo of term.log); the checker writes nothing there and prints only
     // its findings.
     logs::turnOff();
+    // The launcher runs in the set's directory: every name it reads is relative to it.
+    if (directory && !platform::changeDirectory(directory)) {
+        Buffer message;
+        message.append(program);
+        message.append(": cannot open the set directory ");
+        message.append(directory);
+        message.append('\n');
+        platform::writeStandardError(message.c_str());
+        return StatusErrors;
+    }
+    Findings* findings = new (std::nothrow) Findings;
+    SetCheck* check = findings ? new (std::nothrow) SetCheck(*findings) : nullptr;
+    if (!check) {
+        delete findings;
+        Buffer message;
+        message.append(program);
+        message.append(": out of memory\n");
+        platform::writeStandardError(message.c_str());
+        return StatusErrors;
+    }
+    if (check->readControlFile()) {
+        check->checkAfterReading();
+        if (explain) explainSet(check->reading(), json);
+    }
+    findings->sort();
+    findings->print(json);
+    int status = findings->exitCode();
+    delete check;
+    delete findings;
+    return status;
+}
+
+int runSetCheck(int argc, char** argv) {
     bool explain = false, json = false;
     const char* directory = nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -637,32 +670,7 @@ int runSetCheck(int argc, char** argv) {
             directory = argv[i];
         }
     }
-    // The launcher runs in the set's directory: every name it reads is relative to it.
-    if (directory && !platform::changeDirectory(directory)) {
-        Buffer message;
-        message.append("pndcheck: cannot open the set directory ");
-        message.append(directory);
-        message.append('\n');
-        platform::writeStandardError(message.c_str());
-        return StatusErrors;
-    }
-    Findings* findings = new (std::nothrow) Findings;
-    SetCheck* check = findings ? new (std::nothrow) SetCheck(*findings) : nullptr;
-    if (!check) {
-        delete findings;
-        platform::writeStandardError("pndcheck: out of memory\n");
-        return StatusErrors;
-    }
-    if (check->readControlFile()) {
-        check->checkAfterReading();
-        if (explain) explainSet(check->reading(), json);
-    }
-    findings->sort();
-    findings->print(json);
-    int status = findings->exitCode();
-    delete check;
-    delete findings;
-    return status;
+    return checkSet("pndcheck", directory, explain, json);
 }
 
 }  // namespace pnd

@@ -14,6 +14,14 @@ enum CheckStatus {
     StatusUsage = 3,   // an unknown option, or two directories
 };
 
+// Checks the set in `directory` (null: the current directory) and prints the
+// findings, with `explain` also what the launcher will do, as text or with
+// `json` as JSON lines. The set's directory becomes the current one, and the
+// launcher's logs are turned off for the rest of the process. Gives
+// StatusClean, StatusWarnings or StatusErrors (also for a directory that
+// cannot be opened, which goes to the standard error after `program`'s name).
+int checkSet(const char* program, const char* directory, bool explain, bool json);
+
 // The program: "pndcheck [--explain] [--json] [SET_DIRECTORY]".
 int runSetCheck(int argc, char** argv);
 
