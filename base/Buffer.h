@@ -9,7 +9,9 @@ namespace pnd {
 
 class Buffer {
 public:
-    Buffer();
+    // Out of line, as Text's clear(): the three stores, inlined wherever a
+    // buffer is made, cost more than the call.
+    __attribute__((noinline)) Buffer();
     ~Buffer();
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;

@@ -262,7 +262,9 @@ bool equalsIgnoreCase(const char* a, const char* b) {
 }
 
 bool startsWith(const char* text, const char* prefix) {
-    return strncmp(text, prefix, strlen(prefix)) == 0;
+    for (; *prefix; ++text, ++prefix)
+        if (*text != *prefix) return false;
+    return true;
 }
 
 bool startsWithIgnoreCase(const char* text, const char* prefix) {

@@ -80,7 +80,10 @@ public:
         return fit;
     }
 
-    void clear() {
+    // One call, not two stores: a text is emptied wherever one is made, and
+    // inlined, the stores to a text deep in a large frame take eight bytes
+    // each (a kilobyte of the shipped launcher's code).
+    __attribute__((noinline)) void clear() {
         data_[0] = '\0';
         length_ = 0;
     }

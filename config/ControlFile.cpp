@@ -162,8 +162,8 @@ void readControlFileKeys(FILE* file, Configuration& configuration,
         if (end) *end = '\0';
         KeyLineEvent event = {lineNumber, continuation, end != nullptr, line, -1, false, 0, 0};
         for (size_t i = 0; i < KeyCount; ++i) {
+            if (!startsWith(line, Keys[i].key)) continue;
             size_t keyLength = strlen(Keys[i].key);
-            if (strncmp(line, Keys[i].key, keyLength) != 0) continue;
             event.key = (int)i;
             if (recognized >= KeyLineLimit) break;
             // One separator character follows the key; a bare key has none.

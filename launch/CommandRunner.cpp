@@ -24,7 +24,8 @@ bool programOf(const char* formattedCommand, Buffer& program) {
     if (length >= 2 && formattedCommand[0] == '"' && formattedCommand[length - 1] == '"') {
         const char* inner = formattedCommand + 1;
         size_t innerLength = length - 2;
-        if (memchr(inner, ' ', innerLength)) {
+        // The inner text ends before the closing quote, which is no blank.
+        if (strchr(inner, ' ')) {
             program.clear();
             return program.append(inner, innerLength);
         }

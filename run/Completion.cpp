@@ -15,13 +15,10 @@ const char* const CompletionMarkerName = "__pndcomplete.sem";
 
 namespace {
 
-// Size of a file by seeking to its end; -1 when it cannot be opened or measured.
-long fileSize(const char* name) {
+// A file that opens and has not a byte to read.
+bool isEmptyFile(const char* name) {
     platform::File file(platform::openBinaryFile(name, "rb"));
-    if (!file) return -1;
-    long size = -1;
-    if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
-    return size;
+    return file && fgetc(file) == EOF && !ferror(file);
 }
 
 // The completion's answer to one manifest entry.
@@ -62,7 +59,7 @@ bool Installation::completionPending(bool& ok) {
     if (!platform::fileExists(ControlFileName)) return true;
     StampText control;
     if (controlFileStamp(control) && control.size() + 1 == strlen(stamp) &&
-        strncmp(stamp, control.c_str(), control.size()) == 0 && stamp[control.size()] == '\n')
+        startsWith(stamp, control.c_str()) && stamp[control.size()] == '\n')
         return true;
     trace("__pndcomplete.sem is of another pnd.control: the set is installed anew");
     platform::deleteFile(CompletionMarkerName);
@@ -88,7 +85,7 @@ void Installation::complete(bool ok) {
 }
 
 void Installation::removeEmptyErrorLog() {
-    if (fileSize(logs::Errors) == 0) platform::deleteFile(logs::Errors);
+    if (isEmptyFile(logs::Errors)) platform::deleteFile(logs::Errors);
 }
 
 void Installation::removeInstallationFiles(bool ok) {
@@ -145,10 +142,7 @@ void Installation::copyLogFiles(const char* startDirectory) {
     PathText name;
     while (platform::nextDirectoryEntry(scan, name)) {
         if (name.equalsIgnoreCase(".") || name.equalsIgnoreCase("..")) continue;
-        if (name.find(logs::JavaInstaller) >= 0) {
-            long size = fileSize(name.c_str());
-            if (size >= 0 && size < 1) continue;
-        }
+        if (name.find(logs::JavaInstaller) >= 0 && isEmptyFile(name.c_str())) continue;
         PathText destination;
         if (!joinPath(destination, startDirectory, name.c_str())) continue;
         copyFile(name.c_str(), destination.c_str());

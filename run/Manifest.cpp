@@ -28,22 +28,21 @@ void trimLineEnd(char* text) {
 bool staysInWorkingDirectory(const char* name) {
     if (name[0] == '\\' || name[0] == '/') return false;
     if (strchr(name, ':')) return false;
-    const char* element = name;
-    while (*element) {
-        size_t length = strcspn(element, "\\/");
-        size_t dots = 0;
-        bool onlyDotsAndBlanks = true;
-        for (size_t i = 0; i < length; ++i) {
-            if (element[i] == '.')
-                ++dots;
-            else if (element[i] != ' ')
-                onlyDotsAndBlanks = false;
+    size_t dots = 0;
+    bool onlyDotsAndBlanks = true;
+    for (const char* c = name;; ++c) {
+        if (*c == '\\' || *c == '/' || !*c) {
+            // The end of an element.
+            if (onlyDotsAndBlanks && dots >= 2) return false;
+            if (!*c) return true;
+            dots = 0;
+            onlyDotsAndBlanks = true;
+        } else if (*c == '.') {
+            ++dots;
+        } else if (*c != ' ') {
+            onlyDotsAndBlanks = false;
         }
-        if (onlyDotsAndBlanks && dots >= 2) return false;
-        element += length;
-        if (*element) ++element;
     }
-    return true;
 }
 
 bool readManifest(void (*entry)(void* context, const ManifestEntry& found), void* context) {
@@ -62,7 +61,7 @@ bool readManifest(void (*entry)(void* context, const ManifestEntry& found), void
         atLineStart = strchr(line, '\n') != nullptr || feof(file);
         if (startsLine) ++lineNumber;
         if (!startsLine || !atLineStart) continue;
-        if (strncmp(line, "Name: ", 6) != 0) continue;
+        if (!startsWith(line, "Name: ")) continue;
         char* name = line + 6;
         trimLineEnd(name);
         ManifestEntry found = {lineNumber, name, staysInWorkingDirectory(name)};

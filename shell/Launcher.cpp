@@ -195,10 +195,14 @@ void startCleanupProgram(const char* startDirectory, const char* workingDirector
         platform::spawnProgram(platform::SpawnNoWait, copy.c_str(), argv, &errorNumber);
 }
 
-void deleteCleanupPrograms(const char* workingDirectory) {
+void deleteFileIn(const char* directory, const char* name) {
     PathText path;
-    if (joinPath(path, workingDirectory, "__cleanup.exe")) platform::deleteFile(path.c_str());
-    if (joinPath(path, workingDirectory, "cleanup.exe")) platform::deleteFile(path.c_str());
+    if (joinPath(path, directory, name)) platform::deleteFile(path.c_str());
+}
+
+void deleteCleanupPrograms(const char* workingDirectory) {
+    deleteFileIn(workingDirectory, "__cleanup.exe");
+    deleteFileIn(workingDirectory, "cleanup.exe");
 }
 
 }  // namespace
@@ -213,9 +217,8 @@ void handOffCleanup(const char* startDirectory, const char* workingDirectory, bo
     // Only now is the run through with its start directory and its marker: a
     // run killed before this point leaves both, and the next start hands the
     // set over again.
-    PathText path;
-    if (joinPath(path, workingDirectory, "startdir.txt")) platform::deleteFile(path.c_str());
-    if (joinPath(path, workingDirectory, CompletionMarkerName)) platform::deleteFile(path.c_str());
+    deleteFileIn(workingDirectory, "startdir.txt");
+    deleteFileIn(workingDirectory, CompletionMarkerName);
 }
 
 }  // namespace pnd

@@ -167,9 +167,12 @@ namespace {
 bool ansiHolds(const WCHAR* name) {
     char ansi[3 * MAX_PATH + 1];  // two bytes a letter in a DBCS, three in UTF-8
     WCHAR back[MAX_PATH];
-    return WideCharToMultiByte(CP_ACP, 0, name, -1, ansi, sizeof ansi, NULL, NULL) != 0 &&
-           MultiByteToWideChar(CP_ACP, 0, ansi, -1, back, MAX_PATH) != 0 &&
-           wcscmp(back, name) == 0;
+    if (WideCharToMultiByte(CP_ACP, 0, name, -1, ansi, sizeof ansi, NULL, NULL) == 0 ||
+        MultiByteToWideChar(CP_ACP, 0, ansi, -1, back, MAX_PATH) == 0)
+        return false;
+    for (size_t i = 0; back[i] == name[i]; ++i)
+        if (!name[i]) return true;
+    return false;
 }
 
 }  // namespace

@@ -165,7 +165,9 @@ bool runsUnderWow64() {
     IsWow64ProcessFunction isWow64 =
         win32::lookUp<IsWow64ProcessFunction>(win32::kernel(), "IsWow64Process");
     BOOL wow64 = FALSE;
-    return isWow64 && isWow64(GetCurrentProcess(), &wow64) && wow64;
+    // What GetCurrentProcess gives on every Windows, without its import.
+    const HANDLE currentProcess = (HANDLE)(LONG_PTR)-1;
+    return isWow64 && isWow64(currentProcess, &wow64) && wow64;
 }
 
 const bool SixtyFourBitProcess = sizeof(void*) == 8;
