@@ -10,6 +10,7 @@
 #include "pack/EntryName.h"
 #include "pack/SetPayload.h"
 #include "platform/platform.h"
+#include "shell/Launcher.h"
 #include "util/FileHelpers.h"
 
 namespace pnd {
@@ -147,6 +148,43 @@ bool unpackSet(const char* program, const char* directory, Failure& failure) {
     return false;
 }
 
+// The unpacking, on a thread of its own while the status window may show.
+struct UnpackJob {
+    const char* program;
+    const char* directory;
+    Failure failure;
+    bool unpacked;
+    platform::Thread* thread;
+};
+
+void unpackJob(void* argument) {
+    UnpackJob& job = *static_cast<UnpackJob*>(argument);
+    job.unpacked = unpackSet(job.program, job.directory, job.failure);
+}
+
+bool jobFinished(void* job) { return platform::threadFinished(static_cast<UnpackJob*>(job)->thread); }
+
+bool unpackShowingWait(const char* program, const char* directory, const char* arguments,
+                       WaitWindow waitWindow, Failure& failure) {
+    UnpackJob job = {program, directory, Failure(), false, nullptr};
+    job.thread = platform::startThread(unpackJob, &job);
+    if (!job.thread) {
+        unpackJob(&job);
+    } else {
+        if (!platform::waitForThread(job.thread, NoticeableMilliseconds) && waitWindow &&
+            !scanQuietMode(arguments)) {
+            LongText waitText;
+            selectWaitText(waitText);
+            waitWindow(waitText.c_str(), jobFinished, &job);
+        }
+        while (!platform::waitForThread(job.thread, 1000)) {
+        }
+        platform::releaseThread(job.thread);
+    }
+    if (!job.unpacked) failure.text.set(job.failure.text.c_str());
+    return job.unpacked;
+}
+
 bool writeStartDirectory(const char* directory, const char* startDirectory, Failure& failure) {
     PathText path;
     platform::File file(joinPath(path, directory, "startdir.txt")
@@ -184,7 +222,7 @@ int fail(const Failure& failure, const char* startDirectory, const char* directo
 
 }  // namespace
 
-int runStub(const char* arguments) {
+int runStub(const char* arguments, WaitWindow waitWindow) {
     PathText startDirectory, program, directory;
     platform::ensureAnsiCurrentDirectory();
     currentDirectory(startDirectory);
@@ -200,7 +238,7 @@ int runStub(const char* arguments) {
         return fail(failure, startDirectory.c_str(), "");
     }
     int exitCode = 1;
-    if (!unpackSet(program.c_str(), directory.c_str(), failure) ||
+    if (!unpackShowingWait(program.c_str(), directory.c_str(), arguments, waitWindow, failure) ||
         !writeStartDirectory(directory.c_str(), startDirectory.c_str(), failure) ||
         !runLauncher(directory.c_str(), arguments, &exitCode, failure))
         return fail(failure, startDirectory.c_str(), directory.c_str());

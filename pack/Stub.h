@@ -11,10 +11,20 @@ namespace pnd {
 // could not be unpacked or started.
 const char StubLogName[] = "unpack.log";
 
+// How long unpacking may take before the user is shown that something
+// happens.
+const unsigned NoticeableMilliseconds = 500;
+
+// Shows the launcher's status window with `waitText` until `finished(job)`
+// says the unpacking is done. The Windows program has one; the host none.
+typedef void (*WaitWindow)(const char* waitText, bool (*finished)(void*), void* job);
+
 // `arguments` is the command line after the program's name, passed on to the
 // launcher as it is. Returns the launcher's exit code, or 1 when the set
 // could not be unpacked or the launcher not started (after a box and a line
-// in unpack.log; no unpacked directory stays then).
-int runStub(const char* arguments);
+// in unpack.log; no unpacked directory stays then). An unpacking that takes
+// noticeable time shows `waitWindow`, unless the arguments ask for quiet
+// mode.
+int runStub(const char* arguments, WaitWindow waitWindow);
 
 }  // namespace pnd

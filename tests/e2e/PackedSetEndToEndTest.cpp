@@ -191,7 +191,14 @@ TEST_F(PackedSet, PackedSignedAndStartedItInstallsAndLeavesNothingBehind) {
 
     stub.startCopy(packed);
     ASSERT_TRUE(stub.start(start, "-q \"C:\\Program Files\\Pindora Test\""));
-    ASSERT_TRUE(stub.waitForEnd(180));
+    // Quiet mode: the stub shows no window either.
+    bool shown = false;
+    ASSERT_TRUE(waitUntil([&] {
+        HWND dialog = statusDialogOf(stub.id());
+        if (dialog && IsWindowVisible(dialog)) shown = true;
+        return !stub.running();
+    }, 180));
+    EXPECT_FALSE(shown);
     EXPECT_EQ(0u, stub.exitCode()) << readFile(start + "\\unpack.log");
 
     std::vector<pnd::testing::FakeJvmStart> starts = pnd::testing::readFakeJvmStarts(home + "\\bin");
@@ -230,6 +237,37 @@ TEST_F(PackedSet, AFailedRunLeavesItsLogsOnTheDesktopAndNothingElse) {
     EXPECT_TRUE(waitUntil([&] { return entries(temporary) == temporaryBefore; }, 60));
     EXPECT_EQ((std::set<std::string>{"errors.log", "jinstall.log"}), entries(start));
     EXPECT_NE(std::string::npos, readFile(start + "\\errors.log").find(NoJvmMessage));
+}
+
+// A set that takes noticeable time to unpack: the stub shows the launcher's
+// status dialog with its wait text meanwhile, and hides it before the
+// launcher runs. 48 MiB that do not compress take seconds to check and
+// unpack under Wine, many times the half second after which the dialog
+// shows.
+TEST_F(PackedSet, AnUnpackingThatTakesTimeShowsTheWaitText) {
+    std::string noise(48 << 20, '\0');
+    unsigned seed = 4711;
+    for (char& c : noise) c = (char)((seed = seed * 1103515245u + 12345u) >> 16);
+    std::string program = scratch.file("setup.exe");
+    writeFile(program, packedFile(cabinetOf(scratch, {{"pndlaunch.exe", readFile(launcherPath())},
+                                                      {"jre\\lib\\rt.jar", noise}})));
+    noise.clear();
+    stub.startCopy(program);
+    ASSERT_TRUE(stub.start(start, ""));
+    std::string waitText;
+    bool hiddenAgain = false;
+    waitUntil([&] {
+        HWND dialog = statusDialogOf(stub.id());
+        if (dialog && IsWindowVisible(dialog)) waitText = controlText(dialog, 106);
+        else if (!waitText.empty()) hiddenAgain = true;
+        return hiddenAgain || !stub.running();
+    }, 120);
+    EXPECT_EQ(WaitText, waitText);
+    EXPECT_TRUE(hiddenAgain);
+    // The launcher found no control file: its own box ends the run.
+    EXPECT_EQ(errorBoxText("Unable to open pnd.control"),
+              dismissBox(childProcess(stub.id(), "pndlaunch.exe"), "Pindora Installer: Error"));
+    EXPECT_TRUE(stub.waitForEnd(120));
 }
 
 // ------------------------------------------------------------ bad input
