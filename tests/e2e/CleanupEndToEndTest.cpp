@@ -42,22 +42,6 @@ std::set<std::string> temporaryCopies() {
     return names;
 }
 
-// Runs `command` in `directory` and waits for it; its exit code, or -1.
-long runProgram(const std::string& program, std::string command, const std::string& directory) {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info;
-    if (!CreateProcessA(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        directory.c_str(), &startup, &info))
-        return -1;
-    DWORD code = (DWORD)-1;
-    if (WaitForSingleObject(info.hProcess, 60000 * timeScale()) == WAIT_OBJECT_0)
-        GetExitCodeProcess(info.hProcess, &code);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return (long)code;
-}
-
 bool isReparsePoint(const std::string& path) {
     DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
@@ -72,11 +56,11 @@ class HostLink {
 public:
     HostLink(const std::string& directory, const std::string& target, const std::string& name)
         : directory_(directory), name_(name) {
-        runProgram("Z:\\bin\\ln", "ln -s " + target + " " + name, directory);
+        runAndWait("Z:\\bin\\ln", "ln -s " + target + " " + name, directory);
         made_ = waitUntil([&] { return isReparsePoint(path()); }, 10);
     }
     ~HostLink() {
-        runProgram("Z:\\bin\\rm", "rm -f " + name_, directory_);
+        runAndWait("Z:\\bin\\rm", "rm -f " + name_, directory_);
         waitUntil([&] { return GetFileAttributesA(path().c_str()) == INVALID_FILE_ATTRIBUTES; }, 10);
     }
     bool made() const { return made_; }
@@ -86,18 +70,6 @@ private:
     std::string directory_, name_;
     bool made_;
 };
-
-std::set<std::string> entries(const std::string& directory) {
-    std::set<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE scan = FindFirstFileA((directory + "\\*").c_str(), &found);
-    if (scan == INVALID_HANDLE_VALUE) return names;
-    do
-        if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, "..")) names.insert(found.cFileName);
-    while (FindNextFileA(scan, &found));
-    FindClose(scan);
-    return names;
-}
 
 class CleanupEndToEnd : public ::testing::Test {
 protected:
@@ -166,7 +138,7 @@ TEST_F(CleanupEndToEnd, ALinkInsideGoesWithoutWhatItPointsTo) {
     HostLink link(set, "../outside", "linked");
     ASSERT_TRUE(link.made());
     std::set<std::string> copiesBefore = temporaryCopies();
-    EXPECT_EQ(0, runProgram(set + "\\__cleanup.exe", "__cleanup.exe " + set, set));
+    EXPECT_EQ(0, runAndWait(set + "\\__cleanup.exe", "__cleanup.exe " + set, set, 60));
 
     // Windows removes a link by itself; Wine cannot remove a directory link
     // that the host made, so there the link and the directory stay and the
@@ -177,7 +149,7 @@ TEST_F(CleanupEndToEnd, ALinkInsideGoesWithoutWhatItPointsTo) {
     expectNoCopyLeft(copiesBefore);
     expectUntouchedOutside();
     if (fileExistsOnDisk(set)) {
-        EXPECT_EQ(std::set<std::string>{"linked"}, entries(set));
+        EXPECT_EQ(std::set<std::string>{"linked"}, directoryEntries(set));
         std::string log = readFile(start + "\\cleanup.log");
         EXPECT_NE(std::string::npos, log.find("could not remove " + set + "\\linked")) << log;
         EXPECT_NE(std::string::npos, log.find("could not remove " + set + " (")) << log;
@@ -239,17 +211,17 @@ TEST_P(CleanupRefusal, LeavesEverything) {
         link.reset(new HostLink(scratch.path(), "pnd1234", "setlink"));
         ASSERT_TRUE(link->made());
     }
-    std::set<std::string> setBefore = entries(set), plainBefore = entries(plain);
-    std::set<std::string> windowsBefore = entries(expand("<windows>"));
+    std::set<std::string> setBefore = directoryEntries(set), plainBefore = directoryEntries(plain);
+    std::set<std::string> windowsBefore = directoryEntries(expand("<windows>"));
 
     std::string program = scratch.file(c.programIn) + "\\__cleanup.exe";
     std::string argument = expand(c.argument);
-    EXPECT_EQ(1, runProgram(program, "__cleanup.exe " + argument, scratch.file(c.programIn)));
+    EXPECT_EQ(1, runAndWait(program, "__cleanup.exe " + argument, scratch.file(c.programIn), 60));
 
-    EXPECT_EQ(setBefore, entries(set));
+    EXPECT_EQ(setBefore, directoryEntries(set));
     EXPECT_EQ("launcher", readFile(set + "\\pndlaunch.exe"));
-    EXPECT_EQ(plainBefore, entries(plain));
-    EXPECT_EQ(windowsBefore, entries(expand("<windows>")));
+    EXPECT_EQ(plainBefore, directoryEntries(plain));
+    EXPECT_EQ(windowsBefore, directoryEntries(expand("<windows>")));
     expectUntouchedOutside();
     std::string log = readFile(start + "\\cleanup.log");
     EXPECT_NE(std::string::npos, log.find("not removing '" + argument + "': " + c.reason)) << log;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "support/FakeJvm.h"
@@ -56,6 +57,34 @@ std::string sourceFile(const std::string& relative) {
 
 void copyFileBytes(const std::string& from, const std::string& to) {
     testing::writeFile(to, testing::readFile(from));
+}
+
+std::set<std::string> directoryEntries(const std::string& directory) {
+    std::set<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE scan = FindFirstFileA((directory + "\\*").c_str(), &found);
+    if (scan == INVALID_HANDLE_VALUE) return names;
+    do
+        if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, "..")) names.insert(found.cFileName);
+    while (FindNextFileA(scan, &found));
+    FindClose(scan);
+    return names;
+}
+
+long runAndWait(const std::string& program, std::string commandLine, const std::string& directory,
+                int seconds) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info;
+    if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        directory.c_str(), &startup, &info))
+        return -1;
+    DWORD code = (DWORD)-1;
+    if (WaitForSingleObject(info.hProcess, (DWORD)(seconds * timeScale()) * 1000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return (long)code;
 }
 
 bool makeDirectories(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ std::string launcherPath();
 std::string sourceFile(const std::string& relative);  // in the source tree
 
 void copyFileBytes(const std::string& from, const std::string& to);
+// The names in a directory, without "." and "..".
+std::set<std::string> directoryEntries(const std::string& directory);
+// Runs `program` with the command line `commandLine` in `directory` and waits
+// for it at most `seconds`: its exit code, or -1.
+long runAndWait(const std::string& program, std::string commandLine, const std::string& directory,
+                int seconds = 120);
 bool makeDirectories(const std::string& path);
 
 // A directory made below `parent` under a name of wide characters, as a user

@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "e2e/Harness.h"
-#include "pack/SetPayload.h"
-#include "platform/platform.h"
 #include "support/Environment.h"
 #include "support/FakeJvm.h"
+#include "support/PackedFile.h"
 #include "support/Scratch.h"
 #include "support/TestRegistry.h"
 
 namespace {
 
 using namespace pnd::e2e;
+using pnd::testing::CabinetEntry;
 using pnd::testing::fileExistsOnDisk;
 using pnd::testing::readFile;
 using pnd::testing::ScopedVariable;
@@ -32,53 +32,14 @@ using pnd::testing::writeFile;
 
 std::string stubProgram() { return windowsPath(PND_STUB); }
 
-std::set<std::string> entries(const std::string& directory) {
-    std::set<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE scan = FindFirstFileA((directory + "\\*").c_str(), &found);
-    if (scan == INVALID_HANDLE_VALUE) return names;
-    do
-        if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, "..")) names.insert(found.cFileName);
-    while (FindNextFileA(scan, &found));
-    FindClose(scan);
-    return names;
+// The bytes of a cabinet of `entries`.
+std::string cabinetOf(const ScratchDirectory& scratch, const std::vector<CabinetEntry>& entries) {
+    return pnd::testing::cabinetOf(scratch.path(), entries);
 }
 
-struct Entry {
-    std::string name;
-    std::string bytes;
-};
-
-// A cabinet of `files` as the platform writes one, its bytes.
-std::string cabinetOf(const ScratchDirectory& scratch, const std::vector<Entry>& files) {
-    std::vector<std::string> sources;
-    std::vector<const char*> sourcePointers, names;
-    for (size_t i = 0; i < files.size(); ++i)
-        sources.push_back(scratch.file("source" + std::to_string(i)));
-    for (size_t i = 0; i < files.size(); ++i) {
-        writeFile(sources[i], files[i].bytes);
-        sourcePointers.push_back(sources[i].c_str());
-        names.push_back(files[i].name.c_str());
-    }
-    std::string cabinet = scratch.file("set.cab");
-    char error[256];
-    EXPECT_TRUE(pnd::platform::writeCabinet(cabinet.c_str(), sourcePointers.data(), names.data(),
-                                            files.size(), error, sizeof error))
-        << error;
-    return readFile(cabinet);
-}
-
-// The stub with `cabinet` appended, as the packer lays it out.
+// The build's stub with `cabinet` appended, as the packer lays it out.
 std::string packedFile(const std::string& cabinet) {
-    std::string file = readFile(stubProgram());
-    pnd::SetPayload payload;
-    payload.offset = (uint32_t)file.size();
-    payload.size = (uint32_t)cabinet.size();
-    payload.checksum = pnd::crc32(0, cabinet.data(), cabinet.size());
-    unsigned char trailer[pnd::PayloadTrailerSize];
-    pnd::writePayloadTrailer(payload, trailer);
-    return file + cabinet + std::string(trailer[20], '\0') +
-           std::string((const char*)trailer, sizeof trailer);
+    return pnd::testing::packedFile(readFile(stubProgram()), cabinet);
 }
 
 // The host's path of a Windows path, as Wine maps it; empty when it has none.
@@ -148,23 +109,6 @@ protected:
     LauncherProcess stub;
 };
 
-// Runs `commandLine` of `program` in `directory` and waits for it: its exit
-// code, or -1.
-long runAndWait(const std::string& program, std::string commandLine, const std::string& directory) {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info;
-    if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        directory.c_str(), &startup, &info))
-        return -1;
-    DWORD code = (DWORD)-1;
-    if (WaitForSingleObject(info.hProcess, 120000 * timeScale()) == WAIT_OBJECT_0)
-        GetExitCodeProcess(info.hProcess, &code);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return (long)code;
-}
-
 // The sample set packed by pndpack and signed as a release signs, started
 // from the user's desktop with a quiet destination with blanks: the runtime
 // found, the installer started in the unpacked set with the destination as
@@ -173,7 +117,7 @@ long runAndWait(const std::string& program, std::string commandLine, const std::
 TEST_F(PackedSet, PackedSignedAndStartedItInstallsAndLeavesNothingBehind) {
     std::string set = scratch.file("My Set");
     ASSERT_TRUE(laySampleSet(set));
-    std::set<std::string> setBefore = entries(set);
+    std::set<std::string> setBefore = directoryEntries(set);
     std::string packed = scratch.file("setup.exe");
     ASSERT_EQ(0, runAndWait(windowsPath(PND_PACK), "pndpack \"" + set + "\" " + packed, scratch.path()));
     std::string signLog = scratch.file("sign.log");
@@ -187,7 +131,7 @@ TEST_F(PackedSet, PackedSignedAndStartedItInstallsAndLeavesNothingBehind) {
     std::string home = scratch.file("jre11");
     layJvmHome(home, "1.1.8");
     pnd::testing::registerCurrent(registry, pnd::testing::RuntimeKey, "1.1", home, "8");
-    std::set<std::string> temporaryBefore = entries(temporary);
+    std::set<std::string> temporaryBefore = directoryEntries(temporary);
 
     stub.startCopy(packed);
     ASSERT_TRUE(stub.start(start, "-q \"C:\\Program Files\\Pindora Test\""));
@@ -211,13 +155,13 @@ TEST_F(PackedSet, PackedSignedAndStartedItInstallsAndLeavesNothingBehind) {
     EXPECT_EQ(0u, unpacked.find(temporary + "\\pnd")) << unpacked;
     EXPECT_EQ(0u, temporaryBefore.count(unpacked.substr(unpacked.rfind('\\') + 1)));
 
-    EXPECT_TRUE(waitUntil([&] { return entries(temporary) == temporaryBefore; }, 60))
-        << "left in the temporary directory: " << entries(temporary).size();
+    EXPECT_TRUE(waitUntil([&] { return directoryEntries(temporary) == temporaryBefore; }, 60))
+        << "left in the temporary directory: " << directoryEntries(temporary).size();
     EXPECT_EQ("the user's", readFile(temporary + "\\beside.txt"));
-    EXPECT_EQ(setBefore, entries(set));
+    EXPECT_EQ(setBefore, directoryEntries(set));
     // A run that went well leaves no log on the desktop, nor does the stub
     // or the clean-up.
-    EXPECT_EQ(std::set<std::string>{}, entries(start)) << readFile(start + "\\unpack.log")
+    EXPECT_EQ(std::set<std::string>{}, directoryEntries(start)) << readFile(start + "\\unpack.log")
                                                        << readFile(start + "\\cleanup.log");
 }
 
@@ -229,13 +173,13 @@ TEST_F(PackedSet, AFailedRunLeavesItsLogsOnTheDesktopAndNothingElse) {
     std::string packed = scratch.file("setup.exe");
     ASSERT_EQ(0, runAndWait(windowsPath(PND_PACK), "pndpack " + set + " " + packed, scratch.path()));
     pnd::testing::TestRegistry registry;  // and no runtime in it
-    std::set<std::string> temporaryBefore = entries(temporary);
+    std::set<std::string> temporaryBefore = directoryEntries(temporary);
 
     std::string box = runStub(packed, "", true);
     EXPECT_EQ(errorBoxText(NoJvmMessage), box);
     EXPECT_EQ(1u, stub.exitCode());
-    EXPECT_TRUE(waitUntil([&] { return entries(temporary) == temporaryBefore; }, 60));
-    EXPECT_EQ((std::set<std::string>{"errors.log", "jinstall.log"}), entries(start));
+    EXPECT_TRUE(waitUntil([&] { return directoryEntries(temporary) == temporaryBefore; }, 60));
+    EXPECT_EQ((std::set<std::string>{"errors.log", "jinstall.log"}), directoryEntries(start));
     EXPECT_NE(std::string::npos, readFile(start + "\\errors.log").find(NoJvmMessage));
 }
 
@@ -291,7 +235,7 @@ const BadInput BadInputs[] = {
 class PackedSetBadInput : public PackedSet, public ::testing::WithParamInterface<BadInput> {
 protected:
     // A small set that the stub unpacks before it meets what is wrong.
-    std::vector<Entry> setWith(const Entry& last) {
+    std::vector<CabinetEntry> setWith(const CabinetEntry& last) {
         return {{"pndlaunch.exe", readFile(launcherPath())}, {"readme.txt", "readme"}, last};
     }
     std::string fileFor(const std::string& name) {
@@ -337,15 +281,15 @@ TEST_P(PackedSetBadInput, EndsWithABoxAndNothingUnpackedStays) {
         tinyTmp.reset(new ScopedVariable("TMP", scratch.file("no such directory")));
         tinyTemp.reset(new ScopedVariable("TEMP", scratch.file("no such directory")));
     }
-    std::set<std::string> before = entries(temporary);
+    std::set<std::string> before = directoryEntries(temporary);
 
     std::string box = runStub(program, "");
-    std::set<std::string> tinyAfter = entries(tiny);
+    std::set<std::string> tinyAfter = directoryEntries(tiny);
     if (std::string(c.name) == "FullDisk") runOnHost(scratch, "umount '" + hostPath(tiny) + "'");
 
     EXPECT_EQ(0u, box.find(c.box)) << box;
     EXPECT_EQ(1u, stub.exitCode());
-    EXPECT_EQ(before, entries(temporary));
+    EXPECT_EQ(before, directoryEntries(temporary));
     EXPECT_TRUE(tinyAfter.empty()) << *tinyAfter.begin();
     EXPECT_EQ("the user's", readFile(temporary + "\\beside.txt"));
     EXPECT_FALSE(fileExistsOnDisk("C:\\outside.txt"));

@@ -7,26 +7,21 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "host/ChildProgram.h"
-#include "pack/SetPayload.h"
-#include "platform/platform.h"
+#include "support/PackedFile.h"
 #include "support/Scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using pnd::testing::CabinetEntry;
 using pnd::testing::ChildProgram;
 using pnd::testing::readFile;
 using pnd::testing::ScratchDirectory;
 using pnd::testing::writeFile;
-
-struct Entry {
-    std::string name, bytes;
-};
 
 class StubHost : public ::testing::Test {
 protected:
@@ -37,33 +32,11 @@ protected:
 
     // The stub with a cabinet of `files` appended; `damage` changes the
     // packed bytes afterwards.
-    std::string pack(const std::vector<Entry>& files,
+    std::string pack(const std::vector<CabinetEntry>& files,
                      void (*damage)(std::string&) = nullptr) {
-        std::vector<std::string> sources;
-        std::vector<const char*> sourcePointers, names;
-        for (size_t i = 0; i < files.size(); ++i) {
-            sources.push_back(scratch.file("source" + std::to_string(i)));
-            writeFile(sources.back(), files[i].bytes);
-        }
-        for (size_t i = 0; i < files.size(); ++i) {
-            sourcePointers.push_back(sources[i].c_str());
-            names.push_back(files[i].name.c_str());
-        }
-        std::string cabinetPath = scratch.file("set.cab");
-        char error[256] = "";
-        EXPECT_TRUE(pnd::platform::writeCabinet(cabinetPath.c_str(), sourcePointers.data(),
-                                                names.data(), files.size(), error, sizeof error))
-            << error;
-        std::string cabinet = readFile(cabinetPath);
-        std::string packed = readFile(std::string(PND_BUILD_DIR) + "/programs/pndstub");
-        pnd::SetPayload payload;
-        payload.offset = (uint32_t)packed.size();
-        payload.size = (uint32_t)cabinet.size();
-        payload.checksum = pnd::crc32(0, cabinet.data(), cabinet.size());
-        unsigned char trailer[pnd::PayloadTrailerSize];
-        pnd::writePayloadTrailer(payload, trailer);
-        packed += cabinet + std::string(trailer[20], '\0') +
-                  std::string((const char*)trailer, sizeof trailer);
+        std::string packed = pnd::testing::packedFile(
+            readFile(std::string(PND_BUILD_DIR) + "/programs/pndstub"),
+            pnd::testing::cabinetOf(scratch.path(), files));
         if (damage) damage(packed);
         std::string program = scratch.file("setup");
         writeFile(program, packed);
@@ -88,7 +61,7 @@ protected:
         return names;
     }
 
-    std::vector<Entry> setWith(const Entry& last) {
+    std::vector<CabinetEntry> setWith(const CabinetEntry& last) {
         return {{"pndlaunch.exe", readFile(pnd::testing::standinPath("echoargs"))},
                 {"lib\\data.txt", "data"},
                 last};
@@ -120,7 +93,7 @@ TEST_F(StubHost, RunsTheLauncherInTheUnpackedSetAndEndsWithItsExitCode) {
 
 struct BadPacking {
     const char* name;
-    Entry last;
+    CabinetEntry last;
     void (*damage)(std::string&);
     const char* box;
 };

@@ -223,23 +223,6 @@ TEST_F(ShippedLauncher, WithoutARuntimeTheSetsOwnIsInstalledRegisteredAndStarted
     EXPECT_EQ("1.1", value);
 }
 
-// Runs `commandLine` of `program` in `directory` and waits for it: its exit
-// code, or -1.
-long runAndWait(const std::string& program, std::string commandLine, const std::string& directory) {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info;
-    if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        directory.c_str(), &startup, &info))
-        return -1;
-    DWORD code = (DWORD)-1;
-    if (WaitForSingleObject(info.hProcess, 600000 * timeScale()) == WAIT_OBJECT_0)
-        GetExitCodeProcess(info.hProcess, &code);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return (long)code;
-}
-
 // The sample set packed by the release's pndpack.exe behind its stub, started
 // from the desktop: the stub unpacks it with the system's cabinet.dll into a
 // new directory of the temporary directory, the launcher runs the installer
@@ -247,7 +230,7 @@ long runAndWait(const std::string& program, std::string commandLine, const std::
 TEST_F(ShippedLauncher, APackedSetUnpacksInstallsAndLeavesNothingBehind) {
     const std::string set = layOutSet(scratch.file("set"));
     const std::string packed = scratch.file("setup.exe");
-    ASSERT_EQ(0, runAndWait(windowsPath(PND_PACKER), "pndpack " + set + " " + packed, scratch.path()));
+    ASSERT_EQ(0, runAndWait(windowsPath(PND_PACKER), "pndpack " + set + " " + packed, scratch.path(), 600));
     const std::string start = scratch.file("Desktop");
     const std::string temporary = scratch.file("Local Settings\\Temp");
     ASSERT_TRUE(makeDirectories(start));
