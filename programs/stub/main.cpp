@@ -12,7 +12,8 @@ namespace {
 
 void showStatusWindow(const char* waitText, bool (*finished)(void*), void* job) {
     using namespace pnd::platform;
-    if (!createMainWindow()) return;
+    // The dialog alone, owned by no window: the stub has no main window of
+    // its own to wait in.
     createStatusDialog();
     showWindows();
     showWaitText(waitText);
