@@ -115,6 +115,12 @@ bool placeEntry(void* context, const char* name, bool utf8, char* path, size_t c
     return true;
 }
 
+// A file of the set could not be created or written there.
+void failedToUnpackInto(const char* directory, Failure& failure) {
+    failure.text.format("The installation set could not be unpacked into %s. "
+                        "The disk may be full.", directory);
+}
+
 bool unpackSet(const char* program, const char* directory, Failure& failure) {
     SetPayload payload;
     if (!findSet(program, &payload)) {
@@ -143,8 +149,7 @@ bool unpackSet(const char* program, const char* directory, Failure& failure) {
     case platform::CabinetWriteFailed:
         break;
     }
-    failure.text.format("The installation set could not be unpacked into %s. "
-                        "The disk may be full.", directory);
+    failedToUnpackInto(directory, failure);
     return false;
 }
 
@@ -192,8 +197,7 @@ bool writeStartDirectory(const char* directory, const char* startDirectory, Fail
                             : nullptr);
     if (file && fputs(startDirectory, file) >= 0 && fputc('\n', file) != EOF && file.close())
         return true;
-    failure.text.format("The installation set could not be unpacked into %s. "
-                        "The disk may be full.", directory);
+    failedToUnpackInto(directory, failure);
     return false;
 }
 
