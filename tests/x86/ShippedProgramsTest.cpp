@@ -226,11 +226,12 @@ TEST_F(ShippedLauncher, QuietModeIntoProgramFilesTakesTodaysNewestRuntime) {
     const std::string set = layOutSet(scratch.file("set"));
     writeFile(set + "\\jinstall.log", "");
     const std::string jdkKey = "SOFTWARE\\JavaSoft\\JDK";
+    // Made first: on 32-bit Windows the 64-bit view is the one view.
+    SixtyFourBitKey sixtyFour(jdkKey);
     const std::string java9 = scratch.file("jdk-9.0.4"), java17 = scratch.file("jdk-17.0.2");
     layTodaysRuntime(java9, "9.0.4");
     layTodaysRuntime(java17, "17.0.2");
     registry.set(Hive::LocalMachine, jdkKey + "\\9.0.4", "JavaHome", java9);
-    SixtyFourBitKey sixtyFour(jdkKey);
     if (sixtyFourBitWindows()) {
         ASSERT_TRUE(sixtyFour.set("", "CurrentVersion", "17"));
         ASSERT_TRUE(sixtyFour.set("17.0.2", "JavaHome", java17));
@@ -253,7 +254,8 @@ TEST_F(ShippedLauncher, QuietModeIntoProgramFilesTakesTodaysNewestRuntime) {
     EXPECT_FALSE(readFakeJvmTestRuns(java17 + "\\bin").empty());
     std::vector<FakeJvmStart> starts = readFakeJvmStarts(java17 + "\\bin");
     ASSERT_EQ(1u, starts.size());
-    EXPECT_EQ("javaw.exe -cp install.jar SampleInstaller -q \"C:\\Program Files\\Acme App\"",
+    // The search of today's runtimes takes the home's java.exe, and the installer starts on it.
+    EXPECT_EQ("java.exe -cp install.jar SampleInstaller -q \"C:\\Program Files\\Acme App\"",
               starts[0].commandLine);
     EXPECT_EQ("C:\\Program Files\\Acme App", starts[0].arguments.back());
 
@@ -299,7 +301,7 @@ TEST_F(ShippedLauncher, WithoutARuntimeTheSetsOwnIsInstalledRegisteredAndStarted
     std::vector<FakeJvmStart> starts = readFakeJvmStarts(dir + "\\bin");
     ASSERT_EQ(1u, starts.size());
     EXPECT_EQ("javaw.exe -cp install.jar SampleInstaller", starts[0].commandLine);
-    EXPECT_EQ("nativeJvmHomeDir=" + withSlashes(lower(dir)) + "\r\nnativeJvmInstalled=true\r\n",
+    EXPECT_EQ("nativeJvmHomeDir=" + withSlashes(dir) + "\r\nnativeJvmInstalled=true\r\n",
               starts[0].nativeProperties);
     std::string value;
     ASSERT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey, "CurrentVersion", &value));

@@ -91,9 +91,15 @@ tar -cf "$SHARE/programs.tar" -C "$OUT/payload" pnd && cp "$X86/guest/run.sh" "$
 # may boot it together (each boot writes only to its own snapshot).
 exec 9>"$PC_DIR.lock"
 flock 9 || fail "cannot lock $PC_DIR.lock"
+ensure_started=$(date +%s)
 pc_ensure
 flock -s 9 || fail "cannot lock $PC_DIR.lock"
-if [ -n "$PC_BUILT" ]; then timed "emulated PC built: $PC_BUILT"; else timed "emulated PC kept ($PC_DIR)"; fi
+if [ -n "$PC_BUILT" ]; then
+    say "emulated PC built: $PC_BUILT ($(($(date +%s) - ensure_started)) s)"
+else
+    say "emulated PC kept ($PC_DIR)"
+fi
+step_started=$(date +%s)
 
 say "booting the emulated PC: the table and pndcheck.exe in both Windows"
 boot_started=$(date +%s)

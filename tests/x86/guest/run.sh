@@ -19,6 +19,9 @@ for arch in win64 win32; do
     C=$WINEPREFIX/drive_c
     # Never run from the share: Wine crashes on large programs there.
     tar -xf /share/programs.tar -C "$C" || echo "the programs could not be unpacked" >>"$R/$arch-prefix.faults"
+    # A Windows program started from a directory no drive shows would start
+    # in the Windows directory instead, and pndpack.exe could not come back.
+    cd "$C/pnd" || exit 1
     wineserver -p
     wine cmd /c exit 0 >/dev/null 2>&1
     up=$(date +%s)
