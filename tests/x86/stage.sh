@@ -46,11 +46,14 @@ for tool in debootstrap qemu-system-x86_64 mke2fs timeout flock; do
     command -v "$tool" >/dev/null 2>&1 ||
         fail "$tool is missing, so the emulated PC cannot be made here (bash scripts/test.sh installs it)"
 done
+qemu-system-x86_64 -version >/dev/null 2>&1 || fail "qemu-system-x86_64 does not run on this machine"
 mkdir -p "$OUT" || fail "cannot make $OUT"
 exec 8>"$OUT/stage.lock"
 flock 8 || fail "cannot lock $OUT/stage.lock"
 
 . "$X86/pc.sh"
+# A root cut short while its packages installed keeps no mounts of the host.
+trap 'pc_unmount_below "$PC_DIR/root.part"' EXIT
 
 # ------------------------------------------------------------ what runs
 say "release (scripts/release.sh, test certificate)"
