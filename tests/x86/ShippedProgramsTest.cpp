@@ -289,7 +289,6 @@ TEST_F(ShippedLauncher, WithoutAControlFileTheErrorBoxAndErrorsLogSaySo) {
 TEST_F(ShippedLauncher, WithoutARuntimeTheSetsOwnIsInstalledRegisteredAndStarted) {
     MachineDirectory installed(programFiles() + "\\JavaSoft");
     const std::string dir = installed.path() + "\\JRE1.1\\1.1.8";
-    MachineDirectory elsewhere(sixtyFourBitWindows() ? "C:\\Program Files\\JavaSoft" : "");
     const std::string set = layOutSet(scratch.file("set"),
                                       "jvmSelfExtractor=jresetup.exe\njvmVersion=1.1.8\n");
     copyFileBytes(standinPath("fakeextractor"), set + "\\jresetup.exe");
@@ -308,8 +307,8 @@ TEST_F(ShippedLauncher, WithoutARuntimeTheSetsOwnIsInstalledRegisteredAndStarted
     EXPECT_EQ("1.1", value);
     EXPECT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.1", "JavaHome", &value));
     EXPECT_EQ(lower(dir), value);
-    if (sixtyFourBitWindows())
-        EXPECT_FALSE(fileExistsOnDisk(elsewhere.path())) << "a 32-bit install in the 64-bit folder";
+    // Not in the 64-bit programs' folder (each run starts from the booted prefix).
+    if (sixtyFourBitWindows()) EXPECT_FALSE(fileExistsOnDisk("C:\\Program Files\\JavaSoft"));
 }
 
 // The sample set packed by the release's pndpack.exe behind its stub and
