@@ -17,7 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using pnd::testing::CabinetEntry;
+using pnd::testing::SetEntry;
 using pnd::testing::ChildProgram;
 using pnd::testing::readFile;
 using pnd::testing::ScratchDirectory;
@@ -32,11 +32,11 @@ protected:
 
     // The stub with a cabinet of `files` appended; `damage` changes the
     // packed bytes afterwards.
-    std::string pack(const std::vector<CabinetEntry>& files,
+    std::string pack(const std::vector<SetEntry>& files,
                      void (*damage)(std::string&) = nullptr) {
         std::string packed = pnd::testing::packedFile(
             readFile(std::string(PND_BUILD_DIR) + "/programs/pndstub"),
-            pnd::testing::cabinetOf(scratch.path(), files));
+            pnd::testing::containerOf(scratch.path(), files));
         if (damage) damage(packed);
         std::string program = scratch.file("setup");
         writeFile(program, packed);
@@ -61,7 +61,7 @@ protected:
         return names;
     }
 
-    std::vector<CabinetEntry> setWith(const CabinetEntry& last) {
+    std::vector<SetEntry> setWith(const SetEntry& last) {
         return {{"pndlaunch.exe", readFile(pnd::testing::standinPath("echoargs"))},
                 {"lib\\data.txt", "data"},
                 last};
@@ -93,7 +93,7 @@ TEST_F(StubHost, RunsTheLauncherInTheUnpackedSetAndEndsWithItsExitCode) {
 
 struct BadPacking {
     const char* name;
-    CabinetEntry last;
+    SetEntry last;
     void (*damage)(std::string&);
     const char* box;
 };
