@@ -5,10 +5,11 @@
 // size (4 bytes) and the size of the set stream (8 bytes), little-endian,
 // then the set stream compressed, without an end mark. The set stream is
 // the index's size I (4 bytes) and the number of files N (4 bytes), the
-// index (N entries of a file's size in 4 bytes, its name's length L in 2
-// bytes and its L bytes of UTF-8 name, relative, with backslashes), then the
-// files' bytes one after the other in the index's order. The trailer's
-// CRC-32 (SetPayload.h) covers the whole container.
+// index (N entries of a file's size in 4 bytes, its filter in 1 byte, its
+// name's length L in 2 bytes and its L bytes of UTF-8 name, relative, with
+// backslashes), then the files' bytes one after the other in the index's
+// order, each as its filter left it. The trailer's CRC-32 (SetPayload.h)
+// covers the whole container.
 #pragma once
 
 #include <stddef.h>
@@ -23,6 +24,22 @@ const uint32_t LargestDictionary = 64u << 20;
 const uint32_t LargestIndex = 4u << 20;
 // A name of at most 200 characters takes at most 800 bytes of UTF-8.
 const uint32_t LongestStoredName = 800;
+
+// What was done to a file's bytes before they were compressed.
+enum FileFilter {
+    FilterNone = 0,
+    // x86 branch conversion: the operand of every E8 (call) and E9 (jmp)
+    // byte whose value lies within +-16 MiB is made absolute from the
+    // file's start, modulo 32 MiB, so that calls of one target look alike.
+    // The packer converts programs ("MZ" or ELF) of at most 64 MiB.
+    FilterBranches = 1,
+};
+
+// Converts the branches of `size` bytes at `position` of a file (encoding:
+// relative to absolute, or back). The bytes from the returned count on (at
+// most 4) wait for the bytes that follow them, unless `last` says none do.
+size_t convertBranches(unsigned char* bytes, size_t size, uint32_t position, bool encoding,
+                       bool last);
 
 // ---------------------------------------------------------------- writing
 

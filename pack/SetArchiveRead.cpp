@@ -16,8 +16,10 @@ const size_t InputChunk = 256 * 1024;
 const size_t HandOnSize = 4u << 20;
 const unsigned ContainerHeaderSize = LZMA_PROPS_SIZE + 8;
 const unsigned StreamHeaderSize = 8;
-// A file's size and its name's length.
-const unsigned EntryHeaderSize = 6;
+// A file's size, its filter and its name's length.
+const unsigned EntryHeaderSize = 7;
+// A filtered file is converted back in pieces of this size.
+const size_t ConversionSize = 1u << 20;
 
 uint32_t little32(const unsigned char* bytes) {
     return (uint32_t)bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 |
@@ -41,7 +43,10 @@ struct Memory {
 class SetStream {
 public:
     SetStream(const UnpackTarget& target, uint64_t size) : target_(target), size_(size) {}
-    ~SetStream() { free(index_); }
+    ~SetStream() {
+        free(index_);
+        free(conversion_);
+    }
     SetStream(const SetStream&) = delete;
     SetStream& operator=(const SetStream&) = delete;
 
@@ -52,7 +57,9 @@ private:
     ArchiveResult beginIndex();
     ArchiveResult checkIndex();
     ArchiveResult advance();
-    // The entry at `cursor_`: its size, and its name into `name_`.
+    ArchiveResult writeFile(const unsigned char* bytes, size_t size);
+    // The entry at `cursor_`: its size, its filter into `filter_` and its
+    // name into `name_`.
     uint32_t readEntry();
 
     const UnpackTarget& target_;
@@ -65,6 +72,12 @@ private:
     uint32_t next_ = 0, cursor_ = 0;
     uint32_t remaining_ = 0;  // of the file being written
     bool open_ = false;
+    unsigned char filter_ = FilterNone;
+    // A filtered file's bytes on their way back; the first `held_` wait for
+    // the ones that follow.
+    unsigned char* conversion_ = nullptr;
+    size_t held_ = 0;
+    uint32_t position_ = 0;
     char name_[LongestStoredName + 1];
 };
 
@@ -85,9 +98,9 @@ ArchiveResult SetStream::take(const unsigned char* bytes, size_t size) {
         } else {
             if (remaining_ == 0) return ArchiveDamaged;
             used = remaining_ < size ? remaining_ : size;
-            if (!target_.write(target_.context, (const char*)bytes, used)) return ArchiveWriteFailed;
             remaining_ -= (uint32_t)used;
-            if (remaining_ == 0) result = advance();
+            result = writeFile(bytes, used);
+            if (result == ArchiveUnpacked && remaining_ == 0) result = advance();
         }
         if (result != ArchiveUnpacked) return result;
         bytes += used;
@@ -114,8 +127,8 @@ ArchiveResult SetStream::checkIndex() {
     uint32_t at = 0;
     for (uint32_t i = 0; i < count_; ++i) {
         if (indexSize_ - at < EntryHeaderSize) return ArchiveDamaged;
-        uint32_t length = (uint32_t)index_[at + 4] | (uint32_t)index_[at + 5] << 8;
-        if (length == 0 || length > LongestStoredName || indexSize_ - at - EntryHeaderSize < length ||
+        uint32_t length = (uint32_t)index_[at + 5] | (uint32_t)index_[at + 6] << 8;
+        if (index_[at + 4] > FilterBranches || length == 0 || length > LongestStoredName || indexSize_ - at - EntryHeaderSize < length ||
             memchr(index_ + at + EntryHeaderSize, '\0', length))
             return ArchiveDamaged;
         total += little32(index_ + at);
@@ -133,7 +146,8 @@ ArchiveResult SetStream::checkIndex() {
 
 uint32_t SetStream::readEntry() {
     uint32_t size = little32(index_ + cursor_);
-    uint32_t length = (uint32_t)index_[cursor_ + 4] | (uint32_t)index_[cursor_ + 5] << 8;
+    filter_ = index_[cursor_ + 4];
+    uint32_t length = (uint32_t)index_[cursor_ + 5] | (uint32_t)index_[cursor_ + 6] << 8;
     memcpy(name_, index_ + cursor_ + EntryHeaderSize, length);
     name_[length] = '\0';
     cursor_ += EntryHeaderSize + length;
@@ -151,8 +165,37 @@ ArchiveResult SetStream::advance() {
         if (next_ == count_) return ArchiveUnpacked;
         ++next_;
         remaining_ = readEntry();
+        held_ = 0;
+        position_ = 0;
+        if (filter_ != FilterNone && !conversion_) {
+            conversion_ = static_cast<unsigned char*>(malloc(ConversionSize));
+            if (!conversion_) return ArchiveNoMemory;
+        }
         if (!target_.create(target_.context, name_)) return ArchiveWriteFailed;
         open_ = true;
+    }
+    return ArchiveUnpacked;
+}
+
+// Hands a file's bytes on, converted back through `conversion_` when the
+// file was filtered: the window's bytes stay as the decoder needs them.
+ArchiveResult SetStream::writeFile(const unsigned char* bytes, size_t size) {
+    if (filter_ == FilterNone)
+        return target_.write(target_.context, (const char*)bytes, size) ? ArchiveUnpacked
+                                                                         : ArchiveWriteFailed;
+    while (size > 0) {
+        size_t taken = ConversionSize - held_ < size ? ConversionSize - held_ : size;
+        memcpy(conversion_ + held_, bytes, taken);
+        bytes += taken;
+        size -= taken;
+        size_t have = held_ + taken;
+        size_t done = convertBranches(conversion_, have, position_, false,
+                                      size == 0 && remaining_ == 0);
+        if (done > 0 && !target_.write(target_.context, (const char*)conversion_, done))
+            return ArchiveWriteFailed;
+        position_ += (uint32_t)done;
+        held_ = have - done;
+        memmove(conversion_, conversion_ + done, held_);
     }
     return ArchiveUnpacked;
 }

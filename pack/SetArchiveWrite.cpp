@@ -15,6 +15,8 @@ namespace pnd {
 namespace {
 
 const size_t ReadChunk = 64 * 1024;
+// Programs up to this size are filtered, each read whole into memory.
+const uint32_t LargestFiltered = 64u << 20;
 
 void putLittle(unsigned char* out, uint64_t value, unsigned bytes) {
     for (unsigned i = 0; i < bytes; ++i) out[i] = (unsigned char)(value >> (8 * i));
@@ -36,7 +38,11 @@ struct ArchiveInput {
     ISeqInStream stream;  // first: the encoder hands back its address
     const char* const* sources;
     const uint32_t* sizes;
+    const unsigned char* filters;
     size_t count;
+    // A filtered file, converted whole, and how much of it was given.
+    unsigned char* converted = nullptr;
+    size_t convertedAt = 0;
     Buffer head;
     size_t headAt = 0;
     size_t file = 0;
@@ -47,6 +53,7 @@ struct ArchiveInput {
 
     ~ArchiveInput() {
         if (open) platform::closeRawFile(open);
+        free(converted);
     }
     bool fail(const char* what, const char* path) {
         formatText(error, errorCapacity, "%s %s", what, path);
@@ -55,7 +62,24 @@ struct ArchiveInput {
     // Fills `out` with up to `size` bytes; *got is 0 only at the end.
     bool fill(char* out, size_t size, size_t* got);
     bool nextFile();
+    bool convertFile();
 };
+
+// Reads the open file whole and converts its branches.
+bool ArchiveInput::convertFile() {
+    free(converted);
+    converted = static_cast<unsigned char*>(malloc(sizes[file] ? sizes[file] : 1));
+    convertedAt = 0;
+    if (!converted) return fail("out of memory, reading", sources[file]);
+    for (uint32_t at = 0; at < sizes[file];) {
+        long read = platform::readRawFile(open, (char*)converted + at, sizes[file] - at);
+        if (read < 0) return fail("cannot read", sources[file]);
+        if (read == 0) return fail("the file changed while it was packed:", sources[file]);
+        at += (uint32_t)read;
+    }
+    convertBranches(converted, sizes[file], 0, true, true);
+    return true;
+}
 
 bool ArchiveInput::nextFile() {
     if (open) {
@@ -70,7 +94,7 @@ bool ArchiveInput::nextFile() {
     open = platform::openRawFile(sources[file]);
     if (!open) return fail("cannot open", sources[file]);
     left = sizes[file];
-    return true;
+    return filters[file] == FilterNone || convertFile();
 }
 
 bool ArchiveInput::fill(char* out, size_t size, size_t* got) {
@@ -87,6 +111,13 @@ bool ArchiveInput::fill(char* out, size_t size, size_t* got) {
             continue;
         }
         size_t want = left < size ? left : size;
+        if (filters[file] != FilterNone) {
+            memcpy(out, converted + convertedAt, want);
+            convertedAt += want;
+            left -= (uint32_t)want;
+            *got = want;
+            return true;
+        }
         long read = platform::readRawFile(open, out, want);
         if (read < 0) return fail("cannot read", sources[file]);
         if (read == 0) return fail("the file changed while it was packed:", sources[file]);
@@ -119,8 +150,10 @@ size_t writeOutput(void* p, const void* bytes, size_t size) {
 }
 
 // The size of every file, read through (a file system's sizes may be
-// stale until a file is closed; what is read is what is packed).
-bool measure(const char* source, uint32_t* size, char* error, size_t errorCapacity) {
+// stale until a file is closed; what is read is what is packed), and its
+// filter: programs have their branches converted.
+bool measure(const char* source, uint32_t* size, unsigned char* filter, char* error,
+             size_t errorCapacity) {
     platform::RawFile file(platform::openRawFile(source));
     if (!file) {
         formatText(error, errorCapacity, "cannot open %s", source);
@@ -129,7 +162,11 @@ bool measure(const char* source, uint32_t* size, char* error, size_t errorCapaci
     static char chunk[ReadChunk];
     uint64_t total = 0;
     long got;
-    while ((got = platform::readRawFile(file, chunk, sizeof chunk)) > 0) total += (uint64_t)got;
+    char first[4] = {0};
+    while ((got = platform::readRawFile(file, chunk, sizeof chunk)) > 0) {
+        if (total == 0) memcpy(first, chunk, got < 4 ? (size_t)got : 4);
+        total += (uint64_t)got;
+    }
     if (got < 0) {
         formatText(error, errorCapacity, "cannot read %s", source);
         return false;
@@ -140,12 +177,15 @@ bool measure(const char* source, uint32_t* size, char* error, size_t errorCapaci
         return false;
     }
     *size = (uint32_t)total;
+    bool program = !memcmp(first, "MZ", 2) || !memcmp(first, "\x7f" "ELF", 4);
+    *filter = program && total <= LargestFiltered ? FilterBranches : FilterNone;
     return true;
 }
 
 // The stream's header and index; *streamSize is the whole stream's size.
-bool buildHead(const char* const* names, const uint32_t* sizes, size_t count, Buffer& head,
-               uint64_t* streamSize, char* error, size_t errorCapacity) {
+bool buildHead(const char* const* names, const uint32_t* sizes, const unsigned char* filters,
+               size_t count, Buffer& head, uint64_t* streamSize, char* error,
+               size_t errorCapacity) {
     unsigned char header[8] = {0};
     if (!head.append((const char*)header, sizeof header)) return false;
     uint64_t total = 0;
@@ -155,9 +195,10 @@ bool buildHead(const char* const* names, const uint32_t* sizes, size_t count, Bu
             formatText(error, errorCapacity, "the name %s is too long for a packed set", names[i]);
             return false;
         }
-        unsigned char entry[6];
+        unsigned char entry[7];
         putLittle(entry, sizes[i], 4);
-        putLittle(entry + 4, length, 2);
+        entry[4] = filters[i];
+        putLittle(entry + 5, length, 2);
         if (!head.append((const char*)entry, sizeof entry) || !head.append(names[i], length))
             return false;
         total += sizes[i];
@@ -217,28 +258,34 @@ bool writeSetArchive(const char* const* names, const char* const* sources, size_
                      WriteBytes write, void* sink, char* error, size_t errorCapacity) {
     if (errorCapacity) error[0] = '\0';
     uint32_t* sizes = static_cast<uint32_t*>(calloc(count + 1, sizeof(uint32_t)));
-    if (!sizes) {
+    unsigned char* filters = static_cast<unsigned char*>(calloc(count + 1, 1));
+    if (!sizes || !filters) {
+        free(sizes);
+        free(filters);
         formatText(error, errorCapacity, "out of memory");
         return false;
     }
     bool measured = true;
     for (size_t i = 0; measured && i < count; ++i)
-        measured = measure(sources[i], &sizes[i], error, errorCapacity);
+        measured = measure(sources[i], &sizes[i], &filters[i], error, errorCapacity);
     ArchiveInput input;
     input.stream.Read = readInput;
     input.sources = sources;
     input.sizes = sizes;
+    input.filters = filters;
     input.count = count;
     input.error = error;
     input.errorCapacity = errorCapacity;
     ArchiveOutput output = {{writeOutput}, write, sink, false};
     uint64_t streamSize = 0;
     bool written = measured &&
-                   buildHead(names, sizes, count, input.head, &streamSize, error, errorCapacity) &&
+                   buildHead(names, sizes, filters, count, input.head, &streamSize, error,
+                             errorCapacity) &&
                    encode(input, output, streamSize);
     if (measured && !written && !error[0] && !output.failed)
         formatText(error, errorCapacity, "out of memory");
     free(sizes);
+    free(filters);
     return written;
 }
 

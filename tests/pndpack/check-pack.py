@@ -6,8 +6,9 @@ must give back every file byte for byte.
     check-pack.py --packer PNDPACK --stub PROGRAM --set SET --work DIRECTORY
                   [--wine RUN STATE] [--host-packer PNDPACK]
 
-The set is copied into WORK with files added: one in a subdirectory and one
-that fills several of the reader's chunks. The programs directory
+The set is copied into WORK with files added: one in a subdirectory, one
+that fills several of the reader's chunks, and PROGRAM, whose branches are
+converted. The programs directory
 holds a copy of PROGRAM as pndstub.exe and small pndlaunch.exe and
 cleanup.exe of its own. With --wine the Windows packer runs under Wine and is
 given its paths on the Z: drive; with --host-packer the host's packer packs
@@ -54,6 +55,8 @@ def prepare(args):
     noise = random.Random(7)
     with open(os.path.join(set_dir, "lib", "data.bin"), "wb") as f:
         f.write(bytes(noise.getrandbits(8) for _ in range(100000)) + b"\0" * 100000)
+    # A program of the build, whose branches the packer converts.
+    shutil.copyfile(args.stub, os.path.join(set_dir, "lib", "tool.exe"))
     os.makedirs(programs)
     shutil.copyfile(args.stub, os.path.join(programs, "pndstub.exe"))
     for name in ("pndlaunch.exe", "cleanup.exe"):
@@ -89,6 +92,22 @@ def container_of(packed, stub):
     return container
 
 
+def unconvert(data):
+    """A program's bytes with its branches made relative again."""
+    out, i = bytearray(data), 0
+    while i + 5 <= len(out):
+        if out[i] & 0xFE == 0xE8:
+            operand = int.from_bytes(out[i + 1:i + 5], "little")
+            if (operand + 0x01000000) & 0xFE000000 & 0xFFFFFFFF == 0:
+                value = (operand - (i + 5)) & 0xFFFFFFFF
+                value = (((value + 0x01000000) & 0x01FFFFFF) - 0x01000000) & 0xFFFFFFFF
+                out[i + 1:i + 5] = value.to_bytes(4, "little")
+                i += 5
+                continue
+        i += 1
+    return bytes(out)
+
+
 def files_of(container):
     """The container's files by name, read as the README lays them out."""
     properties, dictionary, stream_size = struct.unpack_from("<BIQ", container, 0)
@@ -102,18 +121,21 @@ def files_of(container):
     index_size, count = struct.unpack_from("<II", stream, 0)
     at, entries = 8, []
     for _ in range(count):
-        size, length = struct.unpack_from("<IH", stream, at)
-        entries.append((stream[at + 6:at + 6 + length].decode("utf-8"), size))
-        at += 6 + length
+        size, filter, length = struct.unpack_from("<IBH", stream, at)
+        entries.append((stream[at + 7:at + 7 + length].decode("utf-8"), size, filter))
+        at += 7 + length
     if at != 8 + index_size:
         fail("the index's entries do not fill its %d bytes" % index_size)
     files = {}
-    for name, size in entries:
-        files[name] = stream[at:at + size]
+    for name, size, filter in entries:
+        program = stream[at:at + 2] == b"MZ" or stream[at:at + 4] == b"\x7fELF"
+        if filter != (1 if program else 0):
+            fail("%s has the filter %d" % (name, filter))
+        files[name] = unconvert(stream[at:at + size]) if filter else stream[at:at + size]
         at += size
     if at != len(stream):
         fail("the files do not fill the stream")
-    names = [name for name, _ in entries]
+    names = [name for name, _, _ in entries]
     if names != sorted(names, key=lambda n: (n.lower(), n)):
         fail("the entries are not in the order of their names: %s" % names)
     return files
