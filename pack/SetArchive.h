@@ -30,7 +30,8 @@ enum FileFilter {
     FilterNone = 0,
     // x86 branch conversion: the operand of every E8 (call) and E9 (jmp)
     // byte whose value lies within +-16 MiB is made absolute from the
-    // file's start, modulo 32 MiB, so that calls of one target look alike.
+    // file's start, modulo 32 MiB, so that calls of one target look alike;
+    // the 4 bytes after such a byte are never taken for one themselves.
     // The packer converts programs ("MZ" or ELF) of at most 64 MiB.
     FilterBranches = 1,
 };

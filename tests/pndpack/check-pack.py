@@ -98,12 +98,12 @@ def unconvert(data):
     while i + 5 <= len(out):
         if out[i] & 0xFE == 0xE8:
             operand = int.from_bytes(out[i + 1:i + 5], "little")
-            if (operand + 0x01000000) & 0xFE000000 & 0xFFFFFFFF == 0:
+            if (operand + 0x01000000) & 0xFE000000 == 0:
                 value = (operand - (i + 5)) & 0xFFFFFFFF
                 value = (((value + 0x01000000) & 0x01FFFFFF) - 0x01000000) & 0xFFFFFFFF
                 out[i + 1:i + 5] = value.to_bytes(4, "little")
-                i += 5
-                continue
+            i += 5
+            continue
         i += 1
     return bytes(out)
 

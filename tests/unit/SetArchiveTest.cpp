@@ -229,11 +229,14 @@ namespace {
 // The conversion gives back what it was given, whatever the pieces; a
 // branch's operand within reach becomes absolute, one out of reach stays.
 TEST(BranchConversion, IsUndoneWhateverThePieces) {
-    std::string original = noise(100000, 9) + "\xE8\x10\x00\x00";
+    // A far call whose operand holds a near one, which would otherwise make
+    // the far one near.
+    std::string original =
+        noise(100000, 9) + std::string("\xE8\xE8\xFF\xFF\xFE\x00\x01", 7) + "\xE8\x10\x00\x00";
     std::string converted = original;
     pnd::convertBranches((unsigned char*)&converted[0], converted.size(), 0, true, true);
     EXPECT_NE(original, converted);
-    for (size_t piece : {1u, 5u, 4096u, 100004u}) {
+    for (size_t piece : {1u, 5u, 4096u, 100003u, 100011u}) {
         std::string back, held;
         for (size_t at = 0; at < converted.size(); at += piece) {
             held += converted.substr(at, piece);
