@@ -46,8 +46,10 @@ cp -R template/pindora-set-template/. "$SET"
 : >"$SET/install.jar"
 "$JDK/bin/jlink" --add-modules java.se,jdk.unsupported,jdk.crypto.ec,jdk.zipfs,jdk.charsets,jdk.jfr,jdk.management,jdk.accessibility,jdk.crypto.cryptoki,jdk.httpserver,jdk.net,jdk.security.auth,jdk.security.jgss,jdk.naming.dns,jdk.xml.dom,jdk.jdwp.agent,jdk.management.agent \
     --strip-debug --no-man-pages --no-header-files --output "$SET/jre" || exit 1
-# A runtime on Windows has no links: the legal notices' links go.
+# A runtime on Windows has no links: the legal notices' links go, and the
+# directories they leave empty, which a packed set does not keep.
 find "$SET/jre" -type l -delete
+find "$SET/jre" -type d -empty -delete
 # The set's launcher and clean-up programs end at once: the host's here, a
 # Windows one for the Wine set.
 cp /bin/true "$SET/pndlaunch.exe"
@@ -117,6 +119,8 @@ if command -v wine >/dev/null && [ -f "$W/pndstub.exe" ] && command -v x86_64-w6
     for _ in $(seq "$REPS"); do
         measure wine "$WORK/true.exe" -q >>"$WORK/wine-bare"
         measure wine "$WORK/setup.exe" -q >>"$WORK/wine-runs"
+        unpacked=$(ls -d "$temp"/pnd[0-9a-f]* | head -1)
+        put wine_unpacked_same "$(diff -r "$SET" "$unpacked" -x startdir.txt >/dev/null 2>&1 && echo yes || echo NO)"
         rm -rf "$temp"/pnd[0-9a-f]*
     done
     wineserver -k >/dev/null 2>&1
@@ -151,6 +155,7 @@ rows = [
      "<= dictionary + 8 MiB = %.0f MiB (today 38 MiB)" % bound),
     ("unpack, Windows stub under Wine, median", s("wine_unpack_s"), "tar xJf " + s("tarx_s"),
      ratio("wine_unpack_s", "tarx_s"), "<= 1.2 (today 2.8 s against 1.1 s)"),
+    ("  unpacked as packed", f.get("wine_unpacked_same", "none"), "", "", ""),
     ("  a bare program under Wine, median", s("wine_bare_s"), "", "", ""),
 ]
 widths = [max(len(r[i]) for r in rows + [("figure", "value", "peer", "ratio", "goal")]) for i in range(5)]
