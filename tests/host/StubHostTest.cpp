@@ -1,5 +1,5 @@
-// The host's stub of a packed set, the real program with a cabinet written by
-// the platform appended: it unpacks into a new directory of the temporary
+// The host's stub of a packed set, the real program with a container written
+// by the packer's writer appended: it unpacks into a new directory of the temporary
 // directory, runs the launcher there with its own arguments and ends with its
 // exit code; a damaged file or a name leaving the directory ends with a box,
 // a line in unpack.log and nothing unpacked left.
@@ -30,7 +30,7 @@ protected:
         fs::create_directories(temporary);
     }
 
-    // The stub with a cabinet of `files` appended; `damage` changes the
+    // The stub with a container of `files` appended; `damage` changes the
     // packed bytes afterwards.
     std::string pack(const std::vector<SetEntry>& files,
                      void (*damage)(std::string&) = nullptr) {
