@@ -9,6 +9,7 @@
 #include "base/Text.h"
 #include "check/SetCheck.h"
 #include "pack/EntryName.h"
+#include "pack/SetArchive.h"
 #include "pack/SetPayload.h"
 #include "platform/platform.h"
 
@@ -21,8 +22,7 @@ typedef Text<2000> LongPath;
 const char* const SetPrograms[] = {"pndlaunch.exe", "cleanup.exe"};
 const char* const StubName = "pndstub.exe";
 const size_t ChunkSize = 64 * 1024;
-// The trailer's offsets have 32 bits, a cabinet stays below 2 GiB anyway,
-// and the packed file is read back with the C runtime's long offsets.
+// The trailer's offsets have 32 bits, and the packed file is read back with the C runtime's long offsets.
 const uint32_t LargestPackedFile = 0x7FFFFFFF;
 
 void complain(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -41,7 +41,7 @@ void complain(const char* format, ...) {
 void printUsage(void (*write)(const char*)) {
     write("usage: pndpack [--programs DIRECTORY] SET_DIRECTORY OUTPUT.exe\n"
           "Packs an installation set into one Windows program: pndstub.exe of the programs\n"
-          "directory (by default pndpack's own), then the set's files in a cabinet, with\n"
+          "directory (by default pndpack's own), then the set's files LZMA-compressed, with\n"
           "pndlaunch.exe and cleanup.exe of the programs directory where the set has none.\n"
           "The set is checked first, as pndcheck checks it. Exit status: 0 packed, 2 not\n"
           "packed (the set has errors, or a file cannot be read or written), 3 a wrong\n"
@@ -50,7 +50,7 @@ void printUsage(void (*write)(const char*)) {
 
 // ---------------------------------------------------------------- the files of the set
 
-// The files that go into the cabinet: the name each is stored under and the
+// The files that go into the packed set: the name each is stored under and the
 // file it is read from.
 class Entries {
 public:
@@ -219,7 +219,14 @@ bool SetWalk::visit(const char* element) {
         complain("cannot read %s", source_.c_str());
         return false;
     }
-    if (!entries_.add(name_.c_str(), source_.c_str())) {
+    // The packed set keeps names in UTF-8, whatever code page packs it.
+    char stored[LongestStoredName + 1];
+    if (!platform::fileNameToUtf8(name_.c_str(), stored, sizeof stored)) {
+        complain("the name %s is not UTF-8, which a name outside ASCII must be here",
+                 name_.c_str());
+        return false;
+    }
+    if (!entries_.add(stored, source_.c_str())) {
         complain("out of memory");
         return false;
     }
@@ -324,29 +331,14 @@ struct Temporary {
     char path[2000];
 };
 
-bool makeCabinet(const char* output, const Entries& entries, Temporary& cabinet) {
-    FILE* file = platform::createFileBeside(output, cabinet.path, sizeof cabinet.path);
-    if (!file) {
-        complain("cannot create a file beside %s", output);
-        return false;
-    }
-    fclose(file);
-    char error[1200];
-    if (platform::writeCabinet(cabinet.path, entries.sources(), entries.names(), entries.count(),
-                               error, sizeof error))
-        return true;
-    complain("%s", error);
-    return false;
-}
-
 // Writes the packed file's bytes in order, counting them.
 class PackedWriter {
 public:
     PackedWriter(platform::RawHandle* file, const char* output, char* chunk)
         : file_(file), output_(output), chunk_(chunk) {}
-    // Appends the whole file `path`; its size goes to *size and, when
-    // `checksum` is given, its CRC-32 there.
-    bool appendFile(const char* path, uint32_t* size, uint32_t* checksum);
+    // Appends the container of the set's files; its size and CRC-32 go to
+    // `payload`.
+    bool appendArchive(const Entries& entries, SetPayload* payload);
     // Appends the program `path` without its signature, if it has one.
     bool appendUnsignedProgram(const char* path, uint32_t* size);
     bool appendBytes(const void* bytes, uint32_t size);
@@ -413,32 +405,32 @@ bool PackedWriter::appendUnsignedProgram(const char* path, uint32_t* size) {
     return true;
 }
 
-bool PackedWriter::appendFile(const char* path, uint32_t* size, uint32_t* checksum) {
-    platform::RawHandle* source = platform::openRawFile(path);
-    if (!source) {
-        complain("cannot open %s", path);
+bool PackedWriter::appendArchive(const Entries& entries, SetPayload* payload) {
+    struct Sink {
+        PackedWriter* writer;
+        uint32_t checksum;
+    } sink = {this, 0};
+    WriteBytes write = [](void* context, const void* bytes, size_t size) {
+        Sink& to = *static_cast<Sink*>(context);
+        to.checksum = crc32(to.checksum, bytes, size);
+        return size <= LargestPackedFile && to.writer->appendBytes(bytes, (uint32_t)size);
+    };
+    uint32_t begin = written_;
+    char error[1200];
+    if (!writeSetArchive(entries.names(), entries.sources(), entries.count(), write, &sink, error,
+                         sizeof error)) {
+        if (error[0]) complain("%s", error);
         return false;
     }
-    uint32_t begin = written_;
-    long got = 0;
-    bool appended = true;
-    while (appended && (got = platform::readRawFile(source, chunk_, ChunkSize)) > 0) {
-        appended = appendBytes(chunk_, (uint32_t)got);
-        if (checksum) *checksum = crc32(*checksum, chunk_, (size_t)got);
-    }
-    platform::closeRawFile(source);
-    if (appended && got < 0) {
-        complain("cannot read %s", path);
-        appended = false;
-    }
-    *size = written_ - begin;
-    return appended;
+    payload->offset = begin;
+    payload->size = written_ - begin;
+    payload->checksum = sink.checksum;
+    return true;
 }
 
-
-// The packed file as the stub will read it: it must find the cabinet where
-// it was written.
-bool stubFindsCabinet(const char* path, uint32_t size, const SetPayload& written) {
+// The packed file as the stub will read it: it must find the set where it
+// was written.
+bool stubFindsSet(const char* path, uint32_t size, const SetPayload& written) {
     FILE* file = platform::openBinaryFile(path, "rb");
     SetPayload found;
     bool located = file && locateSetPayload(readAt, file, size, &found);
@@ -447,7 +439,7 @@ bool stubFindsCabinet(const char* path, uint32_t size, const SetPayload& written
            found.checksum == written.checksum;
 }
 
-bool writePacked(const char* output, const char* stub, const char* cabinet) {
+bool writePacked(const char* output, const char* stub, const Entries& entries) {
     Temporary packed;
     platform::RawHandle* file =
         platform::createRawFileBeside(output, packed.path, sizeof packed.path);
@@ -465,9 +457,8 @@ bool writePacked(const char* output, const char* stub, const char* cabinet) {
     SetPayload payload;
     uint32_t stubSize = 0;
     bool written = writer.appendUnsignedProgram(stub, &stubSize) &&
-                   writer.appendFile(cabinet, &payload.size, &payload.checksum);
+                   writer.appendArchive(entries, &payload);
     if (written) {
-        payload.offset = stubSize;
         unsigned char trailer[PayloadTrailerSize];
         writePayloadTrailer(payload, trailer);
         const unsigned char padding[PayloadAlignment] = {0};
@@ -482,7 +473,7 @@ bool writePacked(const char* output, const char* stub, const char* cabinet) {
         return false;
     }
     if (!written) return false;
-    if (!stubFindsCabinet(packed.path, writer.written(), payload)) {
+    if (!stubFindsSet(packed.path, writer.written(), payload)) {
         complain("%s is no stub: its reader would not find the set in the packed file", stub);
         return false;
     }
@@ -524,9 +515,7 @@ bool pack(const char* setGiven, const char* output, const char* programsGiven) {
         !entries.arrange())
         return false;
 
-    Temporary cabinet;
-    if (!makeCabinet(output, entries, cabinet) || !writePacked(output, stub.c_str(), cabinet.path))
-        return false;
+    if (!writePacked(output, stub.c_str(), entries)) return false;
     char done[2200];
     formatText(done, sizeof done, "pndpack: %lu files packed into %s\n",
                (unsigned long)entries.count(), output);

@@ -468,5 +468,10 @@ bool fullPathName(const char* path, char* out, size_t capacity) {
     return true;
 }
 
+bool allowRunning(const char* path) {
+    char p[HostPathCapacity];
+    return hostPath(path, p, sizeof p) && chmod(p, 0755) == 0;
+}
+
 }  // namespace platform
 }  // namespace pnd

@@ -423,5 +423,7 @@ bool findExecutable(const char* document, const char* directory, char* out, size
     return true;
 }
 
+bool allowRunning(const char*) { return true; }
+
 }  // namespace platform
 }  // namespace pnd

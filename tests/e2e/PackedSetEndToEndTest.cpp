@@ -23,7 +23,7 @@
 namespace {
 
 using namespace pnd::e2e;
-using pnd::testing::CabinetEntry;
+using pnd::testing::SetEntry;
 using pnd::testing::fileExistsOnDisk;
 using pnd::testing::readFile;
 using pnd::testing::ScopedVariable;
@@ -32,14 +32,14 @@ using pnd::testing::writeFile;
 
 std::string stubProgram() { return windowsPath(PND_STUB); }
 
-// The bytes of a cabinet of `entries`.
-std::string cabinetOf(const ScratchDirectory& scratch, const std::vector<CabinetEntry>& entries) {
-    return pnd::testing::cabinetOf(scratch.path(), entries);
+// The bytes of a container of `entries`.
+std::string containerOf(const ScratchDirectory& scratch, const std::vector<SetEntry>& entries) {
+    return pnd::testing::containerOf(scratch.path(), entries);
 }
 
-// The build's stub with `cabinet` appended, as the packer lays it out.
-std::string packedFile(const std::string& cabinet) {
-    return pnd::testing::packedFile(readFile(stubProgram()), cabinet);
+// The build's stub with `container` appended, as the packer lays it out.
+std::string packedFile(const std::string& container) {
+    return pnd::testing::packedFile(readFile(stubProgram()), container);
 }
 
 // The host's path of a Windows path, as Wine maps it; empty when it has none.
@@ -190,9 +190,9 @@ TEST_F(PackedSet, AFailedRunLeavesItsLogsOnTheDesktopAndNothingElse) {
 // times the half second after which the dialog shows.
 TEST_F(PackedSet, AnUnpackingThatTakesTimeShowsTheWaitText) {
     std::string program = scratch.file("setup.exe");
-    writeFile(program, packedFile(cabinetOf(scratch, {{"pndlaunch.exe", readFile(launcherPath())},
-                                                      {"readme.txt", "readme"},
-                                                      {"jre\\lib\\rt.jar", "classes"}})));
+    writeFile(program, packedFile(containerOf(scratch, {{"pndlaunch.exe", readFile(launcherPath())},
+                                                        {"readme.txt", "readme"},
+                                                        {"jre\\lib\\rt.jar", "classes"}})));
     pnd::testing::ScopedVariable slowEntries("PND_TEST_ENTRY_DELAY", "1000");
     stub.startCopy(program);
     ASSERT_TRUE(stub.start(start, ""));
@@ -238,32 +238,32 @@ const BadInput BadInputs[] = {
 class PackedSetBadInput : public PackedSet, public ::testing::WithParamInterface<BadInput> {
 protected:
     // A small set that the stub unpacks before it meets what is wrong.
-    std::vector<CabinetEntry> setWith(const CabinetEntry& last) {
+    std::vector<SetEntry> setWith(const SetEntry& last) {
         return {{"pndlaunch.exe", readFile(launcherPath())}, {"readme.txt", "readme"}, last};
     }
     std::string fileFor(const std::string& name) {
         if (name == "Truncated") {
-            std::string file = packedFile(cabinetOf(scratch, setWith({"data.bin", "data"})));
+            std::string file = packedFile(containerOf(scratch, setWith({"data.bin", "data"})));
             return file.substr(0, file.size() - 100);
         }
         if (name == "Altered") {
-            std::string file = packedFile(cabinetOf(scratch, setWith({"data.bin", "data"})));
+            std::string file = packedFile(containerOf(scratch, setWith({"data.bin", "data"})));
             file[readFile(stubProgram()).size() + 100] ^= 0x20;
             return file;
         }
         if (name == "NameLeavingTheDirectory")
-            return packedFile(cabinetOf(scratch, setWith({"..\\outside.txt", "out"})));
+            return packedFile(containerOf(scratch, setWith({"..\\outside.txt", "out"})));
         if (name == "AbsoluteName")
-            return packedFile(cabinetOf(scratch, setWith({"\\outside.txt", "out"})));
+            return packedFile(containerOf(scratch, setWith({"\\outside.txt", "out"})));
         if (name == "NameWithADrive")
-            return packedFile(cabinetOf(scratch, setWith({"C:\\outside.txt", "out"})));
+            return packedFile(containerOf(scratch, setWith({"C:\\outside.txt", "out"})));
         if (name == "NameTheCodePageCannotSpell")
-            return packedFile(readFile(sourceFile("tests/e2e/fixtures/unspellable-name.cab")));
+            return packedFile(containerOf(scratch, setWith({"\xe4\xb8\xad.txt", "x"})));
         // A megabyte that does not compress, for a disk of 256 KiB.
         std::string noise(1 << 20, '\0');
         unsigned seed = 12345;
         for (char& c : noise) c = (char)((seed = seed * 1103515245u + 12345u) >> 16);
-        return packedFile(cabinetOf(scratch, setWith({"big.bin", noise})));
+        return packedFile(containerOf(scratch, setWith({"big.bin", noise})));
     }
 };
 

@@ -189,7 +189,7 @@ check "release.sh --sign signs the packed set, and the signature verifies" \
            grep -q 'Signature verification: ok' '$T/sign-packed.log'"
 check "the signed packed set begins with the release's stub and ends with its set" \
     python3 - "$T/packed.exe" "$OUT/pndstub.exe" <<'PY'
-import struct, sys, zlib
+import lzma, struct, sys, zlib
 packed, stub = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
 def security(data):
     pe = struct.unpack_from("<I", data, 0x3C)[0]
@@ -198,12 +198,13 @@ table, size = struct.unpack_from("<II", packed, security(packed))
 stub_table = struct.unpack_from("<I", stub, security(stub))[0]
 magic, offset, length, crc, _ = struct.unpack_from("<8sIIII", packed, table - 24)
 assert size and table + size == len(packed), "no certificate table at the end"
-assert magic == b"PNDSET01" and offset == stub_table, "no trailer before the table"
+assert magic == b"PNDSET02" and offset == stub_table, "no trailer before the table"
 # Signing rewrites the header's checksum and the security directory only.
 checksum = struct.unpack_from("<I", stub, 0x3C)[0] + 24 + 64
 assert packed[:checksum] == stub[:checksum], "not the release's stub"
 assert packed[security(stub) + 8:stub_table] == stub[security(stub) + 8:stub_table], "not the release's stub"
 assert zlib.crc32(packed[offset:offset + length]) == crc, "the set is not whole"
+assert lzma.decompress(packed[offset:offset + length], format=lzma.FORMAT_ALONE), "the set does not decode"
 PY
 printf 'jvmName = JRE\n' >>"$T/checked-set/pnd.control"
 "$HOST_CHECK" "$T/checked-set" >/dev/null
