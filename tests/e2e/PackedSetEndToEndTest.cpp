@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "e2e/Harness.h"
+#include "pack/SetPayload.h"
 #include "support/Environment.h"
 #include "support/FakeJvm.h"
 #include "support/PackedFile.h"
@@ -303,6 +305,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, PackedSetBadInput, ::testing::ValuesIn(BadInputs
 
 // ------------------------------------------------------------ a vendor's brand
 
+bool readFromString(void* file, uint32_t offset, void* out, uint32_t size) {
+    const std::string& bytes = *static_cast<const std::string*>(file);
+    if (offset > bytes.size() || size > bytes.size() - offset) return false;
+    memcpy(out, bytes.data() + offset, size);
+    return true;
+}
+
 // One text of the version resource's U.S. English table, read as Explorer
 // reads it; "<none>" when it has none.
 std::string versionText(const std::string& version, const char* name) {
@@ -354,11 +363,34 @@ TEST_F(PackedSet, ABrandedPackShowsTheVendorsVersionAndIconAndItsSignatureVerifi
     std::string set = scratch.file("set");
     ASSERT_TRUE(laySampleSet(set));
     std::string packed = scratch.file("setup.exe");
-    ASSERT_EQ(0, runAndWait(windowsPath(PND_PACK),
-                            "pndpack --product-name \"Acme Furniture\" --product-version 2.1.0.7 "
-                            "--company \"Acme Inc.\" --icon " + sourceFile("tests/e2e/fixtures/vendor.ico") +
-                                " " + set + " " + packed,
+    std::string icon = sourceFile("tests/e2e/fixtures/vendor.ico");
+    const std::string branding = "--product-name \"Acme Furniture\" --product-version 2.1.0.7 "
+                                 "--company \"Acme Inc.\" --icon ";
+    ASSERT_EQ(0, runAndWait(windowsPath(PND_PACK), "pndpack " + branding + icon + " " + set + " " + packed,
                             scratch.path()));
+    // The host's pndpack brands the same stub into the same bytes (the cabinets
+    // after it are each platform's own).
+    std::string hostPacked = scratch.file("host\\setup.exe");
+    makeDirectories(scratch.file("host"));
+    std::string programs = stubProgram().substr(0, stubProgram().rfind('\\'));
+    std::string hostLog = scratch.file("host-pack.log");
+    // The host's shell line stands in double quotes: the texts in single ones.
+    const std::string hostBranding = "--product-name 'Acme Furniture' --product-version 2.1.0.7 "
+                                     "--company 'Acme Inc.' --icon ";
+    ASSERT_EQ(0, runOnHost(scratch, "'" + hostPath(sourceFile("build/host/programs/pndpack")) +
+                                        "' --programs '" + hostPath(programs) + "' " + hostBranding + "'" +
+                                        hostPath(icon) + "' '" + hostPath(set) + "' '" +
+                                        hostPath(hostPacked) + "' >'" + hostPath(hostLog) + "' 2>&1"))
+        << readFile(hostLog);
+    std::string windowsBytes = readFile(packed), hostBytes = readFile(hostPacked);
+    pnd::SetPayload windowsPayload, hostPayload;
+    ASSERT_TRUE(pnd::locateSetPayload(readFromString, &windowsBytes, (uint32_t)windowsBytes.size(),
+                                      &windowsPayload));
+    ASSERT_TRUE(pnd::locateSetPayload(readFromString, &hostBytes, (uint32_t)hostBytes.size(),
+                                      &hostPayload));
+    EXPECT_EQ(windowsPayload.offset, hostPayload.offset);
+    EXPECT_TRUE(windowsBytes.compare(0, windowsPayload.offset, hostBytes, 0, hostPayload.offset) == 0)
+        << "the branded stubs differ";
     std::string signLog = scratch.file("sign.log");
     std::string keys = hostPath(scratch.file("keys"));
     ASSERT_EQ(0, runOnHost(scratch,
