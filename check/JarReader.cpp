@@ -325,8 +325,10 @@ JarRead readEntryStart(ReadAt read, const void* source, uint32_t fileSize, const
     Owned deflated(take);
     if (!deflated.bytes || !read(source, data, deflated.bytes, take)) return JarUnreadable;
     size_t expected = entry.uncompressed < want ? entry.uncompressed : want;
-    if (!inflateStart(deflated.bytes, take, out, expected, got) || *got != expected)
+    if (!inflateStart(deflated.bytes, take, out, expected, got) || *got != expected) {
+        *got = 0;
         return JarUnreadable;
+    }
     return JarEntryRead;
 }
 

@@ -17,6 +17,7 @@ const uint16_t EnglishUs = 0x409;
 const size_t MaxLeaves = 1024;      // the stub has a handful
 const size_t MaxVisited = 4096;     // directory entries read, whatever the tables claim
 const size_t MaxTextUnits = 256;
+const uint32_t LargestImage = 0x40000000;  // far beyond a stub, far below overflow
 const char SectionName[8] = {'.', 'b', 'r', 'a', 'n', 'd', 0, 0};
 
 uint16_t get16(const unsigned char* p) { return (uint16_t)(p[0] | p[1] << 8); }
@@ -150,7 +151,8 @@ bool Image::read(Error& error) {
     fileAlignment = get32(bytes_ + optional + 36);
     headersSize = get32(bytes_ + optional + 60);
     if (!fileAlignment || (fileAlignment & (fileAlignment - 1)) || fileAlignment > 0x10000 ||
-        sectionAlignment < fileAlignment || (sectionAlignment & (sectionAlignment - 1)))
+        sectionAlignment < fileAlignment || (sectionAlignment & (sectionAlignment - 1)) ||
+        sectionAlignment > 0x100000)
         return error.fail("the stub's alignments are not those of a Windows program");
     sectionTable = optional + optionalSize;
     if (sectionCount > sizeof sections / sizeof *sections ||
@@ -158,7 +160,11 @@ bool Image::read(Error& error) {
         return error.fail("the stub's section table is cut short");
     for (uint32_t i = 0; i < sectionCount; ++i) {
         const unsigned char* s = bytes_ + sectionTable + 40 * i;
-        sections[i] = {get32(s + 8), get32(s + 12), get32(s + 16), get32(s + 20)};
+        Section& section = sections[i] = {get32(s + 8), get32(s + 12), get32(s + 16), get32(s + 20)};
+        uint64_t end = (uint64_t)section.virtualAddress +
+                       (section.virtualSize > section.rawSize ? section.virtualSize : section.rawSize);
+        if (end > LargestImage || (section.rawSize && !inFile(section.rawPointer, section.rawSize)))
+            return error.fail("the stub is cut short or its sections lie outside it");
     }
     return true;
 }
@@ -622,7 +628,7 @@ bool appendResourceSection(const Buffer& program, const Image& image, uint32_t r
     for (uint32_t i = 0; i < count; ++i)
         if (image.sections[i].rawSize && image.sections[i].rawPointer < firstRaw)
             firstRaw = image.sections[i].rawPointer;
-    if (table + 40 * (count + 1) > firstRaw)
+    if (table + 40 * (count + 1) > firstRaw || table + 40 * (count + 1) > program.size())
         return error.fail("the stub's headers have no room for another section");
     uint32_t rawPointer = alignUp((uint32_t)program.size(), image.fileAlignment);
     uint32_t rawSize = alignUp((uint32_t)section.size(), image.fileAlignment);
@@ -713,6 +719,7 @@ bool brandProgram(const Buffer& program, const Branding& branding, const Buffer&
     Buffer section;
     TreeWriter writer(*tree, rva);
     if (!writer.write(section)) return error.fail("out of memory");
+    if (section.size() > LargestImage - rva) return error.fail("the stub's image is too large");
     if (!appendResourceSection(program, image, rva, section, out, error)) return false;
 
     unsigned char* b = (unsigned char*)out.buffer();
