@@ -97,6 +97,36 @@ check "the signature verifies" sh -c "osslsigncode verify -CAfile '$ROOT/root/ke
 check "the elevation prompt's name and address are the vendor's" \
     sh -c "grep -q 'Text description: Acme Furniture' '$T/verify.log' && grep -q 'URL description: https://acme.example/' '$T/verify.log'"
 
+# A time stamp from the server a pipeline names (one of this machine, made
+# here: the chroot shares its network), verified against its authority; a
+# server that cannot be reached leaves the program as it was.
+TSA=$T/timestamps
+rm -rf "$TSA" && mkdir -p "$TSA"
+python3 tests/deb/timestamp-server.py "$TSA" >"$TSA/port" 2>"$TSA/server.log" &
+TSA_PID=$!
+for _ in $(seq 50); do [ -s "$TSA/port" ] && break; sleep 0.1; done
+PORT=$(head -n 1 "$TSA/port")
+cp "$TSA/tsa.pem" "$ROOT/root/keys/tsa.pem" 2>/dev/null
+if [ -n "$PORT" ] && in_root "pndpack myset dist/stamped.exe >/dev/null &&
+        cd dist && pndsign --cert ../keys/cert.pem --key ../keys/key.pem --ca ../keys/cert.pem \
+            --tsa-ca ../keys/tsa.pem --timestamp http://127.0.0.1:$PORT/ stamped.exe" >"$T/stamp.log" 2>&1; then
+    check "pndsign adds a time stamp that verifies" grep -q "Timestamp Server Signature verification: ok" "$T/stamp.log"
+else
+    cat "$T/stamp.log" "$TSA/server.log"
+    fail "pndsign with a time-stamp server failed"
+fi
+kill "$TSA_PID" 2>/dev/null
+wait "$TSA_PID" 2>/dev/null
+in_root "pndpack myset dist/unreachable.exe" >/dev/null 2>&1
+cp "$ROOT/root/dist/unreachable.exe" "$T/before-unreachable.exe"
+if in_root "cd dist && pndsign --cert ../keys/cert.pem --key ../keys/key.pem --ca ../keys/cert.pem \
+        --timestamp http://127.0.0.1:9/ unreachable.exe" >"$T/unreachable.log" 2>&1; then
+    fail "pndsign with an unreachable time-stamp server succeeded"
+else
+    check "a failed signing leaves the program as it was" \
+        cmp -s "$ROOT/root/dist/unreachable.exe" "$T/before-unreachable.exe"
+fi
+
 # The set's own launcher, when it differs from the release's: named, and
 # with --replace-programs the release's packed.
 in_root "cp -R myset oldset && cp /usr/share/pindora/windows/cleanup.exe oldset/pndlaunch.exe &&
