@@ -358,7 +358,8 @@ bool closeTo(long pixel, long colour) {
 // The sample set packed by the Windows pndpack with a vendor's name, version,
 // company and icon, then signed with pndsign: Windows' own calls read the
 // vendor's version resource and icon from the packed file, its signature
-// verifies, and the stub keeps its own dialog icon.
+// verifies, the stub keeps its own dialog icon, and the file still unpacks
+// and starts the installer.
 TEST_F(PackedSet, ABrandedPackShowsTheVendorsVersionAndIconAndItsSignatureVerifies) {
     std::string set = scratch.file("set");
     ASSERT_TRUE(laySampleSet(set));
@@ -433,6 +434,19 @@ TEST_F(PackedSet, ABrandedPackShowsTheVendorsVersionAndIconAndItsSignatureVerifi
     EXPECT_NE(nullptr, FindResourceA(module, MAKEINTRESOURCEA(102), RT_GROUP_ICON));
     EXPECT_NE(nullptr, FindResourceA(module, "STATUSDIALOG", RT_DIALOG));
     FreeLibrary(module);
+
+    // And the branded, signed file still unpacks and installs.
+    pnd::testing::TestRegistry registry;
+    std::string home = scratch.file("jre11");
+    layJvmHome(home, "1.1.8");
+    pnd::testing::registerCurrent(registry, pnd::testing::RuntimeKey, "1.1", home, "8");
+    stub.startCopy(packed);
+    ASSERT_TRUE(stub.start(start, "-q C:\\Acme"));
+    ASSERT_TRUE(waitUntil([&] { return !stub.running(); }, 180));
+    EXPECT_EQ(0u, stub.exitCode()) << readFile(start + "\\unpack.log");
+    std::vector<pnd::testing::FakeJvmStart> starts = pnd::testing::readFakeJvmStarts(home + "\\bin");
+    ASSERT_EQ(1u, starts.size());
+    EXPECT_EQ("javaw.exe -cp install.jar SampleInstaller -q C:\\Acme", starts[0].commandLine);
 }
 
 }  // namespace
