@@ -150,19 +150,24 @@ const char* ClassVersionCheck::boundKey() const {
 void ClassVersionCheck::judge(int major, const char* what, bool provenByTest) {
     int needed = javaForClassVersion(major);
     if (!needed || !needs_.admitted || needs_.admitted >= needed) return;
-    Text<16> value;
+    // The value as the control file writes versions: 1.8, then 11.
+    Text<16> value, neededName, admittedName;
     value.format(needed <= 8 ? "1.%d" : "%d", needed);
+    javaName(needed, neededName);
+    javaName(needs_.admitted, admittedName);
     if (provenByTest)
         findings_.add(Control, boundLine(), SeverityWarning, "class-version",
-                      "%s has class file version %d, which needs Java %d, and the control file "
-                      "admits Java %d: the test run rejects the older runtimes; write %s=%s",
-                      what, major, needed, needs_.admitted, boundKey(), value.c_str());
+                      "%s has class file version %d, which needs Java %s, and the control file "
+                      "admits Java %s: the test run rejects the older runtimes; write %s=%s",
+                      what, major, neededName.c_str(), admittedName.c_str(), boundKey(),
+                      value.c_str());
     else
         findings_.add(Control, boundLine(), SeverityError, "class-version",
-                      "%s has class file version %d, which needs Java %d, but the control file "
-                      "admits Java %d: on an older runtime the installer stops with a class "
+                      "%s has class file version %d, which needs Java %s, but the control file "
+                      "admits Java %s: on an older runtime the installer stops with a class "
                       "version error; write %s=%s",
-                      what, major, needed, needs_.admitted, boundKey(), value.c_str());
+                      what, major, neededName.c_str(), admittedName.c_str(), boundKey(),
+                      value.c_str());
 }
 
 void ClassVersionCheck::run() {
@@ -182,6 +187,8 @@ void ClassVersionCheck::run() {
 
 // 45 is Java 1.1 (and 1.0), 46 1.2, and so on: each release one more.
 int javaForClassVersion(int major) { return major >= 45 && major <= 200 ? major - 44 : 0; }
+
+void javaName(int feature, Text<16>& out) { out.format(feature < 5 ? "1.%d" : "%d", feature); }
 
 void checkClassVersions(SetReading& reading, Findings& findings) {
     ClassVersionCheck check(reading, findings);

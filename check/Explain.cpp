@@ -123,8 +123,10 @@ void Explanation::classes() {
     const int versions[] = {needs.installer, needs.testClass};
     for (int major : versions)
         if (javaForClassVersion(major) > oldest) oldest = javaForClassVersion(major);
+    Text<16> name;
+    javaName(oldest, name);
     LongText text;
-    text.format(oldest <= 8 ? "Java 1.%d" : "Java %d", oldest);
+    text.format("Java %s", name.c_str());
     const char* separator = " (";
     if (needs.installer) {
         text.appendFormat("%sthe installer's %s in '%s' has class file version %d", separator,
@@ -132,9 +134,9 @@ void Explanation::classes() {
         separator = ", ";
     }
     if (needs.testClass) text.appendFormat("%sTestJvm.class %d", separator, needs.testClass);
+    javaName(needs.admitted, name);
     if (needs.admitted)
-        text.appendFormat("; the control file admits Java %s%d)", needs.admitted <= 8 ? "1." : "",
-                          needs.admitted);
+        text.appendFormat("; the control file admits Java %s)", name.c_str());
     else
         text.append(")");
     say("oldest-java", "oldest Java", text.c_str());
