@@ -325,13 +325,15 @@ bool sameContents(const char* first, const char* second) {
 // programs directory's, is told which one goes into the pack: its own, or
 // with `replace` the programs directory's (after arrange(); `replaced` keeps
 // the paths).
-bool settleSetPrograms(Entries& entries, const LongPath& programs, bool replace,
+void settleSetPrograms(Entries& entries, const LongPath& programs, bool replace,
                        LongPath (&replaced)[2]) {
     for (size_t i = 0; i < 2; ++i) {
         const char* name = SetPrograms[i];
         const char* own = entries.sourceOf(name);
         LongPath& release = replaced[i];
-        if (!own || !programFile(programs, name, release) || sameContents(own, release.c_str()))
+        // A programs directory without the program leaves the set's own, unsaid.
+        if (!own || !release.format("%s\\%s", programs.c_str(), name) ||
+            !platform::fileExists(release.c_str()) || sameContents(own, release.c_str()))
             continue;
         char line[4400];
         if (replace) {
@@ -344,7 +346,6 @@ bool settleSetPrograms(Entries& entries, const LongPath& programs, bool replace,
                      "packs the programs directory's)", name, release.c_str());
         }
     }
-    return true;
 }
 
 // ---------------------------------------------------------------- checks before the pack
