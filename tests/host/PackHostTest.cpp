@@ -253,6 +253,15 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+// A set that brings its own launcher needs none in the programs directory.
+TEST_F(PackHostTest, SetsOwnLauncherNeedsNoneInThePrograms) {
+    fs::remove(programs() / "pndlaunch.exe");
+    writeFile((set() / "pndlaunch.exe").string(), OwnLauncher);
+    ASSERT_EQ(pack(), 0) << log();
+    EXPECT_EQ(log().find("pndlaunch.exe"), std::string::npos) << log();
+    EXPECT_EQ(packedCabinet().bytes["pndlaunch.exe"], OwnLauncher);
+}
+
 // ---------------------------------------------------------------- refusals
 
 struct RefusalCase {
