@@ -8,6 +8,7 @@
 #include "base/Buffer.h"
 #include "base/Text.h"
 #include "check/SetCheck.h"
+#include "pack/BrandedStub.h"
 #include "pack/EntryName.h"
 #include "pack/SetArchive.h"
 #include "pack/SetPayload.h"
@@ -39,13 +40,18 @@ void complain(const char* format, ...) {
 }
 
 void printUsage(void (*write)(const char*)) {
-    write("usage: pndpack [--programs DIRECTORY] SET_DIRECTORY OUTPUT.exe\n"
+    write("usage: pndpack [--programs DIRECTORY] [--replace-programs]\n"
+          "               [--product-name NAME --product-version VERSION [--company NAME]]\n"
+          "               [--icon FILE.ico] SET_DIRECTORY OUTPUT.exe\n"
           "Packs an installation set into one Windows program: pndstub.exe of the programs\n"
-          "directory (by default pndpack's own), then the set's files LZMA-compressed, with\n"
-          "pndlaunch.exe and cleanup.exe of the programs directory where the set has none.\n"
-          "The set is checked first, as pndcheck checks it. Exit status: 0 packed, 2 not\n"
-          "packed (the set has errors, or a file cannot be read or written), 3 a wrong\n"
-          "command line.\n");
+          "directory (by default pndpack's own, else ../share/pindora/windows beside it),\n"
+          "then the set's files LZMA-compressed, with pndlaunch.exe and cleanup.exe of the\n"
+          "programs directory where the set has none; --replace-programs packs those of the\n"
+          "programs directory also where the set has its own. The product's name, version\n"
+          "(1 to 4 numbers) and company go into the packed file's version resource, the\n"
+          "icon becomes its icon. The set is checked first, as pndcheck checks it. Exit\n"
+          "status: 0 packed, 2 not packed (the set has errors, or a file cannot be read or\n"
+          "written), 3 a wrong command line.\n");
 }
 
 // ---------------------------------------------------------------- the files of the set
@@ -80,6 +86,18 @@ public:
     // Windows takes for one. False (with its message) for those or without
     // memory.
     bool arrange();
+    // After arrange(): the entry `name` is read from `source` instead.
+    void redirect(const char* name, const char* source) {
+        for (size_t i = 0; i < count_; ++i)
+            if (equalsIgnoreCase(names_[i], name)) sources_[i] = source;
+    }
+    // The source of the entry `name`; null when there is none.
+    const char* sourceOf(const char* name) const {
+        const char* pair = pairs_.c_str();
+        for (size_t i = 0; i < count_; ++i, pair = nextPair(pair))
+            if (equalsIgnoreCase(pair, name)) return pair + strlen(pair) + 1;
+        return nullptr;
+    }
     size_t count() const { return count_; }
     const char* const* names() const { return names_; }
     const char* const* sources() const { return sources_; }
@@ -242,6 +260,18 @@ char* lastSeparator(char* path) {
     return !backslash || (slash && slash > backslash) ? slash : backslash;
 }
 
+// An installed pndpack (/usr/bin/pndpack of the Debian package) finds the
+// Windows programs in ../share/pindora/windows beside its own directory,
+// where its own directory has no stub.
+void installedProgramsDirectory(LongPath& directory) {
+    LongPath stub, installed;
+    if (stub.format("%s\\%s", directory.c_str(), StubName) && platform::fileExists(stub.c_str()))
+        return;
+    if (installed.format("%s\\..\\share\\pindora\\windows", directory.c_str()) &&
+        platform::isDirectory(installed.c_str()))
+        directory.set(installed.c_str());
+}
+
 bool programsDirectory(const char* given, LongPath& out) {
     if (given) {
         if (out.set(given)) return true;
@@ -256,6 +286,7 @@ bool programsDirectory(const char* given, LongPath& out) {
     char* separator = lastSeparator(self);
     if (separator) *separator = '\0';
     out.set(separator ? self : ".");
+    installedProgramsDirectory(out);
     return true;
 }
 
@@ -282,6 +313,46 @@ bool addSetPrograms(Entries& entries, const LongPath& programs) {
         }
     }
     return true;
+}
+
+// Whether two files hold the same bytes; false also when one cannot be read.
+bool sameContents(const char* first, const char* second) {
+    platform::File a(platform::openBinaryFile(first, "rb"));
+    platform::File b(platform::openBinaryFile(second, "rb"));
+    if (!a || !b) return false;
+    char left[4096], right[4096];
+    for (;;) {
+        size_t got = fread(left, 1, sizeof left, a);
+        if (fread(right, 1, sizeof right, b) != got || memcmp(left, right, got) != 0) return false;
+        if (got < sizeof left) return !ferror(a) && !ferror(b);
+    }
+}
+
+// A set that brings its own pndlaunch.exe or cleanup.exe, other than the
+// programs directory's, is told which one goes into the pack: its own, or
+// with `replace` the programs directory's (after arrange(); `replaced` keeps
+// the paths).
+void settleSetPrograms(Entries& entries, const LongPath& programs, bool replace,
+                       LongPath (&replaced)[2]) {
+    for (size_t i = 0; i < 2; ++i) {
+        const char* name = SetPrograms[i];
+        const char* own = entries.sourceOf(name);
+        LongPath& release = replaced[i];
+        // A programs directory without the program leaves the set's own, unsaid.
+        if (!own || !release.format("%s\\%s", programs.c_str(), name) ||
+            !platform::fileExists(release.c_str()) || sameContents(own, release.c_str()))
+            continue;
+        char line[4400];
+        if (replace) {
+            entries.redirect(name, release.c_str());
+            formatText(line, sizeof line, "pndpack: packing %s instead of the set's own %s\n",
+                       release.c_str(), name);
+            platform::writeStandardOutput(line);
+        } else {
+            complain("the set's own %s differs from %s: packing the set's (--replace-programs "
+                     "packs the programs directory's)", name, release.c_str());
+        }
+    }
 }
 
 // ---------------------------------------------------------------- checks before the pack
@@ -485,7 +556,14 @@ bool writePacked(const char* output, const char* stub, const Entries& entries) {
     return true;
 }
 
-bool pack(const char* setGiven, const char* output, const char* programsGiven) {
+struct PackOptions {
+    const char* programs = nullptr;
+    bool replacePrograms = false;
+    Branding branding;
+};
+
+bool pack(const char* setGiven, const char* output, const PackOptions& options) {
+    const char* programsGiven = options.programs;
     LongPath set;
     if (!set.set(setGiven)) {
         complain("the path of the set directory is too long: %s", setGiven);
@@ -514,8 +592,24 @@ bool pack(const char* setGiven, const char* output, const char* programsGiven) {
         !programFile(programs, StubName, stub) || !addSetPrograms(entries, programs) ||
         !entries.arrange())
         return false;
+    LongPath replaced[2];
+    settleSetPrograms(entries, programs, options.replacePrograms, replaced);
+    Temporary branded;
+    if (options.branding.any()) {
+        char error[1200];
+        if (!writeBrandedStub(stub.c_str(), options.branding, output, branded.path,
+                              sizeof branded.path, error, sizeof error)) {
+            complain("%s", error);
+            return false;
+        }
+        stub.set(branded.path);
+    }
 
     if (!writePacked(output, stub.c_str(), entries)) return false;
+    if (!platform::makeExecutable(output)) {
+        complain("cannot make %s executable", output);
+        return false;
+    }
     char done[2200];
     formatText(done, sizeof done, "pndpack: %lu files packed into %s\n",
                (unsigned long)entries.count(), output);
@@ -523,10 +617,40 @@ bool pack(const char* setGiven, const char* output, const char* programsGiven) {
     return true;
 }
 
+// The options of the programs and the branding, from argv[*i] on; false
+// when argv[*i] is none of them.
+bool takePackOption(int argc, char** argv, int* i, PackOptions& options) {
+    const char* option = argv[*i];
+    if (strcmp(option, "--replace-programs") == 0) {
+        options.replacePrograms = true;
+        return true;
+    }
+    static const char* const Valued[] = {"--programs", "--product-name", "--product-version",
+                                         "--company", "--icon"};
+    const char** targets[] = {&options.programs, &options.branding.productName,
+                              &options.branding.productVersion, &options.branding.company,
+                              &options.branding.iconFile};
+    for (size_t k = 0; k < sizeof Valued / sizeof *Valued; ++k) {
+        if (strcmp(option, Valued[k]) != 0) continue;
+        if (*i + 1 >= argc || *targets[k]) return false;
+        *targets[k] = argv[++*i];
+        return true;
+    }
+    return false;
+}
+
+// The name the packed file is given, for its version resource.
+const char* fileName(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+    return name;
+}
+
 }  // namespace
 
 int runPack(int argc, char** argv) {
-    const char* programs = nullptr;
+    PackOptions options;
     const char* paths[2] = {nullptr, nullptr};
     int given = 0;
     for (int i = 1; i < argc; ++i) {
@@ -534,8 +658,8 @@ int runPack(int argc, char** argv) {
             printUsage(platform::writeStandardOutput);
             return PackDone;
         }
-        if (strcmp(argv[i], "--programs") == 0 && i + 1 < argc && !programs) {
-            programs = argv[++i];
+        if (argv[i][0] == '-' && takePackOption(argc, argv, &i, options)) {
+            continue;
         } else if (argv[i][0] == '-' || given == 2) {
             printUsage(platform::writeStandardError);
             return PackUsage;
@@ -547,7 +671,13 @@ int runPack(int argc, char** argv) {
         printUsage(platform::writeStandardError);
         return PackUsage;
     }
-    return pack(paths[0], paths[1], programs) ? PackDone : PackFailed;
+    char error[400];
+    if (!brandingValid(options.branding, error, sizeof error)) {
+        complain("%s", error);
+        return PackUsage;
+    }
+    options.branding.originalName = fileName(paths[1]);
+    return pack(paths[0], paths[1], options) ? PackDone : PackFailed;
 }
 
 }  // namespace pnd

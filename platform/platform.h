@@ -32,6 +32,10 @@ bool flushFileToDisk(const char* path);
 // name keeps the replaced one's attributes (Windows) or mode (host), and,
 // where the system has the call for it, its access rights.
 bool replaceFile(const char* from, const char* to);
+// Makes a program that was written as a file runnable: on the host the mode
+// 0777 less the umask, as a compiler's output has; on Windows, where every
+// file may run, nothing. False when the system refuses.
+bool makeExecutable(const char* path);
 // True when both paths name one existing file, however the names are spelt:
 // case, short (8.3) names, "." elements, other separators, links.
 bool sameFile(const char* first, const char* second);

@@ -2,6 +2,7 @@
 // container read back with the stub's reader, and every refusal leaving no
 // output and no temporary file behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -154,6 +155,16 @@ TEST_F(PackHostTest, PacksTheSetBehindTheStub) {
     EXPECT_EQ(namesIn(root_ / "out"), std::vector<std::string>{"packed.exe"});
 }
 
+// A program, as a compiler's output is: 0777 less the umask.
+TEST_F(PackHostTest, TheOutputIsExecutable) {
+    mode_t mask = umask(027);
+    int status = pack();
+    umask(mask);
+    ASSERT_EQ(status, 0) << log();
+    EXPECT_EQ(fs::status(output()).permissions() & fs::perms::all,
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
 TEST_F(PackHostTest, ReplacesAnEarlierPack) {
     writeFile(output().string(), "an earlier pack");
     ASSERT_EQ(pack(), 0) << log();
@@ -183,6 +194,9 @@ struct ProgramsCase {
     std::map<std::string, std::string> ownFiles;   // added to the set
     std::map<std::string, std::string> expected;   // in the container
     std::vector<std::string> absent;               // not in the container
+    bool replace = false;                          // --replace-programs
+    std::vector<std::string> said = {};            // in the output
+    std::vector<std::string> unsaid = {};          // not in the output
 };
 
 void PrintTo(const ProgramsCase& c, std::ostream* os) { *os << c.name; }
@@ -192,7 +206,12 @@ class PackProgramsTest : public PackHostTest, public ::testing::WithParamInterfa
 TEST_P(PackProgramsTest, SetsOwnProgramIsKept) {
     for (const auto& file : GetParam().ownFiles)
         writeFile((set() / file.first).string(), file.second);
-    ASSERT_EQ(pack(), 0) << log();
+    std::vector<std::string> arguments = {"--programs", programs().string()};
+    if (GetParam().replace) arguments.push_back("--replace-programs");
+    arguments.insert(arguments.end(), {set().string(), output().string()});
+    ASSERT_EQ(pack(arguments), 0) << log();
+    for (const std::string& text : GetParam().said) EXPECT_NE(log().find(text), std::string::npos) << log();
+    for (const std::string& text : GetParam().unsaid) EXPECT_EQ(log().find(text), std::string::npos) << log();
     Container container = packedContainer();
     for (const auto& file : GetParam().expected)
         EXPECT_EQ(container.bytes[file.first], file.second) << file.first;
@@ -206,7 +225,19 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramsCase{"NoneInTheSet", {},
                      {{"pndlaunch.exe", ProgramsLauncher}, {"cleanup.exe", ProgramsCleanup}}, {}},
         ProgramsCase{"OwnLauncher", {{"pndlaunch.exe", OwnLauncher}},
-                     {{"pndlaunch.exe", OwnLauncher}, {"cleanup.exe", ProgramsCleanup}}, {}},
+                     {{"pndlaunch.exe", OwnLauncher}, {"cleanup.exe", ProgramsCleanup}}, {}, false,
+                     {"the set's own pndlaunch.exe differs from", "packing the set's"}},
+        ProgramsCase{"OwnLauncherReplaced", {{"pndlaunch.exe", OwnLauncher}},
+                     {{"pndlaunch.exe", ProgramsLauncher}, {"cleanup.exe", ProgramsCleanup}}, {},
+                     true, {"pndlaunch.exe instead of the set's own pndlaunch.exe"}, {"differs"}},
+        ProgramsCase{"OwnCopyOfTheSameLauncher", {{"pndlaunch.exe", ProgramsLauncher}},
+                     {{"pndlaunch.exe", ProgramsLauncher}}, {}, false, {},
+                     {"differs", "instead of"}},
+        ProgramsCase{"BothOwnInCapitalsReplaced",
+                     {{"PNDLAUNCH.EXE", OwnLauncher}, {"CleanUp.exe", OwnCleanup}},
+                     {{"PNDLAUNCH.EXE", ProgramsLauncher}, {"CleanUp.exe", ProgramsCleanup}},
+                     {"pndlaunch.exe", "cleanup.exe"}, true,
+                     {"cleanup.exe instead of the set's own cleanup.exe"}},
         ProgramsCase{"BothOwnInCapitals",
                      {{"PNDLAUNCH.EXE", OwnLauncher}, {"CleanUp.exe", OwnCleanup}},
                      {{"PNDLAUNCH.EXE", OwnLauncher}, {"CleanUp.exe", OwnCleanup}},
@@ -214,6 +245,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ProgramsCase>& info) {
         return std::string(info.param.name);
     });
+
+// A set that brings its own launcher needs none in the programs directory.
+TEST_F(PackHostTest, SetsOwnLauncherNeedsNoneInThePrograms) {
+    fs::remove(programs() / "pndlaunch.exe");
+    writeFile((set() / "pndlaunch.exe").string(), OwnLauncher);
+    ASSERT_EQ(pack(), 0) << log();
+    EXPECT_EQ(log().find("pndlaunch.exe"), std::string::npos) << log();
+    EXPECT_EQ(packedContainer().bytes["pndlaunch.exe"], OwnLauncher);
+}
 
 // ---------------------------------------------------------------- refusals
 
@@ -307,9 +347,26 @@ TEST_F(PackHostTest, OutputInsideTheSetIsRefused) {
     EXPECT_EQ(namesIn(set() / "lib"), std::vector<std::string>{"sub.txt"});
 }
 
+// Branding needs a Windows stub; the host's is none, and nothing is written.
+TEST_F(PackHostTest, BrandingANonWindowsStubIsRefused) {
+    EXPECT_EQ(pack({"--programs", programs().string(), "--product-name", "Acme",
+                    "--product-version", "2.1", set().string(), output().string()}),
+              2);
+    EXPECT_NE(log().find("the stub is no Windows program"), std::string::npos) << log();
+    EXPECT_EQ(namesIn(root_ / "out"), std::vector<std::string>());
+}
+
 TEST_F(PackHostTest, WrongCommandLines) {
     const std::vector<std::vector<std::string>> lines = {
-        {}, {"set"}, {"set", "out.exe", "more"}, {"--verbose", "set", "out.exe"}, {"--programs"}};
+        {}, {"set"}, {"set", "out.exe", "more"}, {"--verbose", "set", "out.exe"}, {"--programs"},
+        {"--product-name", "Acme", "set", "out.exe"},
+        {"--product-version", "2.1", "set", "out.exe"},
+        {"--product-name", "Acme", "--product-version", "2.x", "set", "out.exe"},
+        {"--product-name", "Acme", "--product-version", "1.2.3.4.5", "set", "out.exe"},
+        {"--product-name", "Acme", "--product-version", "70000", "set", "out.exe"},
+        {"--product-name", "", "--product-version", "2", "set", "out.exe"},
+        {"--product-name", "A\x01", "--product-version", "2", "set", "out.exe"},
+        {"--icon", "a.ico", "--icon", "b.ico", "set", "out.exe"}};
     for (const auto& line : lines) {
         EXPECT_EQ(pack(line), 3) << line.size();
         EXPECT_NE(log().find("usage: pndpack"), std::string::npos);

@@ -206,6 +206,18 @@ assert packed[security(stub) + 8:stub_table] == stub[security(stub) + 8:stub_tab
 assert zlib.crc32(packed[offset:offset + length]) == crc, "the set is not whole"
 assert lzma.decompress(packed[offset:offset + length], format=lzma.FORMAT_ALONE), "the set does not decode"
 PY
+# The signing step of a set packed elsewhere takes a path relative to the
+# directory it is run in.
+cp "$T/packed.exe" "$T/packed-relative.exe"
+check "release.sh --sign takes a relative path" \
+    sh -c "cd '$T' && bash '$SOURCE_DIR/scripts/release.sh' --sign packed-relative.exe >'$T/sign-relative.log' 2>&1 &&
+           grep -q 'Signature verification: ok' '$T/sign-relative.log'"
+check "the release ships pndsign, the signing step" test -x "$OUT/pndsign"
+# The tools for a Linux build machine: the release's Debian package,
+# installed into a clean Debian root and used there without the sources.
+echo "=== the Debian package in a clean Debian root (tests/deb/deb-test.sh)"
+check "the Debian package installs, checks, brands, packs and signs in a clean root" \
+    bash tests/deb/deb-test.sh "$OUT" "$T/deb"
 printf 'jvmName = JRE\n' >>"$T/checked-set/pnd.control"
 "$HOST_CHECK" "$T/checked-set" >/dev/null
 check "pndcheck on a template with a fault: exit status 2" test $? -eq 2
