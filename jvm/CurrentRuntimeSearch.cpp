@@ -175,6 +175,7 @@ bool CurrentRuntimeSearch::search(const VersionRange& range, PathText& commandNa
     collectHomes(homes);
     orderNewestFirst(homes);
     for (size_t i = 0; i < homes.count; ++i) {
+        if (!worthTesting(homes.entries[i], range)) continue;
         if (tryHome(homes.entries[i], range, commandName, found)) {
             traceValue("Found current Java runtime:", found.c_str());
             return true;
@@ -253,6 +254,18 @@ bool CurrentRuntimeSearch::makeRoom(RuntimeHomes& homes, const RuntimeHome& adde
     for (size_t i = oldest + 1; i < homes.count; ++i) homes.entries[i - 1] = homes.entries[i];
     --homes.count;
     return true;
+}
+
+bool CurrentRuntimeSearch::worthTesting(const RuntimeHome& candidate, const VersionRange& range) {
+    // A test run starts a Java runtime, the slowest step of the search: a
+    // home whose known version cannot fit is not started. The test run still
+    // proves the home that is taken.
+    if (candidate.version.empty() || range.mayContain(candidate.version.c_str())) return true;
+    LongText message;
+    message.format("current runtime in %s, version %s, is out of range: not tested",
+                   candidate.home.c_str(), candidate.version.c_str());
+    trace(message.c_str());
+    return false;
 }
 
 bool CurrentRuntimeSearch::tryHome(const RuntimeHome& candidate, const VersionRange& range,
