@@ -53,7 +53,7 @@ done
 # ------------------------------------------------------------ host figures
 H=$B/bench-host
 say "launcher overhead: $REPS repetitions"
-"$H/bench/bench_run" "$H/programs/pndlaunch" "$H/bench/fakejvm" "$REPS" "$H/bench/pndlaunch-tick1" >>"$RESULTS" || exit 1
+"$H/bench/bench_run" "$H/programs/pndlaunch" "$H/bench/fakejvm" "$H/bench/bench_floor" "$REPS" "$H/bench/pndlaunch-tick1" >>"$RESULTS" || exit 1
 say "copyFile against cp: $COPY_REPS repetitions"
 "$H/bench/bench_copy" "$B" "$COPY_REPS" 256 >>"$RESULTS" || exit 1
 say "registry lookup: $LOOKUP_REPS repetitions"
