@@ -9,8 +9,8 @@
 //
 // Prints "name median_ms" lines for the bare starts, the floor and each
 // launcher given, the median of the runs' ratios of the first launcher to the
-// floor, and the launcher's peak resident memory (of the launcher process
-// itself) beside the floor's.
+// floor, the peak resident memory of the launcher and its starts beside the
+// floor's, and of the launcher's process alone beside the floor's alone.
 #include <sys/stat.h>
 
 #include <cstring>
@@ -98,6 +98,34 @@ std::vector<Start> recordedStarts(const Fixture& f) {
     return starts;
 }
 
+// The peak resident memory of the process itself (VmHWM), without that of
+// the programs it starts: read while the installer it started holds
+// (fakejvm.pause), once its record is written. 0 when it could not be read.
+long ownPeakKiB(const std::vector<std::string>& argv, const Fixture& f) {
+    clearRecords(f);
+    bench::writeFile(f.bin + "/fakejvm.pause", "300\n");
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, f.set.c_str());
+    pid_t pid;
+    long peak = 0;
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
+        for (int i = 0; i < 5000 && !fs::exists(f.bin + "/fakejvm.record"); ++i) usleep(1000);
+        std::istringstream status(bench::readFile("/proc/" + std::to_string(pid) + "/status"));
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmHWM:", 0) == 0) peak = atol(line.c_str() + 6);
+        int ignored;
+        waitpid(pid, &ignored, 0);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    fs::remove(f.bin + "/fakejvm.pause");
+    return peak;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,6 +193,8 @@ int main(int argc, char** argv) {
         }
         floorRatios.push_back(launched[0].back() / floors.back());
     }
+    long ownPeak = ownPeakKiB({launchers[0]}, f);
+    long floorOwnPeak = ownPeakKiB(floorRun, f);
     printf("bare_starts %zu\n", starts.size());
     printf("bare_ms %.3f\n", bench::median(bare) * 1e3);
     printf("true_ms %.3f\n", bench::median(trueStarts) * 1e3);
@@ -174,6 +204,8 @@ int main(int argc, char** argv) {
         printf("launcher%zu_ms %.3f\n", l, bench::median(launched[l]) * 1e3);
     printf("peak_rss_kib %ld\n", peakKiB);
     printf("floor_peak_rss_kib %ld\n", floorPeakKiB);
+    printf("launcher_own_peak_kib %ld\n", ownPeak);
+    printf("floor_own_peak_kib %ld\n", floorOwnPeak);
     fs::remove_all(root);
     return 0;
 }
