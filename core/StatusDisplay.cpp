@@ -10,9 +10,10 @@ namespace {
 
 PathText theShowSemaphorePath{staticEmpty};
 
-// False while the user-interface thread makes its windows; true before and
-// after, and in every program that has no status display.
-std::atomic<bool> theDisplayUp{true};
+// True while the user-interface thread makes its windows; false before and
+// after, and in every program that has no status display. (Zero at start, so
+// that the shipped program has no data section for it.)
+std::atomic<bool> theDisplayPending{false};
 
 // A bound against a user-interface thread that never gets its windows up:
 // the worker then goes on as if they were.
@@ -22,12 +23,12 @@ const unsigned DisplayWaitMilliseconds = 10000;
 
 PathText& showSemaphorePath() { return theShowSemaphorePath; }
 
-void holdStatusDisplay() { theDisplayUp.store(false); }
+void holdStatusDisplay() { theDisplayPending.store(true); }
 
-void statusDisplayUp() { theDisplayUp.store(true); }
+void statusDisplayUp() { theDisplayPending.store(false); }
 
 void awaitStatusDisplay() {
-    for (unsigned waited = 0; !theDisplayUp.load() && waited < DisplayWaitMilliseconds; ++waited)
+    for (unsigned waited = 0; theDisplayPending.load() && waited < DisplayWaitMilliseconds; ++waited)
         platform::sleepMilliseconds(1);
 }
 

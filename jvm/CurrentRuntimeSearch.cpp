@@ -261,11 +261,15 @@ bool CurrentRuntimeSearch::worthTesting(const RuntimeHome& candidate, const Vers
     // home whose known version cannot fit is not started. The test run still
     // proves the home that is taken.
     if (candidate.version.empty() || range.mayContain(candidate.version.c_str())) return true;
-    LongText message;
-    message.format("current runtime in %s, version %s, is out of range: not tested",
-                   candidate.home.c_str(), candidate.version.c_str());
-    trace(message.c_str());
+    traceValue("found version", candidate.version.c_str());
+    traceFit(candidate, false);
     return false;
+}
+
+void CurrentRuntimeSearch::traceFit(const RuntimeHome& candidate, bool fits) {
+    LongText message;
+    message.format("current runtime in %s fits", candidate.home.c_str());
+    traceFlag(message.c_str(), fits);
 }
 
 bool CurrentRuntimeSearch::tryHome(const RuntimeHome& candidate, const VersionRange& range,
@@ -286,8 +290,7 @@ bool CurrentRuntimeSearch::tryHome(const RuntimeHome& candidate, const VersionRa
         fits = range.contains(candidate.version.c_str());
         if (!fits) traceValue("found version", candidate.version.c_str());
     }
-    message.format("current runtime in %s fits", candidate.home.c_str());
-    traceFlag(message.c_str(), fits);
+    traceFit(candidate, fits);
     if (fits) commandName.set(command.c_str());
     return fits;
 }

@@ -72,9 +72,11 @@ public:
     bool search(const VersionRange& range, PathText& commandName, PathText& found);
     // The registry's places in order, then JAVA_HOME; each home once.
     void collectHomes(RuntimeHomes& homes);
-    // False, with a trace line, when the version known of the home cannot
-    // lie in the range; a home of unknown version is worth it.
+    // False, with the trace lines of a home that does not fit, when the
+    // version known of the home cannot lie in the range; a home of unknown
+    // version is worth it.
     bool worthTesting(const RuntimeHome& candidate, const VersionRange& range);
+    void traceFit(const RuntimeHome& candidate, bool fits);
     bool tryHome(const RuntimeHome& candidate, const VersionRange& range, PathText& commandName,
                  PathText& found);
     // Adds a home unless it is listed already. In a full list it takes the

@@ -408,12 +408,16 @@ TEST_P(FiveRuntimeMachine, StartsOnlyTheRuntimesWhoseVersionMayFit) {
         if (runs) tested.push_back(runtime.id);
     }
     EXPECT_EQ(c.testedBeyond, tested) << log;
-    // The newest runtime, looked at first, says why it was not started.
+    // The newest runtime, looked at first, says why it was not started: its
+    // known version, and that it does not fit, without being tried.
     bool newSearchRan = std::string(c.taken) != "1.8";
-    if (newSearchRan && std::find(tested.begin(), tested.end(), "21") == tested.end())
-        EXPECT_NE(std::string::npos,
-                  log.find(joinNative(root, "21") + ", version 21.0.1, is out of range: not tested"))
+    if (newSearchRan && std::find(tested.begin(), tested.end(), "21") == tested.end()) {
+        std::string newest = joinNative(root, "21");
+        EXPECT_NE(std::string::npos, log.find("found version 21.0.1\ncurrent runtime in " +
+                                              newest + " fits: false\n"))
             << log;
+        EXPECT_EQ(std::string::npos, log.find("trying current runtime in " + newest)) << log;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

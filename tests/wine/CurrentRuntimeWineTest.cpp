@@ -300,11 +300,12 @@ std::vector<Case> cases() {
                "B", {}, {}, {}};
         // The newer one's known version cannot fit: it is not started.
         c.lines = {Searching,
-                   "current runtime in {A}, version 17.0.2, is out of range: not tested",
+                   "found version 17.0.2",
+                   "current runtime in {A} fits: false",
                    "trying current runtime in {B}, version 11.0.2",
                    "current runtime in {B} fits: true",
                    "Found correct version of JVM: {B}\\bin\\java.exe"};
-        c.absent = {"testing  {A}"};
+        c.absent = {"testing  {A}", "trying current runtime in {A}"};
         all.push_back(c);
     }
     {
@@ -327,9 +328,11 @@ std::vector<Case> cases() {
     {
         Case c{"VersionOutOfRange", "jvmMinVersion=11\n", {{"A", "1.8.0_391", "1.8.0_391"}},
                jdkKey(Software, "1.8", "{A}"), "", "", {},
-               {"Found current Java runtime:", "testing  {A}"}, {}};
+               {"Found current Java runtime:", "testing  {A}", "trying current runtime in {A}"},
+               {}};
         c.lines = {Searching,
-                   "current runtime in {A}, version 1.8.0_391, is out of range: not tested",
+                   "found version 1.8.0_391",
+                   "current runtime in {A} fits: false",
                    "No current Java runtime fits",
                    "Correct version of JVM was not found in common locations"};
         all.push_back(c);
