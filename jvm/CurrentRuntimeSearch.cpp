@@ -175,6 +175,7 @@ bool CurrentRuntimeSearch::search(const VersionRange& range, PathText& commandNa
     collectHomes(homes);
     orderNewestFirst(homes);
     for (size_t i = 0; i < homes.count; ++i) {
+        if (!worthTesting(homes.entries[i], range)) continue;
         if (tryHome(homes.entries[i], range, commandName, found)) {
             traceValue("Found current Java runtime:", found.c_str());
             return true;
@@ -255,6 +256,22 @@ bool CurrentRuntimeSearch::makeRoom(RuntimeHomes& homes, const RuntimeHome& adde
     return true;
 }
 
+bool CurrentRuntimeSearch::worthTesting(const RuntimeHome& candidate, const VersionRange& range) {
+    // A test run starts a Java runtime, the slowest step of the search: a
+    // home whose known version cannot fit is not started. The test run still
+    // proves the home that is taken.
+    if (candidate.version.empty() || range.mayContain(candidate.version.c_str())) return true;
+    traceValue("found version", candidate.version.c_str());
+    traceFit(candidate, false);
+    return false;
+}
+
+void CurrentRuntimeSearch::traceFit(const RuntimeHome& candidate, bool fits) {
+    LongText message;
+    message.format("current runtime in %s fits", candidate.home.c_str());
+    traceFlag(message.c_str(), fits);
+}
+
 bool CurrentRuntimeSearch::tryHome(const RuntimeHome& candidate, const VersionRange& range,
                                    PathText& commandName, PathText& found) {
     LongText message;
@@ -273,8 +290,7 @@ bool CurrentRuntimeSearch::tryHome(const RuntimeHome& candidate, const VersionRa
         fits = range.contains(candidate.version.c_str());
         if (!fits) traceValue("found version", candidate.version.c_str());
     }
-    message.format("current runtime in %s fits", candidate.home.c_str());
-    traceFlag(message.c_str(), fits);
+    traceFit(candidate, fits);
     if (fits) commandName.set(command.c_str());
     return fits;
 }

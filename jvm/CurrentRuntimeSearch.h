@@ -3,7 +3,8 @@
 // both registry views, then JAVA_HOME. Each distinct home is proven with the
 // test class, newest first; the first that fits is taken. It writes nothing
 // into the registry or the Windows directory: the runtime's own installer
-// registered it.
+// registered it. A home whose known version cannot fit the range is not
+// started at all.
 #pragma once
 
 #include <cstddef>
@@ -71,6 +72,11 @@ public:
     bool search(const VersionRange& range, PathText& commandName, PathText& found);
     // The registry's places in order, then JAVA_HOME; each home once.
     void collectHomes(RuntimeHomes& homes);
+    // False, with the trace lines of a home that does not fit, when the
+    // version known of the home cannot lie in the range; a home of unknown
+    // version is worth it.
+    bool worthTesting(const RuntimeHome& candidate, const VersionRange& range);
+    void traceFit(const RuntimeHome& candidate, bool fits);
     bool tryHome(const RuntimeHome& candidate, const VersionRange& range, PathText& commandName,
                  PathText& found);
     // Adds a home unless it is listed already. In a full list it takes the

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/StatusDisplay.h"
 #include "launch/CommandRunner.h"
 #include "platform/platform.h"
 #include "util/FileHelpers.h"
@@ -100,7 +101,11 @@ bool JvmProbe::runTestClass(const VersionRange& range, const char* candidate) {
 
     bool result = false;
     int errorNumber = 0;
-    if (platform::spawnProgram(platform::SpawnWait, candidate, argv, &errorNumber) == -1) {
+    int started = platform::spawnProgram(platform::SpawnWait, candidate, argv, &errorNumber);
+    // The status window comes up while the runtime starts, and is up before
+    // its result counts.
+    awaitStatusDisplay();
+    if (started == -1) {
         LongText message;
         message.format("Error running JVM: %s", startFailureReason(errorNumber));
         logErrorFlag(message.c_str(), false);

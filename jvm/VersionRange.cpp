@@ -79,6 +79,16 @@ int compareOn(const char* version, const char* other, bool cutToOther) {
 
 int compareVersions(const char* a, const char* b) { return compareOn(a, b, false); }
 
+bool VersionRange::mayContain(const char* knownVersion) const {
+    // The versions that begin with it agree with it on its parts, and the
+    // lowest of them is itself.
+    if (!required.empty())
+        return compareOn(knownVersion, required.c_str(), true) == 0 ||
+               compareOn(required.c_str(), knownVersion, true) == 0;
+    if (compareOn(min.c_str(), knownVersion, true) > 0) return false;
+    return compareOn(knownVersion, max.c_str(), true) <= 0;
+}
+
 bool VersionRange::contains(const char* version) const {
     if (!required.empty()) return compareOn(version, required.c_str(), true) == 0;
     if (compareOn(version, min.c_str(), true) < 0) return false;

@@ -25,6 +25,11 @@ struct VersionRange {
     // equal it so far; otherwise it must not be older than the minimum nor
     // newer than the maximum. Empty bounds are open.
     bool contains(const char* version) const;
+    // For a version known only as far as it goes (a registry key named 17,
+    // or a release file's 17.0.2, before the runtime has run): true unless no
+    // version that begins with it can lie in the range. 17 may lie in
+    // 17.0.5 through 17.0.9; 11.0.2 cannot lie at or above 17.
+    bool mayContain(const char* knownVersion) const;
     // The version whose family the registry lookup starts from: the required
     // one, else the minimum.
     const char* lowest() const { return required.empty() ? min.c_str() : required.c_str(); }

@@ -7,8 +7,11 @@
 #
 # Measures: the size and imports of the shipped windows-x86 launcher,
 # cleanup.exe and the stub of a packed set; the host
-# launcher's own cost against the bare starts of the stand-in JVM, and its peak
-# memory; copyFile against a plain read/write copy from 1 KiB to 256 MiB and
+# launcher's own cost against the bare starts of the stand-in JVM and against
+# the floor (a C program making the same two starts), and its peak memory;
+# the Java starts per run on a machine with five runtimes, per range; the time
+# from the launcher's start to the installer's window under Wine against the
+# bare chains; copyFile against a plain read/write copy from 1 KiB to 256 MiB and
 # against cp on 256 MiB; the registry lookup walk; the time to
 # the status dialog under Wine, directly and through a packed set's stub,
 # and the time it stays beside the installer's window once that has come.
@@ -53,11 +56,13 @@ done
 # ------------------------------------------------------------ host figures
 H=$B/bench-host
 say "launcher overhead: $REPS repetitions"
-"$H/bench/bench_run" "$H/programs/pndlaunch" "$H/bench/fakejvm" "$REPS" "$H/bench/pndlaunch-tick1" >>"$RESULTS" || exit 1
+"$H/bench/bench_run" "$H/programs/pndlaunch" "$H/bench/fakejvm" "$H/bench/bench_floor" "$REPS" "$H/bench/pndlaunch-tick1" >>"$RESULTS" || exit 1
 say "copyFile against cp: $COPY_REPS repetitions"
 "$H/bench/bench_copy" "$B" "$COPY_REPS" 256 >>"$RESULTS" || exit 1
 say "registry lookup: $LOOKUP_REPS repetitions"
 "$H/bench/bench_lookup" "$LOOKUP_REPS" >>"$RESULTS" || exit 1
+say "Java starts on a machine with five runtimes, per range"
+"$H/bench/bench_testruns" "$H/bench/fakejvm" >>"$RESULTS" || exit 1
 
 # ------------------------------------------------------------ Wine
 say "status dialog under Wine: $WINE_RUNS runs"
@@ -119,13 +124,62 @@ print("both_windows_runs %d seen, %d not seen" % (len(both), unseen))
 PY
 rm -f "$RESULTS.wine"
 
+# ------------------------------------------------------------ Wine: the installer's window
+# From the launcher's start to the installer's first window, against the bare
+# chains that make the same two starts (the test-class run, then the
+# installer), one of them showing a plain window first as the launcher shows
+# its status dialog; started in turn, run by run.
+say "the installer's window under Wine: $WINE_RUNS runs"
+SET=$(mktemp -d)
+RUNTIME=$(mktemp -d)
+mkdir -p "$RUNTIME/bin"
+cp "$W/bench/fakejvm.exe" "$RUNTIME/bin/java.exe"
+cp "$W/bench/fakejvm.exe" "$RUNTIME/bin/javaw.exe"
+printf '17\n' >"$RUNTIME/bin/fakejvm.version"
+xvfb-run -a -s '-screen 0 1024x768x24' bash -c '
+    wineserver -p >/dev/null 2>&1 </dev/null
+    set=$(winepath -w "$2" 2>/dev/null) runtime=$(winepath -w "$3" 2>/dev/null)
+    launcher=$(winepath -w "$0" 2>/dev/null)
+    chain=$(winepath -w "$(dirname "$4")/bench_barechain.exe" 2>/dev/null)
+    test="java.exe -cp . TestJvm $set" installer="javaw.exe -cp install.jar SampleInstaller"
+    programs=(launcher "$launcher" ""
+        chain_window "$chain" "window $runtime\\bin\\java.exe \"$test\" \"$installer\""
+        chain_bare "$chain" "bare $runtime\\bin\\java.exe \"$test\" \"$installer\"")
+    # One round to load what Wine loads once, not counted.
+    wine "$4" 1 "$set" "$runtime" "${programs[@]}" </dev/null >/dev/null 2>&1
+    wine "$4" "$1" "$set" "$runtime" "${programs[@]}" </dev/null 2>/dev/null | tr -d "\r"
+    wineserver -k >/dev/null 2>&1
+' "$W/programs/pndlaunch.exe" "$WINE_RUNS" "$SET" "$RUNTIME" "$W/bench/bench_installerwindow.exe" \
+    >"$RESULTS.window" 2>&1
+rm -rf "$SET" "$RUNTIME"
+python3 - "$RESULTS.window" >>"$RESULTS" <<'PY'
+import sys, statistics, collections
+runs = collections.defaultdict(list)
+for line in open(sys.argv[1]):
+    w = line.split()
+    if len(w) == 3 and w[0] == "window_ms":
+        runs[w[1]].append(None if w[2] == "none" else float(w[2]))
+for name in ("launcher", "chain_window", "chain_bare"):
+    seen = [v for v in runs[name] if v is not None]
+    print("window_%s_ms %s" % (name, "%.1f" % statistics.median(seen) if seen else "none"))
+    print("window_%s_missed %d" % (name, len(runs[name]) - len(seen)))
+for chain in ("chain_window", "chain_bare"):
+    pairs = [a / b for a, b in zip(runs["launcher"], runs[chain]) if a and b]
+    print("window_ratio_%s %s" % (chain, "%.3f" % statistics.median(pairs) if pairs else "none"))
+PY
+rm -f "$RESULTS.window"
+
 # ------------------------------------------------------------ table
 python3 - "$RESULTS" <<'PY'
 import sys
 f = {}
 sizes = []
+testruns = []
 for line in open(sys.argv[1]):
     key, _, value = line.strip().partition(" ")
+    if key == "testruns":
+        testruns.append(value.split())
+        continue
     if key == "copy_size":
         w = value.split()
         sizes.append((int(w[0]), float(w[2]), float(w[4])))
@@ -152,7 +206,16 @@ rows = [
     ("  ratio to the bare starts", ratio("launcher1_ms", "bare_ms"), ""),
     ("one start of /bin/true, median", "%.1f ms" % num("true_ms"), ""),
     ("launcher peak resident memory", "%s KiB" % f["peak_rss_kib"], "< 4 MiB"),
+    ("floor: a C program making the same two starts, median", "%.1f ms" % num("floor_ms"), ""),
+    ("  host launcher / floor, median of the runs' ratios", f["launcher_floor_ratio"], "<= 1.2"),
+    ("launcher's own process, peak resident memory (VmHWM)", "%s KiB" % f["launcher_own_peak_kib"], ""),
+    ("  the floor's own, and launcher / floor", "%s KiB, %s" % (f["floor_own_peak_kib"],
+                                                             ratio("launcher_own_peak_kib", "floor_own_peak_kib")), ""),
 ]
+for name, old, beyond, floor, found in testruns:
+    rows.append(("Java starts, five runtimes, range %s (%s)" % (name, found),
+                 "%s of the old lookup + %s; floor %s + %s" % (old, beyond, old, floor),
+                 "beyond <= floor"))
 for n, mine, plain in sizes:
     rows.append(("copyFile %s: %.1f us, plain read/write copy %.1f us" % (size_name(n), mine, plain),
                  "%.2f" % (plain / mine), ">= 1.0"))
@@ -173,6 +236,12 @@ rows += [
      "%s ms" % f["stub_dialog_ms"], "reported"),
     ("both windows visible under Wine (installer's window to dialog hidden), median",
      "%s ms (%s)" % (f["both_windows_ms"], f["both_windows_runs"]), "<= 500 ms"),
+    ("launcher's start to the installer's window under Wine, median",
+     "%s ms (%s missed)" % (f["window_launcher_ms"], f["window_launcher_missed"]), ""),
+    ("  bare chain with a plain window, and launcher / it (median of pairs)",
+     "%s ms, %s" % (f["window_chain_window_ms"], f["window_ratio_chain_window"]), "<= 1.1"),
+    ("  bare chain without a window, and launcher / it (median of pairs)",
+     "%s ms, %s" % (f["window_chain_bare_ms"], f["window_ratio_chain_bare"]), "reported"),
 ]
 w = max(len(r[0]) for r in rows)
 v = max(len(r[1]) for r in rows)

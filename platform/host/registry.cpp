@@ -7,8 +7,12 @@
 //   "Name"="value with \\ and \" escaped"
 //   @="the default value"
 //
-// The file is written back at every write, so tests seed it before a run and
-// read it afterwards. Its text is kept between reads while a stat finds the
+// The values written while keys are open for writing are one change set: the
+// process reads them at once, and the file takes them in one write when the
+// last key open for writing is closed (a set that changes nothing writes
+// nothing), as Windows keeps a hive's changes and writes them later. Tests
+// seed the file before a run and read it afterwards. Its text is kept between
+// reads while a stat finds the
 // same file (device, inode, size, times) that was read or written last; a file
 // changed within the clock's granularity of its read is read again, since a
 // second change in the same tick would leave its times as they were. Key and value names
@@ -71,6 +75,12 @@ struct CachedRegistry {
     Buffer text;
     struct stat identity;
     bool valid;
+    // The text holds changes that the file has not taken yet, and the file
+    // that will take them is open: a registry that cannot be written fails
+    // the first write of a change set, not only its end.
+    bool changed;
+    FILE* pending;
+    int keysOpenForWriting;
 } cached;
 
 bool sameStat(const struct stat& a, const struct stat& b) {
@@ -103,6 +113,8 @@ char* copyOfText(const char* bytes, size_t size, size_t* length) {
 // read gives the file other times than those kept.
 char* readCachedFile(const char* file, size_t* length) {
     if (!file) errno = ENOENT;
+    if (file && cached.changed && strcmp(cached.path.c_str(), file) == 0)
+        return copyOfText(cached.text.c_str(), cached.text.size(), length);
     struct stat identity;
     if (file && cached.valid && stat(file, &identity) == 0 && sameStat(identity, cached.identity) &&
         strcmp(cached.path.c_str(), file) == 0)
@@ -134,24 +146,79 @@ char* readRegistry(size_t* length) {
     return text;
 }
 
-bool writeRegistry(const char* bytes, size_t length) {
-    const char* file = registryFile();
-    if (!file) return false;
-    pthread_mutex_lock(&cacheLock);
-    cached.valid = false;
-    pthread_mutex_unlock(&cacheLock);
-    // Written aside and renamed over, so that a reader never sees half a file.
+FILE* openTemporary(const char* file) {
     Buffer temporary;
-    if (!temporary.set(file) || !temporary.append(".new")) return false;
-    FILE* out = fopen(temporary.c_str(), "wb");
+    if (!temporary.set(file) || !temporary.append(".new")) return NULL;
+    return fopen(temporary.c_str(), "wb");
+}
+
+// Writes the text of the change set; the lock is held.
+bool writeRegistryFile(const char* file) {
+    cached.changed = false;
+    cached.valid = false;
+    // Written aside and renamed over, so that a reader never sees half a file.
+    FILE* out = cached.pending ? cached.pending : openTemporary(file);
+    cached.pending = NULL;
     if (!out) return false;
-    bool ok = fwrite(bytes, 1, length, out) == length;
+    Buffer temporary;
+    bool ok = temporary.set(file) && temporary.append(".new");
+    ok = fwrite(cached.text.c_str(), 1, cached.text.size(), out) == cached.text.size() && ok;
     if (fclose(out) != 0) ok = false;
     if (!ok || rename(temporary.c_str(), file) != 0) {
         remove(temporary.c_str());
         return false;
     }
     return true;
+}
+
+// Takes `bytes` into the change set, which `original` (what the change was
+// made from) held before; the file takes it when the last key open for
+// writing closes, or at once when none is open.
+bool writeRegistry(const char* original, size_t originalLength, const char* bytes, size_t length) {
+    const char* file = registryFile();
+    if (!file) return false;
+    if (originalLength == length && memcmp(original, bytes, length) == 0) return true;
+    pthread_mutex_lock(&cacheLock);
+    // Another file's change set (the tests name a new file for each case)
+    // goes to its own file first.
+    if (cached.changed && strcmp(cached.path.c_str(), file) != 0) {
+        Buffer other;
+        if (other.set(cached.path.c_str())) writeRegistryFile(other.c_str());
+    }
+    bool ok = true;
+    if (cached.keysOpenForWriting > 0 && !cached.changed) {
+        cached.pending = openTemporary(file);
+        ok = cached.pending != NULL;
+    }
+    ok = ok && cached.path.set(file);
+    cached.text.clear();
+    ok = ok && cached.text.append(bytes, length);
+    cached.changed = ok;
+    cached.valid = false;
+    if (!ok && cached.pending) {
+        fclose(cached.pending);
+        cached.pending = NULL;
+    }
+    if (ok && cached.keysOpenForWriting == 0) ok = writeRegistryFile(file);
+    pthread_mutex_unlock(&cacheLock);
+    return ok;
+}
+
+void openedForWriting() {
+    pthread_mutex_lock(&cacheLock);
+    ++cached.keysOpenForWriting;
+    pthread_mutex_unlock(&cacheLock);
+}
+
+void closedForWriting() {
+    pthread_mutex_lock(&cacheLock);
+    if (--cached.keysOpenForWriting == 0 && cached.changed) {
+        // Nothing above the door would hear of a failure here, as it would not
+        // on Windows when a hive's changes cannot be written.
+        Buffer file;
+        if (file.set(cached.path.c_str())) writeRegistryFile(file.c_str());
+    }
+    pthread_mutex_unlock(&cacheLock);
 }
 
 // One line of the file, without its line end.
@@ -307,6 +374,7 @@ RegistryKey* createRegistryKey(RegistryRoot root, const char* subkey) {
     if (!registryFile()) return NULL;
     RegistryKey* key = makeKey(root, subkey, true);
     if (!key) return NULL;
+    openedForWriting();
     size_t length = 0;
     char* text = readRegistry(&length);
     bool ok = true;
@@ -318,7 +386,8 @@ RegistryKey* createRegistryKey(RegistryRoot root, const char* subkey) {
             ok = updated.append(lineEnd);
         ok = ok && updated.append(lineEnd) && updated.append("[") && updated.append(key->name) &&
              updated.append("]") && updated.append(lineEnd);
-        ok = ok && writeRegistry(updated.c_str(), updated.size());
+        ok = ok && writeRegistry(text ? text : "", text ? length : 0, updated.c_str(),
+                                 updated.size());
     }
     free(text);
     if (!ok) {
@@ -507,12 +576,14 @@ bool setRegistryText(RegistryKey* key, const char* name, const char* value) {
         ok = ok && appendValueLine(updated, name, value, lineEnd);
     }
     for (; ok && deferredBlanks > 0; --deferredBlanks) ok = updated.append(lineEnd);
+    ok = ok && writeRegistry(text, length, updated.c_str(), updated.size());
     free(text);
-    return ok && writeRegistry(updated.c_str(), updated.size());
+    return ok;
 }
 
 void closeRegistryKey(RegistryKey* key) {
     if (!key) return;
+    if (key->writable) closedForWriting();
     free(key->name);
     free(key);
 }

@@ -10,8 +10,13 @@
 // Windows C runtime's are: without that, every fputc would be a write of its
 // own. Its bytes reach the file at fflush and fclose; a tell with bytes
 // pending would count them untranslated, and nothing tells on such a stream.
+// A file opened to append (a log, written line by line, each line opening
+// and closing it) keeps its descriptor open after fclose, and the next
+// open to append takes it again while the name still leads to the same file.
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -31,6 +36,7 @@ const char ControlZ = 0x1A;
 struct TextCookie {
     int fd;
     FILE* file;
+    bool keepOpen;    // appends only: the descriptor outlives the stream
     bool atControlZ;  // reads give end of file until a seek
     bool failReads, failClose;  // faults of PND_HOST_FAULTS
     // Raw bytes read ahead from the file and not yet handed out.
@@ -141,8 +147,56 @@ int seekText(void* cookie, off64_t* offset, int whence) {
     return 0;
 }
 
+// The descriptors of files opened to append, kept after their streams closed.
+struct KeptDescriptor {
+    int fd;
+    dev_t device;
+    ino_t inode;
+};
+const int KeptCapacity = 4;
+KeptDescriptor kept[KeptCapacity];
+int keptCount;
+pthread_mutex_t keptLock = PTHREAD_MUTEX_INITIALIZER;
+
+// The kept descriptor of the file that `path` names now, or -1.
+int takeKeptDescriptor(const char* path) {
+    struct stat named;
+    if (stat(path, &named) != 0) return -1;
+    int fd = -1;
+    pthread_mutex_lock(&keptLock);
+    for (int i = 0; i < keptCount && fd < 0; ++i) {
+        if (kept[i].device != named.st_dev || kept[i].inode != named.st_ino) continue;
+        fd = kept[i].fd;
+        kept[i] = kept[--keptCount];
+    }
+    pthread_mutex_unlock(&keptLock);
+    return fd;
+}
+
+void keepDescriptor(int fd) {
+    struct stat opened;
+    if (fstat(fd, &opened) != 0) {
+        close(fd);
+        return;
+    }
+    int evicted = -1;
+    pthread_mutex_lock(&keptLock);
+    if (keptCount == KeptCapacity) {
+        evicted = kept[0].fd;
+        kept[0] = kept[--keptCount];
+    }
+    kept[keptCount++] = KeptDescriptor{fd, opened.st_dev, opened.st_ino};
+    pthread_mutex_unlock(&keptLock);
+    if (evicted >= 0) close(evicted);
+}
+
 int closeText(void* cookie) {
     TextCookie* c = (TextCookie*)cookie;
+    if (c->keepOpen) {
+        keepDescriptor(c->fd);
+        free(c);
+        return 0;
+    }
     int result = close(c->fd);
     bool fail = c->failClose;
     free(c);
@@ -190,7 +244,10 @@ FILE* openTextFile(const char* path, const char* mode) {
 
     TextCookie* cookie = (TextCookie*)malloc(sizeof(TextCookie));
     if (!cookie) return NULL;
-    cookie->fd = open(p, flags | O_CLOEXEC, 0666);
+    cookie->failClose = (mode[0] != 'r' || update) && host::faultRequested("close", path);
+    cookie->keepOpen = mode[0] == 'a' && !update && !cookie->failClose;
+    cookie->fd = cookie->keepOpen ? takeKeptDescriptor(p) : -1;
+    if (cookie->fd < 0) cookie->fd = open(p, flags | O_CLOEXEC, 0666);
     if (cookie->fd < 0) {
         free(cookie);
         return NULL;
@@ -199,7 +256,6 @@ FILE* openTextFile(const char* path, const char* mode) {
     cookie->atControlZ = false;
     cookie->start = cookie->end = 0;
     cookie->failReads = mode[0] == 'r' && !update && host::faultRequested("read", path);
-    cookie->failClose = (mode[0] != 'r' || update) && host::faultRequested("close", path);
 
     cookie_io_functions_t functions;
     functions.read = readText;

@@ -2,12 +2,15 @@
 // is shared by the thread and its owner and freed by whichever lets go of it
 // last, so releasing a thread that still runs is safe and never blocks.
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <signal.h>
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/eventfd.h>
-#include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -116,17 +119,23 @@ bool takeWake() {
     return wakeCounter() >= 0 && read(wakeCounter(), &one, sizeof one) == sizeof one;
 }
 
-// The inotify instance of the watched directory, or -1.
+// The watched directory, open for its change notices (dnotify), or -1. Its
+// notices come as a signal to the thread that watches, whose handler counts
+// them as wakes. (inotify would serve as well, but ending its instance waits
+// for the kernel's grace period, often 10 ms, at the end of every run.)
 std::atomic<int> directoryWatch{-1};
+int changeSignal() { return SIGRTMIN; }
+// The counter, for the signal handler, which may not run its first setup.
+volatile int wakeCounterForSignals = -1;
 
-// Reads every change that has come; true when there was one.
-bool takeDirectoryChanges() {
-    int watch = directoryWatch.load();
-    if (watch < 0) return false;
-    bool changed = false;
-    alignas(struct inotify_event) char events[4096];
-    while (read(watch, events, sizeof events) > 0) changed = true;
-    return changed;
+void directoryChanged(int) {
+    int saved = errno;
+    uint64_t one = 1;
+    if (wakeCounterForSignals >= 0) {
+        ssize_t ignored = write(wakeCounterForSignals, &one, sizeof one);
+        (void)ignored;
+    }
+    errno = saved;
 }
 
 long long nowMilliseconds() {
@@ -151,12 +160,13 @@ void wakeWaits() {
 bool sleepUntilWoken(unsigned milliseconds) {
     long long deadline = nowMilliseconds() + milliseconds;
     for (;;) {
-        if (takeWake() || takeDirectoryChanges()) return true;
+        if (takeWake()) return true;
         long long left = deadline - nowMilliseconds();
         if (left <= 0) return false;
-        struct pollfd sources[2] = {{wakeCounter(), POLLIN, 0}, {directoryWatch.load(), POLLIN, 0}};
-        // A source of -1 is left out by poll.
-        poll(sources, 2, (int)left);
+        struct pollfd source = {wakeCounter(), POLLIN, 0};
+        // A source of -1 is left out by poll; a change notice that comes
+        // meanwhile ends the poll early (EINTR) or wakes it.
+        poll(&source, 1, (int)left);
     }
 }
 
@@ -164,9 +174,21 @@ bool watchDirectory(const char* directory) {
     stopWatchingDirectory();
     char path[host::HostPathCapacity];
     if (!host::hostPath(directory, path, sizeof path)) return false;
-    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    wakeCounterForSignals = wakeCounter();
+    if (wakeCounterForSignals < 0) return false;
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = directoryChanged;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    if (sigaction(changeSignal(), &action, NULL) != 0) return false;
+    int watch = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (watch < 0) return false;
-    if (inotify_add_watch(watch, path, IN_DELETE | IN_MOVED_FROM) < 0) {
+    // The notices go to this thread, the one that waits, so that no other
+    // thread's calls are cut short by them.
+    struct f_owner_ex owner = {F_OWNER_TID, (pid_t)syscall(SYS_gettid)};
+    if (fcntl(watch, F_SETOWN_EX, &owner) != 0 || fcntl(watch, F_SETSIG, changeSignal()) != 0 ||
+        fcntl(watch, F_NOTIFY, DN_DELETE | DN_RENAME | DN_MULTISHOT) != 0) {
         close(watch);
         return false;
     }

@@ -522,4 +522,56 @@ TEST_F(LauncherMainRoad, TodaysRuntimeInTheOtherViewIsTakenInsteadOfTheBundledOn
     EXPECT_FALSE(fileExistsOnDisk(set + "\\errors.log"));
 }
 
+// A machine with five runtimes, registered as their installers do: Oracle's
+// Java 8 runtime in the JavaSoft key of old runtimes, Oracle's JDKs 9 and 17 in
+// the key of new ones, Adoptium's 11 and Microsoft's 21 in their own roots. A
+// set that fits only 17 starts Java twice: the lookup of old runtimes proves
+// its Java 8 as ever, and of today's runtimes only 17 is started, proven and
+// given the installer.
+TEST_F(LauncherMainRoad, OfFiveRuntimesOnlyTheOneThatFitsIsStarted) {
+    std::string set = layOutSet("jvmMinVersion=17\njvmMaxVersion=17\n");
+    Variable javaHome("JAVA_HOME", "");
+    struct Runtime {
+        const char* id;
+        const char* version;
+    } runtimes[] = {{"jre-1.8", "1.8.0_391"}, {"jdk-9.0.4", "9.0.4"}, {"jdk-11.0.21", "11.0.21"},
+                    {"jdk-17.0.9", "17.0.9"}, {"jdk-21.0.1", "21.0.1"}};
+    auto home = [&](const char* id) { return scratch.file(id); };
+    for (const Runtime& runtime : runtimes) {
+        layJvmHome(home(runtime.id), runtime.version);
+        writeFile(home(runtime.id) + "\\release",
+                  std::string("JAVA_VERSION=\"") + runtime.version + "\"\r\n");
+    }
+    const Hive LM = Hive::LocalMachine;
+    registry.set(LM, RuntimeKey, "CurrentVersion", "1.8");
+    for (const char* family : {"1.8", "1.8.0_391"}) {
+        registry.set(LM, RuntimeKey + "\\" + family, "JavaHome", home("jre-1.8"));
+        registry.set(LM, RuntimeKey + "\\" + family, "MicroVersion", "0");
+    }
+    const std::string jdk = "SOFTWARE\\JavaSoft\\JDK";
+    registry.set(LM, jdk, "CurrentVersion", "17.0.9");
+    registry.set(LM, jdk + "\\9.0.4", "JavaHome", home("jdk-9.0.4"));
+    registry.set(LM, jdk + "\\17.0.9", "JavaHome", home("jdk-17.0.9"));
+    registry.set(LM, "SOFTWARE\\Eclipse Adoptium\\JDK\\11.0.21.9\\hotspot\\MSI", "Path",
+                 home("jdk-11.0.21") + "\\");
+    registry.set(LM, "SOFTWARE\\Microsoft\\JDK\\21.0.1.12\\hotspot\\MSI", "Path",
+                 home("jdk-21.0.1") + "\\");
+    runToEnd(set, "");
+    EXPECT_EQ(0u, launcher.exitCode());
+
+    for (const Runtime& runtime : runtimes) {
+        std::string bin = home(runtime.id) + "\\bin";
+        bool old = std::string(runtime.id) == "jre-1.8", taken = std::string(runtime.id) == "jdk-17.0.9";
+        EXPECT_EQ(old || taken ? 1u : 0u, pnd::testing::readFakeJvmTestRuns(bin).size())
+            << runtime.id;
+        std::vector<FakeJvmStart> starts = pnd::testing::readFakeJvmStarts(bin);
+        ASSERT_EQ(taken ? 1u : 0u, starts.size()) << runtime.id;
+        if (taken) EXPECT_EQ("javaw.exe -cp install.jar SampleInstaller", starts[0].commandLine);
+    }
+    // The one error line is the lookup of old runtimes' own: its Java 8 proof
+    // reported a version out of range.
+    EXPECT_EQ("Jvm isn't installed properly.\r\n",
+              withoutTimestamps(readFile(set + "\\errors.log")));
+}
+
 }  // namespace

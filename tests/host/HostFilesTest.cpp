@@ -2,6 +2,7 @@
 // wildcard scans.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -106,6 +107,36 @@ TEST(HostPlatformTextFile, UpdateModeReadsThenWritesAtTheRawPosition) {
     EXPECT_EQ(12, ftell(f));
     fclose(f);
     EXPECT_EQ("ab\r\ncd\r\nef\r\n", readFile("t.txt"));
+}
+
+// A log keeps its descriptor between lines; each line still goes to the file
+// that its name names when it is written.
+TEST(HostPlatformTextFile, AppendedLinesReachTheFileTheNameNamesNow) {
+    ScratchDirectory scratch;
+    std::string log = scratch.file("jinstall.log");
+    auto append = [&](const char* line) {
+        FILE* file = platform::openTextFile(log.c_str(), "a");
+        ASSERT_NE(nullptr, file);
+        fputs(line, file);
+        EXPECT_EQ(0, fclose(file));
+    };
+    append("a\n");
+    append("b\n");
+    EXPECT_EQ("a\r\nb\r\n", readFile(log));
+    ASSERT_EQ(0, rename(log.c_str(), (log + ".old").c_str()));
+    append("c\n");
+    EXPECT_EQ("c\r\n", readFile(log));
+    EXPECT_EQ("a\r\nb\r\n", readFile(log + ".old"));
+    ASSERT_EQ(0, unlink(log.c_str()));
+    writeFile(log, "new\r\n");
+    append("d\n");
+    EXPECT_EQ("new\r\nd\r\n", readFile(log));
+    // Opened to write, the file is truncated as ever; appends follow its end.
+    FILE* truncated = platform::openTextFile(log.c_str(), "w");
+    ASSERT_NE(nullptr, truncated);
+    EXPECT_EQ(0, fclose(truncated));
+    append("e\n");
+    EXPECT_EQ("e\r\n", readFile(log));
 }
 
 TEST(HostPlatformTextFile, MissingFileAndBadModeGiveNull) {

@@ -2,6 +2,7 @@
 // associated with a document.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -209,6 +210,51 @@ TEST_F(HostPlatformRegistry, CreatesTheFileAndKeysItLacks) {
     platform::closeRegistryKey(key);
     EXPECT_EQ("REGEDIT4\n\n[HKEY_CLASSES_ROOT\\pndhtml]\n", readFile(file));
     EXPECT_EQ("<missing>", query(platform::ClassesRoot, "pndhtml", ""));
+}
+
+// Each write of the file renames a new one over it: a new inode.
+ino_t inodeOf(const std::string& path) {
+    struct stat identity;
+    return stat(path.c_str(), &identity) == 0 ? identity.st_ino : 0;
+}
+
+TEST_F(HostPlatformRegistry, ValuesOfOpenKeysAreWrittenOnceWhenTheLastCloses) {
+    writeFile(file, Seed);
+    ino_t seeded = inodeOf(file);
+    platform::RegistryKey* runtime =
+        platform::createRegistryKey(platform::LocalMachine, "SOFTWARE\\JavaSoft\\Pnd\\1.8");
+    ASSERT_NE(nullptr, runtime);
+    platform::RegistryKey* user = platform::createRegistryKey(platform::CurrentUser, "Software\\Pnd");
+    ASSERT_NE(nullptr, user);
+    EXPECT_TRUE(platform::setRegistryText(runtime, "JavaHome", "C:\\jre"));
+    EXPECT_TRUE(platform::setRegistryText(runtime, "MicroVersion", "0"));
+    EXPECT_TRUE(platform::setRegistryText(user, "Value", "x"));
+    // The process reads its changes at once; the file has not taken them yet.
+    EXPECT_EQ("C:\\jre", query(platform::LocalMachine, "SOFTWARE\\JavaSoft\\Pnd\\1.8", "JavaHome"));
+    EXPECT_EQ("x", query(platform::CurrentUser, "Software\\Pnd", "Value"));
+    EXPECT_EQ(Seed, readFile(file));
+    platform::closeRegistryKey(runtime);
+    EXPECT_EQ(Seed, readFile(file));
+    EXPECT_EQ(seeded, inodeOf(file));
+    platform::closeRegistryKey(user);
+    std::string written = readFile(file);
+    EXPECT_NE(std::string::npos, written.find("\"JavaHome\"=\"C:\\\\jre\"\r\n\"MicroVersion\"=\"0\"\r\n"))
+        << written;
+    EXPECT_NE(std::string::npos, written.find("[HKEY_CURRENT_USER\\Software\\Pnd]\r\n\"Value\"=\"x\""))
+        << written;
+    EXPECT_EQ(0u, written.find(Seed));
+
+    // The same values again, and an existing key opened: nothing to write.
+    ino_t once = inodeOf(file);
+    EXPECT_NE(seeded, once);
+    EXPECT_TRUE(set(platform::LocalMachine, "SOFTWARE\\JavaSoft\\Pnd\\1.8", "JavaHome", "C:\\jre"));
+    EXPECT_TRUE(set(platform::CurrentUser, "software\\PND", "Value", "x"));
+    EXPECT_EQ(once, inodeOf(file));
+    EXPECT_EQ(written, readFile(file));
+    // A value set while no other key is open goes to the file when its key closes.
+    EXPECT_TRUE(set(platform::CurrentUser, "Software\\Pnd", "Value", "y"));
+    EXPECT_NE(once, inodeOf(file));
+    EXPECT_NE(std::string::npos, readFile(file).find("\"Value\"=\"y\""));
 }
 
 TEST_F(HostPlatformRegistry, QueryOnlyKeyCannotBeWritten) {

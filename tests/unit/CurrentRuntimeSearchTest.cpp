@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -314,3 +315,127 @@ TEST(CurrentRuntimeSearchRun, OtherViewsJdkIsTakenAndNothingWritten) {
     EXPECT_STREQ("jre.exe", command.c_str());
     EXPECT_NE(std::string::npos, logText(scratch).find("No current Java runtime fits\n"));
 }
+
+// ------------------------------------------------------------ test runs
+
+namespace {
+
+// One runtime of the five-runtime machine, registered as its installer does.
+struct InstalledRuntime {
+    const char* id;
+    const char* version;  // its release file's and the one its test run reports
+};
+
+const InstalledRuntime FiveRuntimes[] = {
+    {"1.8", "1.8.0_391"}, {"9", "9.0.4"}, {"11", "11.0.21"}, {"17", "17.0.9"}, {"21", "21.0.1"}};
+
+// The registry as the five installers leave it: Oracle's Java 8 runtime in
+// the JavaSoft key of old runtimes, Oracle's JDKs 9 and 17 in the JavaSoft
+// key of new ones, Adoptium's 11 and Microsoft's 21 in their own roots.
+void registerFiveRuntimes(TestRegistry& registry, const std::string& root) {
+    auto home = [&](const char* id) { return joinNative(root, id); };
+    const std::string jre = pnd::testing::RuntimeKey;
+    registry.set(LM, jre, "CurrentVersion", "1.8");
+    registry.set(LM, jre, "BrowserJavaVersion", "11.391.2");
+    for (const char* family : {"1.8", "1.8.0_391"}) {
+        registry.set(LM, jre + "\\" + family, "JavaHome", home("1.8"));
+        registry.set(LM, jre + "\\" + family, "MicroVersion", "0");
+        registry.set(LM, jre + "\\" + family, "RuntimeLib", home("1.8") + "\\bin\\server\\jvm.dll");
+    }
+    const std::string jdk = "SOFTWARE\\JavaSoft\\JDK";
+    registry.set(LM, jdk, "CurrentVersion", "17.0.9");
+    registry.set(LM, jdk + "\\9.0.4", "JavaHome", home("9"));
+    registry.set(LM, jdk + "\\17.0.9", "JavaHome", home("17"));
+    const std::string adoptium = "SOFTWARE\\Eclipse Adoptium\\JDK\\11.0.21.9\\hotspot\\MSI";
+    registry.set(LM, adoptium, "Path", home("11") + "\\");
+    registry.set(LM, adoptium, "Main", "1");
+    const std::string microsoft = "SOFTWARE\\Microsoft\\JDK\\21.0.1.12\\hotspot\\MSI";
+    registry.set(LM, microsoft, "Path", home("21") + "\\");
+}
+
+struct RangeCase {
+    const char* name;
+    const char* required;
+    const char* min;
+    const char* max;
+    // The runtime taken ("" when none fits), and the runtimes that the
+    // search of today's runtimes tests, beyond the one test run of the
+    // lookup of old runtimes (on the Java 8 runtime, its current version).
+    const char* taken;
+    std::vector<std::string> testedBeyond;
+};
+
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
+
+class FiveRuntimeMachine : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(FiveRuntimeMachine, StartsOnlyTheRuntimesWhoseVersionMayFit) {
+    const RangeCase& c = GetParam();
+    ScratchDirectory scratch;
+    TestRegistry registry;
+    JavaHome javaHome("");
+    writeFile(scratch.file("jinstall.log"), "");
+    writeFile(scratch.file("TestJvm.class"), "placeholder class");
+    std::string root = scratch.file("rt");
+    for (const InstalledRuntime& runtime : FiveRuntimes) {
+        std::string home = joinNative(root, runtime.id);
+        layFakeJvm(joinNative(home, "bin"), "java.exe", runtime.version);
+        writeFile(joinNative(home, "release"),
+                  std::string("IMPLEMENTOR=\"Vendor\"\nJAVA_VERSION=\"") + runtime.version + "\"\n");
+    }
+    registerFiveRuntimes(registry, root);
+
+    PathText command("java.exe");
+    PathText found;
+    pnd::JvmRegistryLookup search;
+    std::string windows = scratch.file("windows");
+    bool result = search.search(windows.c_str(), pnd::VersionRange(c.required, c.min, c.max),
+                                "JRE", command, found);
+    std::string log = logText(scratch);
+
+    EXPECT_EQ(*c.taken != '\0', result) << log;
+    if (result)
+        EXPECT_EQ(joinNative(root, c.taken) + "\\bin\\java.exe", found.c_str());
+    // The lookup of old runtimes keeps its one test run, on the JRE key's current version.
+    EXPECT_EQ(1u, pnd::testing::readFakeJvmTestRuns(joinNative(joinNative(root, "1.8"), "bin")).size())
+        << log;
+    std::vector<std::string> tested;
+    for (const InstalledRuntime& runtime : FiveRuntimes) {
+        size_t runs =
+            pnd::testing::readFakeJvmTestRuns(joinNative(joinNative(root, runtime.id), "bin")).size();
+        if (std::string(runtime.id) == "1.8") continue;
+        EXPECT_GE(1u, runs) << runtime.id << "\n" << log;
+        if (runs) tested.push_back(runtime.id);
+    }
+    EXPECT_EQ(c.testedBeyond, tested) << log;
+    // The newest runtime, looked at first, says why it was not started: its
+    // known version, and that it does not fit, without being tried.
+    bool newSearchRan = std::string(c.taken) != "1.8";
+    if (newSearchRan && std::find(tested.begin(), tested.end(), "21") == tested.end()) {
+        std::string newest = joinNative(root, "21");
+        EXPECT_NE(std::string::npos, log.find("found version 21.0.1\ncurrent runtime in " +
+                                              newest + " fits: false\n"))
+            << log;
+        EXPECT_EQ(std::string::npos, log.find("trying current runtime in " + newest)) << log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, FiveRuntimeMachine,
+    ::testing::Values(
+        RangeCase{"Only17", "", "17", "17", "17", {"17"}},
+        RangeCase{"Only11", "", "11", "11", "11", {"11"}},
+        RangeCase{"Only9", "", "9", "9", "9", {"9"}},
+        RangeCase{"NineThroughEleven", "", "9", "11", "11", {"11"}},
+        RangeCase{"ElevenAndAbove", "", "11", "", "21", {"21"}},
+        RangeCase{"TwentyOne", "", "21", "", "21", {"21"}},
+        RangeCase{"Required17", "17", "", "", "17", {"17"}},
+        RangeCase{"Required17Update9", "17.0.9", "", "", "17", {"17"}},
+        RangeCase{"FamilyOf17ButNoneAsNew", "", "17.0.10", "17.0.99", "", {}},
+        RangeCase{"NoneBetween12And16", "", "12", "16", "", {}},
+        // The lookup of old runtimes takes the Java 8 runtime itself.
+        RangeCase{"UpTo11", "", "", "11", "1.8", {}},
+        RangeCase{"Only8", "", "1.8", "1.8", "1.8", {}}),
+    [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -95,6 +95,38 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"", "", "", "0.1", true}, BoundCase{"", "", "", "17.0.15", true},
         BoundCase{"", "", "", "", true}));
 
+// A version known before the runtime runs (a registry key's name, a release
+// file's line) is the start of the version it reports: it may lie in the
+// range when some version that begins with it does.
+class VersionRangeKnownVersion : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(VersionRangeKnownVersion, MayLieInTheRangeWhenAVersionBeginningWithItDoes) {
+    const BoundCase& c = GetParam();
+    EXPECT_EQ(c.accepted, pnd::VersionRange(c.required, c.min, c.max).mayContain(c.version))
+        << "required '" << c.required << "' min '" << c.min << "' max '" << c.max << "' known '"
+        << c.version << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VersionRangeKnownVersion,
+    ::testing::Values(
+        // A family may hold a version within tighter bounds than its own.
+        BoundCase{"", "17.0.5", "17.0.9", "17", true},
+        BoundCase{"", "17.0.5", "", "17.0", true},
+        BoundCase{"", "17.0.5", "", "17.0.2", false},
+        BoundCase{"", "17", "17", "17.0.9", true}, BoundCase{"", "17", "17", "21.0.1", false},
+        BoundCase{"", "17", "17", "11.0.21", false}, BoundCase{"", "17", "17", "1.8.0_391", false},
+        BoundCase{"", "9", "11", "9.0.4", true}, BoundCase{"", "9", "11", "17", false},
+        BoundCase{"", "", "11", "1.8.0_391", true}, BoundCase{"", "", "11", "21", false},
+        BoundCase{"", "11", "", "21.0.1.12", true}, BoundCase{"", "12", "16", "11.0.21.9", false},
+        BoundCase{"", "1.8.0_40", "", "1.8.0_5", false}, BoundCase{"", "1.8", "1.8", "1.8", true},
+        // Shorter or longer than the required version, it must agree as far as both go.
+        BoundCase{"17", "", "", "17.0.9", true}, BoundCase{"17.0.9", "", "", "17", true},
+        BoundCase{"17.0.9", "", "", "17.0.2", false}, BoundCase{"17", "", "", "1.7", false},
+        BoundCase{"1.8", "", "", "1.8.0_391", true}, BoundCase{"1.8", "", "", "18", false},
+        // Open bounds take everything.
+        BoundCase{"", "", "", "0", true}, BoundCase{"", "", "", "21", true}));
+
 TEST(VersionOrder, ComparesPartByPartAsNumbers) {
     struct Case {
         const char* older;

@@ -298,14 +298,14 @@ std::vector<Case> cases() {
                {{"A", "17.0.2", "17.0.2"}, {"B", "11.0.2", "11.0.2"}},
                joined(jdkKey(Other, "11.0.2", "{B}"), jdkKey(Software, "17.0.2", "{A}")), "",
                "B", {}, {}, {}};
+        // The newer one's known version cannot fit: it is not started.
         c.lines = {Searching,
-                   "trying current runtime in {A}, version 17.0.2",
                    "found version 17.0.2",
-                   "Jvm isn't installed properly.",
                    "current runtime in {A} fits: false",
                    "trying current runtime in {B}, version 11.0.2",
                    "current runtime in {B} fits: true",
                    "Found correct version of JVM: {B}\\bin\\java.exe"};
+        c.absent = {"testing  {A}", "trying current runtime in {A}"};
         all.push_back(c);
     }
     {
@@ -327,9 +327,10 @@ std::vector<Case> cases() {
     }
     {
         Case c{"VersionOutOfRange", "jvmMinVersion=11\n", {{"A", "1.8.0_391", "1.8.0_391"}},
-               jdkKey(Software, "1.8", "{A}"), "", "", {}, {"Found current Java runtime:"}, {}};
+               jdkKey(Software, "1.8", "{A}"), "", "", {},
+               {"Found current Java runtime:", "testing  {A}", "trying current runtime in {A}"},
+               {}};
         c.lines = {Searching,
-                   "trying current runtime in {A}, version 1.8.0_391",
                    "found version 1.8.0_391",
                    "current runtime in {A} fits: false",
                    "No current Java runtime fits",
