@@ -188,9 +188,10 @@ enum SpawnMode { SpawnWait, SpawnNoWait, SpawnWaitWatched };
 // name the caller chooses). The child's command line is the elements joined
 // with single blanks, no quotes added. Returns -1 on a failed start and puts
 // the C runtime's error number into *errorNumber (2 missing, 7 too long,
-// 8 not executable, 12 no memory, 22 invalid); otherwise 0 (the exit status
-// is never examined).
-int spawnProgram(SpawnMode mode, const char* program, const char* const* argv, int* errorNumber);
+// 8 not executable, 12 no memory, 22 invalid); otherwise 0, and, for a
+// program waited for, its exit code in *exitCode where one is asked for.
+int spawnProgram(SpawnMode mode, const char* program, const char* const* argv, int* errorNumber,
+                 int* exitCode = nullptr);
 
 // Starts `program` (a full path) in the current directory `directory` with
 // the command line `commandLine`, given whole (its first word the name the

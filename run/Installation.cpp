@@ -11,7 +11,8 @@
 
 namespace pnd {
 
-Installation::Installation() : isNT(false), quiet(false) {}
+Installation::Installation()
+    : isNT(false), quiet(false), installerRan(false), installerExitCode(0) {}
 
 void Installation::endDisplay() {
     releaseShowSemaphore();

@@ -13,11 +13,14 @@ namespace pnd {
 
 // ------------------------------------------------------------------ start-up
 
-// The launcher's exit code: the run succeeded (the Java installer was started
-// and has ended, or the applet's page was opened), or it failed.
+// The launcher's exit code when the Java installer did not run: the run
+// succeeded (the applet's page was opened, or a second start found the set
+// being installed), or it failed. When the installer ran and ended, its own
+// exit code is the launcher's.
 const int ExitSucceeded = 0;
 const int ExitFailed = 1;
-// Once the waits are over: whether the worker started and its run succeeded.
+// Once the waits are over: the installer's exit code where it ran, else
+// whether the worker started and its run succeeded.
 int exitCode(bool workerStarted);
 
 // Fills both semaphore paths of launcherState from the working directory. A
