@@ -95,8 +95,18 @@ void Component::logErrorFlag(const char* label, bool flag) {
     traceFlag(label, flag);
 }
 
+// Where nobody can see a box it would block the run for ever: its text goes
+// to errors.log instead, and the exit code tells the outcome.
+bool Component::boxCanBeSeen(const char* text) {
+    if (platform::userCanSeeWindows()) return true;
+    releaseShowSemaphore();
+    appendLogValue(logs::Errors, "Not shown, no user can see this window station:", text);
+    return false;
+}
+
 void Component::showError(const char* message) {
     message = orEmpty(message);
+    if (!boxCanBeSeen(message)) return;
     // Appended as text: a "%" in the message has no special meaning.
     Buffer text;
     bool composed = text.append(message) && text.append(errorBoxSuffix(language.c_str()));
@@ -106,6 +116,7 @@ void Component::showError(const char* message) {
 }
 
 void Component::showMessage(const char* text) {
+    if (!boxCanBeSeen(orEmpty(text))) return;
     releaseShowSemaphore();
     platform::showMessageBox("Pindora Installer", orEmpty(text), platform::BoxIconWarning,
                              platform::BoxDefaultModality);

@@ -219,8 +219,11 @@ bool runLauncher(const char* directory, const char* arguments, int* exitCode, Fa
 int fail(const Failure& failure, const char* startDirectory, const char* directory) {
     if (directory[0]) removeTree(directory, nullptr);
     CleanupLog(startDirectory, StubLogName).line("%s", failure.text.c_str());
-    platform::showMessageBox(BoxCaption, failure.text.c_str(), platform::BoxIconError,
-                             platform::BoxDefaultModality);
+    // Nobody could dismiss a box in a window station no user sees: the log
+    // line and the exit code tell.
+    if (platform::userCanSeeWindows())
+        platform::showMessageBox(BoxCaption, failure.text.c_str(), platform::BoxIconError,
+                                 platform::BoxDefaultModality);
     return 1;
 }
 

@@ -320,6 +320,13 @@ enum BoxModality { BoxDefaultModality, BoxSystemModal };
 // A box that cannot be shown returns at once.
 void showMessageBox(const char* caption, const char* text, BoxIcon icon, BoxModality modality);
 
+// False where no user can see this program's windows: in a window station
+// that is not visible (a service's, a deployment tool's in the system
+// account), a box would wait for ever for a click nobody can give. True
+// where the system has no window stations (the 95/98 family) and on the
+// host.
+bool userCanSeeWindows();
+
 // ---------------------------------------------------------------- system queries
 
 // The name of the C library's current character-classification locale.

@@ -33,5 +33,7 @@ void showMessageBox(const char* caption, const char* text, BoxIcon icon, BoxModa
         fflush(stderr);
 }
 
+bool userCanSeeWindows() { return true; }
+
 }  // namespace platform
 }  // namespace pnd

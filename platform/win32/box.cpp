@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/win32/shared.h"
 
 namespace pnd {
 namespace platform {
@@ -13,6 +14,24 @@ void showMessageBox(const char* caption, const char* text, BoxIcon icon, BoxModa
     // System-modal keeps the error box above every window, also the status dialog's.
     if (modality == BoxSystemModal) style |= MB_SYSTEMMODAL;
     MessageBoxA(NULL, text, caption, style);
+}
+
+// Looked up: the 95/98 family has no window stations, and every user there
+// sits at the screen.
+bool userCanSeeWindows() {
+    typedef HWINSTA(WINAPI * GetStation)(void);
+    typedef BOOL(WINAPI * GetInformation)(HANDLE, int, PVOID, DWORD, LPDWORD);
+    HMODULE user = GetModuleHandleA("user32.dll");
+    GetStation getStation = win32::lookUp<GetStation>(user, "GetProcessWindowStation");
+    GetInformation getInformation =
+        win32::lookUp<GetInformation>(user, "GetUserObjectInformationA");
+    HWINSTA station = getStation ? getStation() : NULL;
+    USEROBJECTFLAGS flags = {};
+    DWORD needed = 0;
+    if (!station || !getInformation ||
+        !getInformation(station, UOI_FLAGS, &flags, sizeof flags, &needed))
+        return true;
+    return (flags.dwFlags & WSF_VISIBLE) != 0;
 }
 
 }  // namespace platform

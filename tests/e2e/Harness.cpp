@@ -162,6 +162,26 @@ bool LauncherProcess::start(const std::string& directory, const std::string& arg
     return start(widened(directory), arguments);
 }
 
+namespace {
+
+// A window station of the tests' own beside the visible WinSta0, with its
+// desktop, made once: what a service's station is, no user sees it.
+wchar_t* unseenDesktop() {
+    static std::wstring desktop;
+    if (desktop.empty()) {
+        HWINSTA station = CreateWindowStationW(L"PndUnseen", 0, WINSTA_ALL_ACCESS, nullptr);
+        HWINSTA own = GetProcessWindowStation();
+        if (station && SetProcessWindowStation(station)) {
+            CreateDesktopW(L"Default", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+            SetProcessWindowStation(own);
+        }
+        desktop = L"PndUnseen\\Default";
+    }
+    return &desktop[0];
+}
+
+}  // namespace
+
 // Through the wide-character call, as Explorer starts a program: the current
 // directory keeps every letter of its name.
 bool LauncherProcess::start(const std::wstring& directory, const std::string& arguments) {
@@ -170,6 +190,7 @@ bool LauncherProcess::start(const std::wstring& directory, const std::string& ar
     std::wstring text = widened(commandLine);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
+    if (unseen_) startup.lpDesktop = unseenDesktop();
     std::wstring program = widened(copy_.empty() ? launcherPath() : copy_);
     started_ = CreateProcessW(program.c_str(), &text[0], nullptr, nullptr, FALSE, 0, nullptr,
                               directory.c_str(), &startup, &info_) != 0;

@@ -80,6 +80,9 @@ public:
     // From then on, starts the copy at `program` instead, named on the command
     // line by its full path without quotes, as a caller that adds none names it.
     void startCopy(const std::string& program) { copy_ = program; }
+    // From then on, starts it in a window station that no user can see, as a
+    // service or a deployment tool in the system account runs a program.
+    void startUnseen() { unseen_ = true; }
     bool running() const;
     // Waits for the end; false when it did not end in time.
     bool waitForEnd(int seconds = 60);
@@ -92,6 +95,7 @@ private:
     PROCESS_INFORMATION info_;
     bool started_;
     std::string copy_;
+    bool unseen_ = false;
 };
 
 std::string windowClass(HWND window);
