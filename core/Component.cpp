@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "base/Buffer.h"
 #include "core/StatusDisplay.h"
 #include "language/Language.h"
 #include "platform/platform.h"
@@ -107,12 +106,13 @@ bool Component::boxCanBeSeen(const char* text) {
 void Component::showError(const char* message) {
     message = orEmpty(message);
     if (!boxCanBeSeen(message)) return;
-    // Appended as text: a "%" in the message has no special meaning.
-    Buffer text;
-    bool composed = text.append(message) && text.append(errorBoxSuffix(language.c_str()));
+    // The message follows the system's code page (it may name a path), the
+    // hint its language's own. Joined as text: a "%" in the message has no
+    // special meaning.
     releaseShowSemaphore();
-    platform::showMessageBox("Pindora Installer: Error", composed ? text.c_str() : message,
-                             platform::BoxIconError, platform::BoxSystemModal);
+    platform::showMessageBox("Pindora Installer: Error", message, platform::BoxIconError,
+                             platform::BoxSystemModal, errorBoxSuffix(language.c_str()),
+                             codePageFor(language.c_str()));
 }
 
 void Component::showMessage(const char* text) {

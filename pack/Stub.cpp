@@ -179,8 +179,8 @@ bool unpackShowingWait(const char* program, const char* directory, const char* a
         if (!platform::waitForThread(job.thread, NoticeableMilliseconds) && waitWindow &&
             !scanQuietMode(arguments)) {
             LongText waitText;
-            selectWaitText(waitText);
-            waitWindow(waitText.c_str(), jobFinished, &job);
+            unsigned codePage = selectWaitText(waitText);
+            waitWindow(waitText.c_str(), codePage, jobFinished, &job);
         }
         while (!platform::waitForThread(job.thread, 1000)) {
         }

@@ -316,9 +316,15 @@ SubkeyResult registrySubkeyName(RegistryKey* key, unsigned long index, char* out
 
 enum BoxIcon { BoxIconError, BoxIconWarning };
 enum BoxModality { BoxDefaultModality, BoxSystemModal };
-// An ANSI message box with an OK button and no owner; returns when dismissed.
-// A box that cannot be shown returns at once.
-void showMessageBox(const char* caption, const char* text, BoxIcon icon, BoxModality modality);
+// A message box with an OK button and no owner; returns when dismissed. A box
+// that cannot be shown returns at once. Its text is `text`, in the ANSI code
+// page, followed by `tail`, in the code page `tailCodePage` (a language's
+// own texts: 1250 for Polish). The NT family shows both through the
+// wide-character call, so that they read right whatever the ANSI code page;
+// the 95/98 family shows the bytes through the ANSI call, as the host
+// records them.
+void showMessageBox(const char* caption, const char* text, BoxIcon icon, BoxModality modality,
+                    const char* tail = "", unsigned tailCodePage = 0);
 
 // False where no user can see this program's windows: in a window station
 // that is not visible (a service's, a deployment tool's in the system
@@ -331,6 +337,11 @@ bool userCanSeeWindows();
 
 // The name of the C library's current character-classification locale.
 const char* localeName();
+// The user's locale as Windows numbers it (0x0415: Polish, Poland; its low
+// ten bits are the primary language); 0 when there is none. The host reads
+// it as Windows writes it for the user: "Locale" of HKEY_CURRENT_USER\Control
+// Panel\International, eight hexadecimal digits.
+unsigned long userLocale();
 
 struct LocalTime {
     int year, month, day;        // month 1..12
@@ -372,7 +383,9 @@ void createStatusDialog();
 // The main window with the show command the program was started with, then
 // the dialog.
 void showWindows();
-void showWaitText(const char* text);
+// The text in the code page `codePage` (0: the ANSI code page), shown as
+// showMessageBox shows its tail.
+void showWaitText(const char* text, unsigned codePage = 0);
 void startTimer();
 void stopTimer();
 // Fetches and dispatches one message; false on the quit message.

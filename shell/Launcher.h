@@ -40,8 +40,8 @@ bool enterNameableWorkingDirectory();
 
 // readStartDirectory (util/StartDirectory.h) reads startdir.txt.
 
-// Detects the user's language and copies its wait text.
-void selectWaitText(LongText& text);
+// Detects the user's language and copies its wait text; the text's code page.
+unsigned selectWaitText(LongText& text);
 
 // The user-interface side's scan: a word that is followed by a blank and
 // contains "-q" selects quiet mode. The last word is never tested.

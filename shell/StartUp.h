@@ -25,7 +25,7 @@ void writeWaitText(const char* text);
 //                             same set finds this one's status, or null
 //   void createStatusDialog();
 //   void showWindows(bool quiet);
-//   void showWaitText(const char* text, bool quiet);
+//   void showWaitText(const char* text, bool quiet, unsigned codePage);
 template <class Front>
 int runLauncher(Front& front, char* commandLine) {
     if (!enterNameableWorkingDirectory()) return ExitFailed;
@@ -49,8 +49,8 @@ int runLauncher(Front& front, char* commandLine) {
     bool quiet = scanQuietMode(commandLine);
     front.showWindows(quiet);
     LongText waitText;
-    selectWaitText(waitText);
-    front.showWaitText(waitText.c_str(), quiet);
+    unsigned codePage = selectWaitText(waitText);
+    front.showWaitText(waitText.c_str(), quiet, codePage);
 
     // Semaphores deleted by other programs wake the waits; where the system
     // cannot watch the directory, the waits see them at the next tick.

@@ -9,16 +9,20 @@
 #include <string.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform/platform.h"
 
 namespace pnd {
 namespace platform {
 
-void showMessageBox(const char* caption, const char* text, BoxIcon icon, BoxModality modality) {
+void showMessageBox(const char* caption, const char* shownText, BoxIcon icon,
+                    BoxModality modality, const char* tail, unsigned) {
     // MessageBoxA shows "Error" for a missing caption.
     if (!caption) caption = "Error";
-    if (!text) text = "";
+    // The bytes, as the ANSI call of the 95/98 family shows them.
+    std::string joined = std::string(shownText ? shownText : "") + (tail ? tail : "");
+    const char* text = joined.c_str();
     const char* boxes = getenv("PND_HOST_BOXES");
     FILE* out = boxes && *boxes ? fopen(boxes, "ab") : NULL;
     FILE* target = out ? out : stderr;

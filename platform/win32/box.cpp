@@ -4,16 +4,26 @@
 
 #include "platform/platform.h"
 #include "platform/win32/shared.h"
+#include "base/Buffer.h"
 
 namespace pnd {
 namespace platform {
 
-void showMessageBox(const char* caption, const char* text, BoxIcon icon, BoxModality modality) {
+void showMessageBox(const char* caption, const char* text, BoxIcon icon, BoxModality modality,
+                    const char* tail, unsigned tailCodePage) {
     UINT style = MB_OK;
     style |= icon == BoxIconError ? MB_ICONSTOP : MB_ICONEXCLAMATION;
     // System-modal keeps the error box above every window, also the status dialog's.
     if (modality == BoxSystemModal) style |= MB_SYSTEMMODAL;
-    MessageBoxA(NULL, text, caption, style);
+    win32::WideText wideCaption, wideText;
+    if (win32::isNtFamily() && wideCaption.append(caption, CP_ACP) &&
+        wideText.append(text, CP_ACP) && wideText.append(tail, tailCodePage)) {
+        MessageBoxW(NULL, wideText.c_str(), wideCaption.c_str(), style);
+        return;
+    }
+    Buffer joined;
+    bool composed = joined.append(text) && joined.append(tail);
+    MessageBoxA(NULL, composed ? joined.c_str() : text, caption, style);
 }
 
 // Looked up: the 95/98 family has no window stations, and every user there

@@ -140,8 +140,13 @@ void showWindows() {
     if (theStatusDialog) ShowWindow(theStatusDialog, SW_SHOW);
 }
 
-void showWaitText(const char* text) {
-    if (theStatusDialog) SetDlgItemTextA(theStatusDialog, WaitTextControl, text);
+void showWaitText(const char* text, unsigned codePage) {
+    if (!theStatusDialog) return;
+    win32::WideText wide;
+    if (win32::isNtFamily() && wide.append(text, codePage))
+        SetDlgItemTextW(theStatusDialog, WaitTextControl, wide.c_str());
+    else
+        SetDlgItemTextA(theStatusDialog, WaitTextControl, text);
 }
 
 void startTimer() {
