@@ -18,7 +18,8 @@ say() { printf '\n=== %s\n' "$*"; }
 # root of tests/x86/stage.sh, run by qemu-user-static.
 PACKAGES="cmake g++ googletest libgtest-dev mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686
   wine wine64 xvfb xauth x11-utils imagemagick default-jdk-headless clang-14 libclang-rt-14-dev
-  osslsigncode openssl python3 qemu-user-static debootstrap pkg-config libgcab-dev gcab"
+  osslsigncode openssl python3 qemu-user-static debootstrap pkg-config libgcab-dev gcab
+  locales"
 
 installed() {
     dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
