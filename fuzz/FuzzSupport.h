@@ -20,10 +20,15 @@ namespace fuzzing {
 
 namespace fs = std::filesystem;
 
+// The path is never destroyed: the exit handler that removes the directory
+// runs after the destructors of function-local statics made later than its
+// registration, and this one would be among them.
 inline const fs::path& scratch() {
-    static const fs::path dir = [] {
-        char name[] = "/tmp/pnd-fuzz-XXXXXX";
-        const char* made = mkdtemp(name);
+    static const fs::path& dir = *new fs::path([] {
+        const char* temporary = getenv("TMPDIR");
+        std::string name = std::string(temporary && *temporary ? temporary : "/tmp") +
+                           "/pnd-fuzz-XXXXXX";
+        const char* made = mkdtemp(&name[0]);
         if (!made) abort();
         fs::path path(made);
         setenv("PND_HOST_BOXES", (path / "boxes.txt").c_str(), 1);
@@ -38,7 +43,7 @@ inline const fs::path& scratch() {
             fs::remove_all(scratch(), ignored);
         });
         return path;
-    }();
+    }());
     return dir;
 }
 

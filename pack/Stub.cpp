@@ -2,6 +2,7 @@
 
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "base/Buffer.h"
@@ -98,7 +99,19 @@ void makeParents(const PathText& path, size_t from) {
     }
 }
 
+#ifdef PND_TEST_SEAMS
+// PND_TEST_ENTRY_DELAY=<milliseconds> makes each entry wait that long before
+// it is written, so that a test sees a slow unpacking on any machine.
+void delayEntryForTests() {
+    const char* delay = platform::getEnvironment("PND_TEST_ENTRY_DELAY");
+    if (delay) platform::sleepMilliseconds((unsigned)strtoul(delay, nullptr, 10));
+}
+#else
+void delayEntryForTests() {}
+#endif
+
 bool placeEntry(void* context, const char* name, bool utf8, char* path, size_t capacity) {
+    delayEntryForTests();
     Unpacking& unpacking = *static_cast<Unpacking*>(context);
     PathText ansi;
     bool spelled = utf8 ? platform::utf8ToAnsi(name, ansi.buffer(), ansi.capacity()) : ansi.set(name);

@@ -135,12 +135,11 @@ bash tests/release/release-test.sh || failed="$failed release"
 
 # ------------------------------------------------------------ Windows suites under Wine
 # The tests make their prefix, wineserver and X display themselves
-# (tests/wine/run-under-wine.sh) and stop them at the end. A test that fails
-# is run once more before it counts: under Wine on a loaded machine a program
-# start now and then fails for Wine reasons (EINVAL from _spawnv). A fault of
-# the launcher fails both times.
+# (tests/wine/run-under-wine.sh) and stop them at the end. Every case counts
+# at its first run: a case that depends on the machine's speed is a fault of
+# the case.
 say "windows-x64 tests under Wine"
-ctest --preset windows-x64 -j2 --repeat until-pass:2 </dev/null || failed="$failed windows-x64"
+ctest --preset windows-x64 -j2 </dev/null || failed="$failed windows-x64"
 
 # ------------------------------------------------------------ the shipped 32-bit programs
 # The release's pndlaunch.exe and pndcheck.exe in a 32-bit Windows: Wine of an

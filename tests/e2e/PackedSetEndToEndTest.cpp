@@ -185,25 +185,28 @@ TEST_F(PackedSet, AFailedRunLeavesItsLogsOnTheDesktopAndNothingElse) {
 
 // A set that takes noticeable time to unpack: the stub shows the launcher's
 // status dialog with its wait text meanwhile, and hides it before the
-// launcher runs. 48 MiB that do not compress take seconds to check and
-// unpack under Wine, many times the half second after which the dialog
-// shows.
+// launcher runs. The test build's seam makes each of the three entries wait a
+// second, whatever the speed of the machine, so the unpacking takes three
+// times the half second after which the dialog shows.
 TEST_F(PackedSet, AnUnpackingThatTakesTimeShowsTheWaitText) {
-    std::string noise(48 << 20, '\0');
-    unsigned seed = 4711;
-    for (char& c : noise) c = (char)((seed = seed * 1103515245u + 12345u) >> 16);
     std::string program = scratch.file("setup.exe");
     writeFile(program, packedFile(cabinetOf(scratch, {{"pndlaunch.exe", readFile(launcherPath())},
-                                                      {"jre\\lib\\rt.jar", noise}})));
-    noise.clear();
+                                                      {"readme.txt", "readme"},
+                                                      {"jre\\lib\\rt.jar", "classes"}})));
+    pnd::testing::ScopedVariable slowEntries("PND_TEST_ENTRY_DELAY", "1000");
     stub.startCopy(program);
     ASSERT_TRUE(stub.start(start, ""));
     std::string waitText;
     bool hiddenAgain = false;
     waitUntil([&] {
         HWND dialog = statusDialogOf(stub.id());
-        if (dialog && IsWindowVisible(dialog)) waitText = controlText(dialog, 106);
-        else if (!waitText.empty()) hiddenAgain = true;
+        if (dialog && IsWindowVisible(dialog)) {
+            // A read that meets the dialog's tear-down gives nothing.
+            std::string text = controlText(dialog, 106);
+            if (!text.empty()) waitText = text;
+        } else if (!waitText.empty()) {
+            hiddenAgain = true;
+        }
         return hiddenAgain || !stub.running();
     }, 120);
     EXPECT_EQ(WaitText, waitText);
