@@ -314,7 +314,7 @@ SubkeyResult registrySubkeyName(RegistryKey* key, unsigned long index, char* out
 
 // ---------------------------------------------------------------- user interface
 
-enum BoxIcon { BoxIconError, BoxIconWarning };
+enum BoxIcon { BoxIconError, BoxIconWarning, BoxIconInformation };
 enum BoxModality { BoxDefaultModality, BoxSystemModal };
 // A message box with an OK button and no owner; returns when dismissed. A box
 // that cannot be shown returns at once. Its text is `text`, in the ANSI code

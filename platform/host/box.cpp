@@ -27,7 +27,9 @@ void showMessageBox(const char* caption, const char* shownText, BoxIcon icon,
     FILE* out = boxes && *boxes ? fopen(boxes, "ab") : NULL;
     FILE* target = out ? out : stderr;
     fprintf(target, "caption=%s\nstyle=MB_OK|%s%s\ntext-length=%lu\n", caption,
-            icon == BoxIconError ? "MB_ICONERROR" : "MB_ICONWARNING",
+            icon == BoxIconError     ? "MB_ICONERROR"
+            : icon == BoxIconWarning ? "MB_ICONWARNING"
+                                     : "MB_ICONINFORMATION",
             modality == BoxSystemModal ? "|MB_SYSTEMMODAL" : "", (unsigned long)strlen(text));
     fwrite(text, 1, strlen(text), target);
     fputc('\n', target);

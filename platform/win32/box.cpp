@@ -12,7 +12,9 @@ namespace platform {
 void showMessageBox(const char* caption, const char* text, BoxIcon icon, BoxModality modality,
                     const char* tail, unsigned tailCodePage) {
     UINT style = MB_OK;
-    style |= icon == BoxIconError ? MB_ICONSTOP : MB_ICONEXCLAMATION;
+    style |= icon == BoxIconError     ? MB_ICONSTOP
+             : icon == BoxIconWarning ? MB_ICONEXCLAMATION
+                                      : MB_ICONINFORMATION;
     // System-modal keeps the error box above every window, also the status dialog's.
     if (modality == BoxSystemModal) style |= MB_SYSTEMMODAL;
     win32::WideText wideCaption, wideText;

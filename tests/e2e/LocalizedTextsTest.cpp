@@ -27,45 +27,6 @@ const wchar_t PolishHint[] =
     L"\n\nW celu uzyskania dok\u0142adnej informacji o b\u0142\u0119dach prosz\u0119 "
     L"przejrze\u0107 pliki errors.log i jinstall.log files.";
 
-// The host's path of a Windows path, as Wine maps it; empty when it has none.
-std::string hostPathOf(const std::string& path) {
-    typedef char*(CDECL * UnixFileName)(const WCHAR*);
-    UnixFileName unixFileName = (UnixFileName)(void*)GetProcAddress(
-        GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
-    wchar_t wide[MAX_PATH];
-    if (!unixFileName || !MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH))
-        return "";
-    char* converted = unixFileName(wide);
-    if (!converted) return "";
-    std::string result = converted;
-    HeapFree(GetProcessHeap(), 0, converted);
-    return result;
-}
-
-// Starts `command` through the host's shell without waiting; its exit status
-// lands in `status` when it ends.
-bool startOnHost(const std::string& command, const std::string& status) {
-    std::string hostStatus = hostPathOf(status);
-    std::string line = "sh -c \"PATH=/usr/sbin:/usr/bin:/sbin:/bin; " + command + "; echo $? > '" +
-                       hostStatus + ".new'; mv '" + hostStatus + ".new' '" + hostStatus + "'\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info;
-    if (!CreateProcessA("Z:\\bin\\sh", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info))
-        return false;
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return true;
-}
-
-int statusOf(const std::string& status) {
-    if (!waitUntil([&] { return GetFileAttributesA(status.c_str()) != INVALID_FILE_ATTRIBUTES; },
-                   120))
-        return -1;
-    return atoi(readFile(status).c_str());
-}
-
 DWORD processNamed(const char* name) {
     DWORD found = 0;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -140,13 +101,12 @@ TEST(LocalizedTexts, APolishUserOnAWesternCodePageReadsPolish) {
     ASSERT_TRUE(startOnHost("localedef -i pl_PL -f UTF-8 '" + hostPathOf(locales) +
                                 "/pl_PL.UTF-8' >/dev/null 2>&1",
                             status));
-    if (statusOf(status) != 0) GTEST_SKIP() << "no Polish locale can be made here (package locales)";
+    if (hostStatus(status) != 0) GTEST_SKIP() << "no Polish locale can be made here (package locales)";
 
     std::string set = scratch.file("set");
     ASSERT_TRUE(laySampleSet(set));
     writeFile(set + "\\locale.log", "");
     PolishSettings polish;
-    DeleteFileA(status.c_str());
     // LOCPATH is a list separated by colons: the real path, not the one
     // through the prefix's c: link.
     ASSERT_TRUE(startOnHost("cd '" + hostPathOf(set) +
@@ -167,7 +127,7 @@ TEST(LocalizedTexts, APolishUserOnAWesternCodePageReadsPolish) {
     }, 120));
     std::wstring boxText = wideText(box, 0xFFFF);
     pressOk(box);
-    EXPECT_EQ(1, statusOf(status));
+    EXPECT_EQ(1, hostStatus(status));
 
     EXPECT_TRUE(waitText == PolishWaitText) << utf8(waitText) << readFile(set + "\\locale.log");
     std::wstring expectedBox =

@@ -171,8 +171,8 @@ TEST_F(JvmLookup, CurrentVersionAcceptedFirst) {
     EXPECT_EQ("java.exe", result.command);
     std::string log = logText(scratch, "jinstall.log");
     EXPECT_EQ("testing  " + home + "\\bin\\java.exe\ntest jvm launched ok: true\n"
-              "test jvm ok: true\nruntime library: " + home + "\\bin\\classic\\jvm.dll\n"
-              "JRE registry entry had correct jvm info: true\n",
+              "test jvm ok: true\nruntime library: " + pnd::testing::lower(home) +
+                  "\\bin\\classic\\jvm.dll\nJRE registry entry had correct jvm info: true\n",
               log);
 }
 
@@ -341,7 +341,7 @@ TEST_F(JvmLookup, KeyWithoutCurrentVersionTriesTheConfiguredFamily) {
     EXPECT_EQ(home + "\\bin\\java.exe", result.foundJvm);
     EXPECT_EQ("no current version " + RuntimeKey + "\ntesting  " + home +
                   "\\bin\\java.exe\ntest jvm launched ok: true\ntest jvm ok: true\n"
-                  "runtime library: " + home + "\\bin\\classic\\jvm.dll\n"
+                  "runtime library: " + pnd::testing::lower(home) + "\\bin\\classic\\jvm.dll\n"
                   "JRE registry entry had correct jvm info: true\n",
               logText(scratch, "jinstall.log"));
     // The registration gave the key the family it was found in.
