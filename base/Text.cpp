@@ -1,5 +1,7 @@
 #include "base/Text.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace pnd {
@@ -45,15 +47,29 @@ struct Sink {
     }
 };
 
+// Divides `value` by `base` (at most 16) and returns the remainder, in 16-bit
+// steps of 32-bit arithmetic: the 32-bit programs then need no 64-bit
+// division from the compiler's library, which costs them 2 KB.
+unsigned divideSmall(unsigned long long& value, unsigned base) {
+    unsigned long long quotient = 0;
+    unsigned remainder = 0;
+    for (int shift = 48; shift >= 0; shift -= 16) {
+        uint32_t part = (remainder << 16) | (uint32_t)((value >> shift) & 0xFFFF);
+        quotient |= (unsigned long long)(part / base) << shift;
+        remainder = part % base;
+    }
+    value = quotient;
+    return remainder;
+}
+
 // One integer conversion: its digits, then the padding its width asks for.
-void putNumber(Sink& sink, unsigned long magnitude, bool negative, unsigned base, bool upper,
+void putNumber(Sink& sink, unsigned long long magnitude, bool negative, unsigned base, bool upper,
                int width, bool zeroPad, bool leftAlign) {
     char digits[24];
     int count = 0;
     const char* alphabet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     do {
-        digits[count++] = alphabet[magnitude % base];
-        magnitude /= base;
+        digits[count++] = alphabet[divideSmall(magnitude, base)];
     } while (magnitude);
     int length = count + (negative ? 1 : 0);
     if (!leftAlign && !zeroPad) sink.repeat(' ', width - length);
@@ -73,11 +89,95 @@ int readCount(const char*& p, va_list& args) {
     return value;
 }
 
+void putPadded(Sink& sink, const char* text, int length, int width, bool leftAlign) {
+    if (!leftAlign) sink.repeat(' ', width - length);
+    for (int i = 0; i < length; ++i) sink.put(text[i]);
+    if (leftAlign) sink.repeat(' ', width - length);
+}
+
+// A pointer as the GNU C library prints it; returns the text's length.
+int pointerText(char* text, uintptr_t address) {
+    if (!address) {
+        memcpy(text, "(nil)", 6);
+        return 5;
+    }
+    char digits[2 * sizeof address];
+    int count = 0;
+    for (; address; address >>= 4) digits[count++] = "0123456789abcdef"[address & 15];
+    int length = 0;
+    text[length++] = '0';
+    text[length++] = 'x';
+    while (count) text[length++] = digits[--count];
+    text[length] = '\0';
+    return length;
+}
+
+// The length modifiers of printf, each naming the type of its argument.
+enum Length { LengthInt, LengthChar, LengthShort, LengthLong, LengthLongLong, LengthSize,
+              LengthMax, LengthPointerDifference };
+
+Length readLength(const char*& p) {
+    switch (*p) {
+    case 'h':
+        ++p;
+        if (*p != 'h') return LengthShort;
+        ++p;
+        return LengthChar;
+    case 'l':
+        ++p;
+        if (*p != 'l') return LengthLong;
+        ++p;
+        return LengthLongLong;
+    case 'z':
+        ++p;
+        return LengthSize;
+    case 'j':
+        ++p;
+        return LengthMax;
+    case 't':
+        ++p;
+        return LengthPointerDifference;
+    default:
+        return LengthInt;
+    }
+}
+
+// The argument of a d or i conversion, whatever its length.
+long long signedArgument(Length length, va_list& args) {
+    switch (length) {
+    case LengthChar: return (signed char)va_arg(args, int);
+    case LengthShort: return (short)va_arg(args, int);
+    case LengthLong: return va_arg(args, long);
+    case LengthLongLong: return va_arg(args, long long);
+    case LengthSize: return (long long)va_arg(args, size_t);
+    case LengthMax: return va_arg(args, intmax_t);
+    case LengthPointerDifference: return va_arg(args, ptrdiff_t);
+    default: return va_arg(args, int);
+    }
+}
+
+// The argument of a u, x or X conversion, whatever its length.
+unsigned long long unsignedArgument(Length length, va_list& args) {
+    switch (length) {
+    case LengthChar: return (unsigned char)va_arg(args, unsigned int);
+    case LengthShort: return (unsigned short)va_arg(args, unsigned int);
+    case LengthLong: return va_arg(args, unsigned long);
+    case LengthLongLong: return va_arg(args, unsigned long long);
+    case LengthSize: return va_arg(args, size_t);
+    case LengthMax: return va_arg(args, uintmax_t);
+    case LengthPointerDifference: return (unsigned long long)va_arg(args, ptrdiff_t);
+    default: return va_arg(args, unsigned int);
+    }
+}
+
 }  // namespace
 
-// The conversions the launcher uses (s, c, d, i, u, x, X and %, with the
-// flags 0 and -, a width, a precision for s, and the length l), formatted as
-// the C library does. A far smaller program than the C library's formatter,
+// The conversions s, c, d, i, u, x, X, p and %, with the flags 0 and -, a
+// width, a precision for s, and every length modifier of printf (hh, h, l,
+// ll, z, j, t), formatted as the C library does; %p as the GNU C library
+// writes it ("0x" and lower-case digits, "(nil)" for null). Since the
+// compiler checks each call as printf's, a conversion it accepts must take
+// its argument here, or the arguments after it are read as the wrong types. A far smaller program than the C library's formatter,
 // which would also bring its floating-point conversions along.
 bool formatTextV(char* out, size_t capacity, const char* format, va_list args) {
     if (capacity == 0) return false;
@@ -109,20 +209,14 @@ bool formatTextV(char* out, size_t capacity, const char* format, va_list args) {
             ++p;
             precision = readCount(p, rest);
         }
-        bool isLong = false;
-        if (*p == 'l') {
-            isLong = true;
-            ++p;
-        }
+        Length length = readLength(p);
         switch (*p) {
         case 's': {
             const char* text = va_arg(rest, const char*);
             if (!text) text = "(null)";
             int length = 0;
             while (text[length] && (precision < 0 || length < precision)) ++length;
-            if (!leftAlign) sink.repeat(' ', width - length);
-            for (int i = 0; i < length; ++i) sink.put(text[i]);
-            if (leftAlign) sink.repeat(' ', width - length);
+            putPadded(sink, text, length, width, leftAlign);
             break;
         }
         case 'c':
@@ -132,18 +226,22 @@ bool formatTextV(char* out, size_t capacity, const char* format, va_list args) {
             break;
         case 'd':
         case 'i': {
-            long value = isLong ? va_arg(rest, long) : va_arg(rest, int);
-            unsigned long magnitude = value < 0 ? 0UL - (unsigned long)value : (unsigned long)value;
+            long long value = signedArgument(length, rest);
+            unsigned long long magnitude =
+                value < 0 ? 0ULL - (unsigned long long)value : (unsigned long long)value;
             putNumber(sink, magnitude, value < 0, 10, false, width, zeroPad, leftAlign);
             break;
         }
         case 'u':
         case 'x':
-        case 'X': {
-            unsigned long value =
-                isLong ? va_arg(rest, unsigned long) : va_arg(rest, unsigned int);
-            putNumber(sink, value, false, *p == 'u' ? 10 : 16, *p == 'X', width, zeroPad,
-                      leftAlign);
+        case 'X':
+            putNumber(sink, unsignedArgument(length, rest), false, *p == 'u' ? 10 : 16, *p == 'X',
+                      width, zeroPad, leftAlign);
+            break;
+        case 'p': {
+            char text[24];
+            int length = pointerText(text, (uintptr_t)va_arg(rest, void*));
+            putPadded(sink, text, length, width, leftAlign);
             break;
         }
         case '%':

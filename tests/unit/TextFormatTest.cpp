@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -46,6 +48,47 @@ TEST(UtilTextFormat, ConversionsGiveThePrintfBytes) {
         EXPECT_STREQ(c.expected, text.c_str());
         EXPECT_EQ(std::string(c.expected).size(), text.size());
     }
+}
+
+// Every length modifier of printf takes its argument: a conversion that left
+// it on the list read the arguments after it as the wrong types (a %zu before
+// a %s crashed). Each case is formatted by the C library too.
+TEST(UtilTextFormat, EveryLengthModifierTakesItsArgument) {
+    struct Case {
+        const char* format;
+        std::function<bool(pnd::LongText&)> ours;
+        std::function<int(char*, size_t)> library;
+    };
+#define PND_BOTH(...)                                                             \
+    [](pnd::LongText& t) { return t.format(__VA_ARGS__); },                       \
+        [](char* out, size_t size) { return snprintf(out, size, __VA_ARGS__); }
+    const Case cases[] = {
+        {"z", PND_BOTH("%zu files in %s", (size_t)12, "C:\\Set")},
+        {"z and d", PND_BOTH("[%zu] [%d]", (size_t)3, 5)},
+        {"zd, zx", PND_BOTH("%zd %zx %5zu|", (size_t)-1 >> 1, (size_t)255, (size_t)7)},
+        {"hh", PND_BOTH("%hhd %hhu %hhx %s", 200, 200, 0x1ff, "end")},
+        {"h", PND_BOTH("%hd %hu %04hx %s", 40000, 70000, 0x12345, "end")},
+        {"ll", PND_BOTH("%lld %llu %llx %s", LLONG_MIN, ULLONG_MAX, 0x123456789abcULL, "end")},
+        {"j", PND_BOTH("%jd %ju %s", (intmax_t)-5, (uintmax_t)1 << 40, "end")},
+        {"t", PND_BOTH("%td %tx %s", (ptrdiff_t)-9, (ptrdiff_t)4096, "end")},
+        {"l", PND_BOTH("%ld %lu %lX %s", LONG_MIN, ULONG_MAX, 0xBEEFUL, "end")},
+#ifndef _WIN32
+        // %p as the GNU C library writes it (the Windows C library writes it
+        // otherwise; the formatter writes it this way on both).
+        {"p", PND_BOTH("%p|%-20p|%20p|%s", (void*)0x1234, (void*)0xabcdef, (void*)nullptr, "end")},
+#endif
+    };
+#undef PND_BOTH
+    for (const Case& c : cases) {
+        char expected[256];
+        c.library(expected, sizeof expected);
+        pnd::LongText text;
+        EXPECT_TRUE(c.ours(text)) << c.format;
+        EXPECT_STREQ(expected, text.c_str()) << c.format;
+    }
+    pnd::LongText text;
+    EXPECT_TRUE(text.format("%p %p", (void*)nullptr, (void*)0x1f));
+    EXPECT_STREQ("(nil) 0x1f", text.c_str());
 }
 
 TEST(UtilTextFormat, ATextThatDoesNotFitIsCutAndSaidSo) {
