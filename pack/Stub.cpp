@@ -390,7 +390,10 @@ int runStub(const char* arguments, WaitWindow waitWindow) {
     // process's end; where none can be made, the stub runs as before.
     bool busy = false;
     heldLock = platform::lockSet(program.c_str(), &busy);
-    if (busy) return ExitSucceeded;
+    if (busy) {
+        platform::showPackedFileOwner(program.c_str());
+        return ExitSucceeded;
+    }
     if (!makeNewDirectory(directory)) {
         failure.text.format("No new directory can be made in the temporary directory %s.",
                             directory.c_str());
@@ -403,6 +406,9 @@ int runStub(const char* arguments, WaitWindow waitWindow) {
         !writeStartDirectory(directory.c_str(), startDirectory.c_str(), failure))
         return fail(failure, startDirectory.c_str(), directory.c_str());
     carryTraceSwitches(program.c_str(), directory.c_str());
+    LongText packedFile;
+    packedFile.format("%s=%s", PackedFileVariable, program.c_str());
+    platform::putEnvironment(packedFile.c_str());
     if (!runLauncher(directory.c_str(), passedOn.c_str(), &exitCode, failure))
         return fail(failure, startDirectory.c_str(), directory.c_str());
     return exitCode;

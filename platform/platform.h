@@ -271,6 +271,11 @@ void showSetOwner(const char* directory);
 // do nothing without a lock or a window, and on the host.
 void markSetOwnerWindow(SetLock* lock, void* mainWindow);
 void unmarkSetOwnerWindow(SetLock* lock, void* mainWindow);
+// The same for the packed file a set was unpacked from: the launcher marks
+// its main window with the file, so that a second start of that file can
+// bring its status window to the front. Windows only.
+void markPackedFileWindow(const char* packedFile, void* mainWindow);
+void showPackedFileOwner(const char* packedFile);
 
 // ---------------------------------------------------------------- steps of the run
 

@@ -68,6 +68,15 @@ bool claimSet(const char* workingDirectory, platform::SetLock** lock) {
     return true;
 }
 
+void markPackedFileWindow(void* mainWindow) {
+    const char* packedFile = platform::getEnvironment(PackedFileVariable);
+    if (!packedFile) return;
+    platform::markPackedFileWindow(packedFile, mainWindow);
+    LongText removal;
+    removal.format("%s=", PackedFileVariable);
+    platform::putEnvironment(removal.c_str());
+}
+
 // -------------------------------------------------------- semaphore files
 
 bool createSemaphoreFile(const char* path) {

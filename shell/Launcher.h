@@ -57,6 +57,13 @@ bool scanQuietMode(const char* commandLine);
 // nothing and writing no log.
 bool claimSet(const char* workingDirectory, platform::SetLock** lock);
 
+// The stub of a packed file names the file in this variable for the launcher
+// it starts, which marks its main window with it (and removes the variable,
+// so that the installer does not inherit it): a second start of the same
+// file brings this launcher's status window to the front.
+const char PackedFileVariable[] = "PND_PACKED_FILE";
+void markPackedFileWindow(void* mainWindow);
+
 // ------------------------------------------------------------- the worker
 
 struct ParsedCommandLine {

@@ -42,6 +42,7 @@ int runLauncher(Front& front, char* commandLine) {
 
     if (!front.createMainWindow()) return ExitFailed;
     platform::markSetOwnerWindow(setLock, front.mainWindow());
+    markPackedFileWindow(front.mainWindow());
     front.createStatusDialog();
 
     // The text is chosen in quiet mode too, into the hidden dialog: the

@@ -65,17 +65,28 @@ TEST_F(StubSupport, TraceSwitchesBesideSetupExeReachTheLauncherAndComeBack) {
     EXPECT_TRUE(contains(locale, "getLang1 locale: ")) << locale;
 }
 
+void pumpMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
 // A second start of the same setup.exe, by any spelling of its path, while
-// the first one installs: nothing unpacked, and 0, as the launcher's own
-// second start ends.
-TEST_F(StubSupport, ASecondStartOfTheSameFileUnpacksNothingAndEndsWithZero) {
+// the first one installs: nothing unpacked, the first one's status window
+// brought to the front, and 0, as the launcher's own second start ends.
+TEST_F(StubSupport, ASecondStartOfTheSameFileUnpacksNothingAndShowsTheFirst) {
     std::string home = scratch.file("jre11");
     layJvmHome(home, "1.1.8");
     registerCurrent(registry, RuntimeKey, "1.1", home, "8");
     writeFile(home + "\\bin\\fakejvm.hold", "");
     stub.startCopy(program);
-    ASSERT_TRUE(stub.start(downloads, "-q C:\\Target"));
+    ASSERT_TRUE(stub.start(downloads, ""));
     ASSERT_TRUE(waitUntil([&] { return fileExistsOnDisk(home + "\\bin\\fakejvm.holding"); }, 120));
+    DWORD launcher = childProcess(stub.id(), "pndlaunch.exe");
+    HWND dialog = statusDialogOf(launcher);
+    ASSERT_TRUE(dialog && IsWindowVisible(dialog));
     std::set<std::string> unpacked = directoryEntries(temporary);
 
     char shortName[MAX_PATH] = "";
@@ -84,12 +95,20 @@ TEST_F(StubSupport, ASecondStartOfTheSameFileUnpacksNothingAndEndsWithZero) {
     for (char& c : upper) c = (char)toupper((unsigned char)c);
     for (const std::string& spelling : {program, upper, std::string(shortName)}) {
         SCOPED_TRACE(spelling);
+        // The user has turned to another window meanwhile.
+        HWND other = CreateWindowExA(0, "STATIC", "another program", WS_POPUP | WS_VISIBLE, 0, 0,
+                                     200, 100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        SetForegroundWindow(other);
+        ASSERT_TRUE(waitUntil([&] { pumpMessages(); return GetForegroundWindow() == other; }, 10));
         LauncherProcess second;
         second.startCopy(spelling);
         ASSERT_TRUE(second.start(scratch.path(), "-q C:\\Other"));
-        ASSERT_TRUE(second.waitForEnd(60));
+        ASSERT_TRUE(waitUntil([&] { pumpMessages(); return !second.running(); }, 60));
         EXPECT_EQ(0u, second.exitCode());
         EXPECT_EQ(unpacked, directoryEntries(temporary));
+        EXPECT_TRUE(waitUntil([&] { pumpMessages(); return GetForegroundWindow() == dialog; }, 10))
+            << "the foreground window is " << windowClass(GetForegroundWindow());
+        DestroyWindow(other);
     }
     DeleteFileA((home + "\\bin\\fakejvm.hold").c_str());
     ASSERT_TRUE(stub.waitForEnd(120));
