@@ -17,10 +17,15 @@ void showMessageBox(const char* caption, const char* text, BoxIcon icon, BoxModa
                                       : MB_ICONINFORMATION;
     // System-modal keeps the error box above every window, also the status dialog's.
     if (modality == BoxSystemModal) style |= MB_SYSTEMMODAL;
+    // Looked up, as every wide-character call that the 95/98 family may lack.
+    typedef int(WINAPI * WideBox)(HWND, LPCWSTR, LPCWSTR, UINT);
+    WideBox wideBox = win32::isNtFamily()
+                          ? win32::lookUp<WideBox>(GetModuleHandleA("user32.dll"), "MessageBoxW")
+                          : NULL;
     win32::WideText wideCaption, wideText;
-    if (win32::isNtFamily() && wideCaption.append(caption, CP_ACP) &&
-        wideText.append(text, CP_ACP) && wideText.append(tail, tailCodePage)) {
-        MessageBoxW(NULL, wideText.c_str(), wideCaption.c_str(), style);
+    if (wideBox && wideCaption.append(caption, CP_ACP) && wideText.append(text, CP_ACP) &&
+        wideText.append(tail, tailCodePage)) {
+        wideBox(NULL, wideText.c_str(), wideCaption.c_str(), style);
         return;
     }
     Buffer joined;

@@ -142,9 +142,14 @@ void showWindows() {
 
 void showWaitText(const char* text, unsigned codePage) {
     if (!theStatusDialog) return;
+    typedef BOOL(WINAPI * WideItemText)(HWND, int, LPCWSTR);
+    WideItemText wideItemText =
+        win32::isNtFamily()
+            ? win32::lookUp<WideItemText>(GetModuleHandleA("user32.dll"), "SetDlgItemTextW")
+            : NULL;
     win32::WideText wide;
-    if (win32::isNtFamily() && wide.append(text, codePage))
-        SetDlgItemTextW(theStatusDialog, WaitTextControl, wide.c_str());
+    if (wideItemText && wide.append(text, codePage))
+        wideItemText(theStatusDialog, WaitTextControl, wide.c_str());
     else
         SetDlgItemTextA(theStatusDialog, WaitTextControl, text);
 }
