@@ -307,7 +307,15 @@ void launcherArguments(const char* arguments, const char* current, Buffer& out) 
 // The empty files that switch the launcher's traces on. Support asks a user
 // to put one beside setup.exe; it goes into the unpacked set before the
 // launcher starts, and the launcher copies its logs back beside setup.exe.
+// Only empty ones: the logs of an earlier run that lie there (a failed
+// run's jinstall.log) switch nothing on.
 const char* const TraceSwitches[] = {"jinstall.log", "jdebug.log", "locale.log", "term.log"};
+
+bool isSwitchFile(const char* path) {
+    if (platform::isDirectory(path)) return false;
+    platform::File file(platform::openBinaryFile(path, "rb"));
+    return file && fgetc(file) == EOF && !ferror(file);
+}
 
 void carryTraceSwitches(const char* program, const char* directory) {
     const char* separator = strrchr(program, '\\');
@@ -316,8 +324,8 @@ void carryTraceSwitches(const char* program, const char* directory) {
     folder.cut((size_t)(separator - program));
     for (const char* name : TraceSwitches) {
         PathText beside, inSet;
-        if (joinPath(beside, folder.c_str(), name) && platform::fileExists(beside.c_str()) &&
-            !platform::isDirectory(beside.c_str()) && joinPath(inSet, directory, name))
+        if (joinPath(beside, folder.c_str(), name) && isSwitchFile(beside.c_str()) &&
+            joinPath(inSet, directory, name))
             copyFile(beside.c_str(), inSet.c_str());
     }
 }

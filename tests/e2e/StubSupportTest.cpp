@@ -55,6 +55,8 @@ TEST_F(StubSupport, TraceSwitchesBesideSetupExeReachTheLauncherAndComeBack) {
     layJvmHome(home, "1.1.8");
     registerCurrent(registry, RuntimeKey, "1.1", home, "8");
     for (const char* name : {"jinstall.log", "locale.log"}) writeFile(downloads + "\\" + name, "");
+    // A failed run's log that lies there too switches nothing on.
+    writeFile(downloads + "\\jdebug.log", "an earlier run's line\r\n");
     stub.startCopy(program);
     ASSERT_TRUE(stub.start(downloads, "-q C:\\Target"));
     ASSERT_TRUE(stub.waitForEnd(180));
@@ -63,6 +65,7 @@ TEST_F(StubSupport, TraceSwitchesBesideSetupExeReachTheLauncherAndComeBack) {
     EXPECT_TRUE(contains(trace, "java installer launch command:")) << trace;
     std::string locale = readFile(downloads + "\\locale.log");
     EXPECT_TRUE(contains(locale, "getLang1 locale: ")) << locale;
+    EXPECT_EQ("an earlier run's line\r\n", readFile(downloads + "\\jdebug.log"));
 }
 
 void pumpMessages() {
