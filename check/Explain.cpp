@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/Buffer.h"
+#include "check/ClassVersionCheck.h"
 #include "check/Findings.h"
 #include "check/SetReading.h"
 #include "core/Component.h"
@@ -32,6 +33,7 @@ private:
     // `code` names the line in --json, `label` in the text.
     void say(const char* code, const char* label, const char* text);
     void runtime();
+    void classes();
     void program();
     void search();
     void bundled();
@@ -109,6 +111,35 @@ void Explanation::runtime() {
     say("versions", "versions",
         "compared number by number, each bound as far as it goes: 1.8 admits 1.8.0_391, "
         "11 admits 11.0.2, 9 is below 11 and 1.8.0_5 below 1.8.0_40");
+    classes();
+}
+
+// The oldest Java the set runs on: the control file's lower bound, or the
+// newer one its classes need.
+void Explanation::classes() {
+    const ClassNeeds& needs = reading_.classes;
+    if (!needs.installer && !needs.testClass) return;
+    int oldest = needs.admitted;
+    const int versions[] = {needs.installer, needs.testClass};
+    for (int major : versions)
+        if (javaForClassVersion(major) > oldest) oldest = javaForClassVersion(major);
+    Text<16> name;
+    javaName(oldest, name);
+    LongText text;
+    text.format("Java %s", name.c_str());
+    const char* separator = " (";
+    if (needs.installer) {
+        text.appendFormat("%sthe installer's %s in '%s' has class file version %d", separator,
+                          needs.installerClass.c_str(), needs.installerFrom.c_str(), needs.installer);
+        separator = ", ";
+    }
+    if (needs.testClass) text.appendFormat("%sTestJvm.class %d", separator, needs.testClass);
+    javaName(needs.admitted, name);
+    if (needs.admitted)
+        text.appendFormat("; the control file admits Java %s)", name.c_str());
+    else
+        text.append(")");
+    say("oldest-java", "oldest Java", text.c_str());
 }
 
 void Explanation::program() {

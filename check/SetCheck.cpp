@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/Buffer.h"
+#include "check/ClassVersionCheck.h"
 #include "check/Findings.h"
 #include "check/SetReading.h"
 #include "check/VersionCheck.h"
@@ -594,6 +595,7 @@ void SetCheck::checkLeftovers() {
 void SetCheck::checkAfterReading() {
     checkValues();
     checkFiles();
+    checkClassVersions(reading_, findings_);
     checkManifest();
     checkLeftovers();
 }

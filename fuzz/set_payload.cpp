@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!pnd::locateSetPayload(readInput, &input, (uint32_t)size, &payload)) return 0;
     if (payload.size == 0 || (uint64_t)payload.offset + payload.size + pnd::PayloadTrailerSize > size)
         abort();
-    // Reading the located cabinet stays inside the input.
+    // Reading the located container stays inside the input.
     volatile uint32_t crc = pnd::crc32(0, data + payload.offset, payload.size);
     (void)crc;
     return 0;

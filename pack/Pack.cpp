@@ -8,7 +8,9 @@
 #include "base/Buffer.h"
 #include "base/Text.h"
 #include "check/SetCheck.h"
+#include "pack/BrandedStub.h"
 #include "pack/EntryName.h"
+#include "pack/SetArchive.h"
 #include "pack/SetPayload.h"
 #include "platform/platform.h"
 
@@ -21,8 +23,7 @@ typedef Text<2000> LongPath;
 const char* const SetPrograms[] = {"pndlaunch.exe", "cleanup.exe"};
 const char* const StubName = "pndstub.exe";
 const size_t ChunkSize = 64 * 1024;
-// The trailer's offsets have 32 bits, a cabinet stays below 2 GiB anyway,
-// and the packed file is read back with the C runtime's long offsets.
+// The trailer's offsets have 32 bits, and the packed file is read back with the C runtime's long offsets.
 const uint32_t LargestPackedFile = 0x7FFFFFFF;
 
 void complain(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -39,18 +40,23 @@ void complain(const char* format, ...) {
 }
 
 void printUsage(void (*write)(const char*)) {
-    write("usage: pndpack [--programs DIRECTORY] SET_DIRECTORY OUTPUT.exe\n"
+    write("usage: pndpack [--programs DIRECTORY] [--replace-programs]\n"
+          "               [--product-name NAME --product-version VERSION [--company NAME]]\n"
+          "               [--icon FILE.ico] SET_DIRECTORY OUTPUT.exe\n"
           "Packs an installation set into one Windows program: pndstub.exe of the programs\n"
-          "directory (by default pndpack's own), then the set's files in a cabinet, with\n"
-          "pndlaunch.exe and cleanup.exe of the programs directory where the set has none.\n"
-          "The set is checked first, as pndcheck checks it. Exit status: 0 packed, 2 not\n"
-          "packed (the set has errors, or a file cannot be read or written), 3 a wrong\n"
-          "command line.\n");
+          "directory (by default pndpack's own, else ../share/pindora/windows beside it),\n"
+          "then the set's files LZMA-compressed, with pndlaunch.exe and cleanup.exe of the\n"
+          "programs directory where the set has none; --replace-programs packs those of the\n"
+          "programs directory also where the set has its own. The product's name, version\n"
+          "(1 to 4 numbers) and company go into the packed file's version resource, the\n"
+          "icon becomes its icon. The set is checked first, as pndcheck checks it. Exit\n"
+          "status: 0 packed, 2 not packed (the set has errors, or a file cannot be read or\n"
+          "written), 3 a wrong command line.\n");
 }
 
 // ---------------------------------------------------------------- the files of the set
 
-// The files that go into the cabinet: the name each is stored under and the
+// The files that go into the packed set: the name each is stored under and the
 // file it is read from.
 class Entries {
 public:
@@ -80,6 +86,18 @@ public:
     // Windows takes for one. False (with its message) for those or without
     // memory.
     bool arrange();
+    // After arrange(): the entry `name` is read from `source` instead.
+    void redirect(const char* name, const char* source) {
+        for (size_t i = 0; i < count_; ++i)
+            if (equalsIgnoreCase(names_[i], name)) sources_[i] = source;
+    }
+    // The source of the entry `name`; null when there is none.
+    const char* sourceOf(const char* name) const {
+        const char* pair = pairs_.c_str();
+        for (size_t i = 0; i < count_; ++i, pair = nextPair(pair))
+            if (equalsIgnoreCase(pair, name)) return pair + strlen(pair) + 1;
+        return nullptr;
+    }
     size_t count() const { return count_; }
     const char* const* names() const { return names_; }
     const char* const* sources() const { return sources_; }
@@ -219,7 +237,14 @@ bool SetWalk::visit(const char* element) {
         complain("cannot read %s", source_.c_str());
         return false;
     }
-    if (!entries_.add(name_.c_str(), source_.c_str())) {
+    // The packed set keeps names in UTF-8, whatever code page packs it.
+    char stored[LongestStoredName + 1];
+    if (!platform::fileNameToUtf8(name_.c_str(), stored, sizeof stored)) {
+        complain("the name %s is not UTF-8, which a name outside ASCII must be here",
+                 name_.c_str());
+        return false;
+    }
+    if (!entries_.add(stored, source_.c_str())) {
         complain("out of memory");
         return false;
     }
@@ -233,6 +258,18 @@ char* lastSeparator(char* path) {
     char* backslash = strrchr(path, '\\');
     char* slash = strrchr(path, '/');
     return !backslash || (slash && slash > backslash) ? slash : backslash;
+}
+
+// An installed pndpack (/usr/bin/pndpack of the Debian package) finds the
+// Windows programs in ../share/pindora/windows beside its own directory,
+// where its own directory has no stub.
+void installedProgramsDirectory(LongPath& directory) {
+    LongPath stub, installed;
+    if (stub.format("%s\\%s", directory.c_str(), StubName) && platform::fileExists(stub.c_str()))
+        return;
+    if (installed.format("%s\\..\\share\\pindora\\windows", directory.c_str()) &&
+        platform::isDirectory(installed.c_str()))
+        directory.set(installed.c_str());
 }
 
 bool programsDirectory(const char* given, LongPath& out) {
@@ -249,6 +286,7 @@ bool programsDirectory(const char* given, LongPath& out) {
     char* separator = lastSeparator(self);
     if (separator) *separator = '\0';
     out.set(separator ? self : ".");
+    installedProgramsDirectory(out);
     return true;
 }
 
@@ -275,6 +313,46 @@ bool addSetPrograms(Entries& entries, const LongPath& programs) {
         }
     }
     return true;
+}
+
+// Whether two files hold the same bytes; false also when one cannot be read.
+bool sameContents(const char* first, const char* second) {
+    platform::File a(platform::openBinaryFile(first, "rb"));
+    platform::File b(platform::openBinaryFile(second, "rb"));
+    if (!a || !b) return false;
+    char left[4096], right[4096];
+    for (;;) {
+        size_t got = fread(left, 1, sizeof left, a);
+        if (fread(right, 1, sizeof right, b) != got || memcmp(left, right, got) != 0) return false;
+        if (got < sizeof left) return !ferror(a) && !ferror(b);
+    }
+}
+
+// A set that brings its own pndlaunch.exe or cleanup.exe, other than the
+// programs directory's, is told which one goes into the pack: its own, or
+// with `replace` the programs directory's (after arrange(); `replaced` keeps
+// the paths).
+void settleSetPrograms(Entries& entries, const LongPath& programs, bool replace,
+                       LongPath (&replaced)[2]) {
+    for (size_t i = 0; i < 2; ++i) {
+        const char* name = SetPrograms[i];
+        const char* own = entries.sourceOf(name);
+        LongPath& release = replaced[i];
+        // A programs directory without the program leaves the set's own, unsaid.
+        if (!own || !release.format("%s\\%s", programs.c_str(), name) ||
+            !platform::fileExists(release.c_str()) || sameContents(own, release.c_str()))
+            continue;
+        char line[4400];
+        if (replace) {
+            entries.redirect(name, release.c_str());
+            formatText(line, sizeof line, "pndpack: packing %s instead of the set's own %s\n",
+                       release.c_str(), name);
+            platform::writeStandardOutput(line);
+        } else {
+            complain("the set's own %s differs from %s: packing the set's (--replace-programs "
+                     "packs the programs directory's)", name, release.c_str());
+        }
+    }
 }
 
 // ---------------------------------------------------------------- checks before the pack
@@ -324,29 +402,14 @@ struct Temporary {
     char path[2000];
 };
 
-bool makeCabinet(const char* output, const Entries& entries, Temporary& cabinet) {
-    FILE* file = platform::createFileBeside(output, cabinet.path, sizeof cabinet.path);
-    if (!file) {
-        complain("cannot create a file beside %s", output);
-        return false;
-    }
-    fclose(file);
-    char error[1200];
-    if (platform::writeCabinet(cabinet.path, entries.sources(), entries.names(), entries.count(),
-                               error, sizeof error))
-        return true;
-    complain("%s", error);
-    return false;
-}
-
 // Writes the packed file's bytes in order, counting them.
 class PackedWriter {
 public:
     PackedWriter(platform::RawHandle* file, const char* output, char* chunk)
         : file_(file), output_(output), chunk_(chunk) {}
-    // Appends the whole file `path`; its size goes to *size and, when
-    // `checksum` is given, its CRC-32 there.
-    bool appendFile(const char* path, uint32_t* size, uint32_t* checksum);
+    // Appends the container of the set's files; its size and CRC-32 go to
+    // `payload`.
+    bool appendArchive(const Entries& entries, SetPayload* payload);
     // Appends the program `path` without its signature, if it has one.
     bool appendUnsignedProgram(const char* path, uint32_t* size);
     bool appendBytes(const void* bytes, uint32_t size);
@@ -413,32 +476,32 @@ bool PackedWriter::appendUnsignedProgram(const char* path, uint32_t* size) {
     return true;
 }
 
-bool PackedWriter::appendFile(const char* path, uint32_t* size, uint32_t* checksum) {
-    platform::RawHandle* source = platform::openRawFile(path);
-    if (!source) {
-        complain("cannot open %s", path);
+bool PackedWriter::appendArchive(const Entries& entries, SetPayload* payload) {
+    struct Sink {
+        PackedWriter* writer;
+        uint32_t checksum;
+    } sink = {this, 0};
+    WriteBytes write = [](void* context, const void* bytes, size_t size) {
+        Sink& to = *static_cast<Sink*>(context);
+        to.checksum = crc32(to.checksum, bytes, size);
+        return size <= LargestPackedFile && to.writer->appendBytes(bytes, (uint32_t)size);
+    };
+    uint32_t begin = written_;
+    char error[1200];
+    if (!writeSetArchive(entries.names(), entries.sources(), entries.count(), write, &sink, error,
+                         sizeof error)) {
+        if (error[0]) complain("%s", error);
         return false;
     }
-    uint32_t begin = written_;
-    long got = 0;
-    bool appended = true;
-    while (appended && (got = platform::readRawFile(source, chunk_, ChunkSize)) > 0) {
-        appended = appendBytes(chunk_, (uint32_t)got);
-        if (checksum) *checksum = crc32(*checksum, chunk_, (size_t)got);
-    }
-    platform::closeRawFile(source);
-    if (appended && got < 0) {
-        complain("cannot read %s", path);
-        appended = false;
-    }
-    *size = written_ - begin;
-    return appended;
+    payload->offset = begin;
+    payload->size = written_ - begin;
+    payload->checksum = sink.checksum;
+    return true;
 }
 
-
-// The packed file as the stub will read it: it must find the cabinet where
-// it was written.
-bool stubFindsCabinet(const char* path, uint32_t size, const SetPayload& written) {
+// The packed file as the stub will read it: it must find the set where it
+// was written.
+bool stubFindsSet(const char* path, uint32_t size, const SetPayload& written) {
     FILE* file = platform::openBinaryFile(path, "rb");
     SetPayload found;
     bool located = file && locateSetPayload(readAt, file, size, &found);
@@ -447,7 +510,7 @@ bool stubFindsCabinet(const char* path, uint32_t size, const SetPayload& written
            found.checksum == written.checksum;
 }
 
-bool writePacked(const char* output, const char* stub, const char* cabinet) {
+bool writePacked(const char* output, const char* stub, const Entries& entries) {
     Temporary packed;
     platform::RawHandle* file =
         platform::createRawFileBeside(output, packed.path, sizeof packed.path);
@@ -465,9 +528,8 @@ bool writePacked(const char* output, const char* stub, const char* cabinet) {
     SetPayload payload;
     uint32_t stubSize = 0;
     bool written = writer.appendUnsignedProgram(stub, &stubSize) &&
-                   writer.appendFile(cabinet, &payload.size, &payload.checksum);
+                   writer.appendArchive(entries, &payload);
     if (written) {
-        payload.offset = stubSize;
         unsigned char trailer[PayloadTrailerSize];
         writePayloadTrailer(payload, trailer);
         const unsigned char padding[PayloadAlignment] = {0};
@@ -482,7 +544,7 @@ bool writePacked(const char* output, const char* stub, const char* cabinet) {
         return false;
     }
     if (!written) return false;
-    if (!stubFindsCabinet(packed.path, writer.written(), payload)) {
+    if (!stubFindsSet(packed.path, writer.written(), payload)) {
         complain("%s is no stub: its reader would not find the set in the packed file", stub);
         return false;
     }
@@ -494,7 +556,14 @@ bool writePacked(const char* output, const char* stub, const char* cabinet) {
     return true;
 }
 
-bool pack(const char* setGiven, const char* output, const char* programsGiven) {
+struct PackOptions {
+    const char* programs = nullptr;
+    bool replacePrograms = false;
+    Branding branding;
+};
+
+bool pack(const char* setGiven, const char* output, const PackOptions& options) {
+    const char* programsGiven = options.programs;
     LongPath set;
     if (!set.set(setGiven)) {
         complain("the path of the set directory is too long: %s", setGiven);
@@ -523,10 +592,24 @@ bool pack(const char* setGiven, const char* output, const char* programsGiven) {
         !programFile(programs, StubName, stub) || !addSetPrograms(entries, programs) ||
         !entries.arrange())
         return false;
+    LongPath replaced[2];
+    settleSetPrograms(entries, programs, options.replacePrograms, replaced);
+    Temporary branded;
+    if (options.branding.any()) {
+        char error[1200];
+        if (!writeBrandedStub(stub.c_str(), options.branding, output, branded.path,
+                              sizeof branded.path, error, sizeof error)) {
+            complain("%s", error);
+            return false;
+        }
+        stub.set(branded.path);
+    }
 
-    Temporary cabinet;
-    if (!makeCabinet(output, entries, cabinet) || !writePacked(output, stub.c_str(), cabinet.path))
+    if (!writePacked(output, stub.c_str(), entries)) return false;
+    if (!platform::makeExecutable(output)) {
+        complain("cannot make %s executable", output);
         return false;
+    }
     char done[2200];
     formatText(done, sizeof done, "pndpack: %lu files packed into %s\n",
                (unsigned long)entries.count(), output);
@@ -534,10 +617,40 @@ bool pack(const char* setGiven, const char* output, const char* programsGiven) {
     return true;
 }
 
+// The options of the programs and the branding, from argv[*i] on; false
+// when argv[*i] is none of them.
+bool takePackOption(int argc, char** argv, int* i, PackOptions& options) {
+    const char* option = argv[*i];
+    if (strcmp(option, "--replace-programs") == 0) {
+        options.replacePrograms = true;
+        return true;
+    }
+    static const char* const Valued[] = {"--programs", "--product-name", "--product-version",
+                                         "--company", "--icon"};
+    const char** targets[] = {&options.programs, &options.branding.productName,
+                              &options.branding.productVersion, &options.branding.company,
+                              &options.branding.iconFile};
+    for (size_t k = 0; k < sizeof Valued / sizeof *Valued; ++k) {
+        if (strcmp(option, Valued[k]) != 0) continue;
+        if (*i + 1 >= argc || *targets[k]) return false;
+        *targets[k] = argv[++*i];
+        return true;
+    }
+    return false;
+}
+
+// The name the packed file is given, for its version resource.
+const char* fileName(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+    return name;
+}
+
 }  // namespace
 
 int runPack(int argc, char** argv) {
-    const char* programs = nullptr;
+    PackOptions options;
     const char* paths[2] = {nullptr, nullptr};
     int given = 0;
     for (int i = 1; i < argc; ++i) {
@@ -545,8 +658,8 @@ int runPack(int argc, char** argv) {
             printUsage(platform::writeStandardOutput);
             return PackDone;
         }
-        if (strcmp(argv[i], "--programs") == 0 && i + 1 < argc && !programs) {
-            programs = argv[++i];
+        if (argv[i][0] == '-' && takePackOption(argc, argv, &i, options)) {
+            continue;
         } else if (argv[i][0] == '-' || given == 2) {
             printUsage(platform::writeStandardError);
             return PackUsage;
@@ -558,7 +671,13 @@ int runPack(int argc, char** argv) {
         printUsage(platform::writeStandardError);
         return PackUsage;
     }
-    return pack(paths[0], paths[1], programs) ? PackDone : PackFailed;
+    char error[400];
+    if (!brandingValid(options.branding, error, sizeof error)) {
+        complain("%s", error);
+        return PackUsage;
+    }
+    options.branding.originalName = fileName(paths[1]);
+    return pack(paths[0], paths[1], options) ? PackDone : PackFailed;
 }
 
 }  // namespace pnd

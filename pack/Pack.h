@@ -1,7 +1,7 @@
 // pndpack: packs an installation set into one Windows program for a vendor.
 // The packed file is the stub program (pndstub.exe) followed by the set's
-// files in one MSZIP cabinet and the trailer that lets the stub find it (see
-// SetPayload.h). The set is checked first, as pndcheck checks it.
+// files in one LZMA stream (SetArchive.h) and the trailer that lets the stub
+// find it (see SetPayload.h). The set is checked first, as pndcheck checks it.
 #pragma once
 
 namespace pnd {

@@ -80,7 +80,7 @@ bool locateSetPayload(ReadAt read, void* file, uint32_t fileSize, SetPayload* ou
     payload.offset = little32(trailer + 8);
     payload.size = little32(trailer + 12);
     payload.checksum = little32(trailer + 16);
-    // The cabinet ends where the trailer's padding begins, after the headers.
+    // The container ends where the trailer's padding begins, after the headers.
     uint32_t padding = little32(trailer + 20);
     if (padding >= PayloadAlignment || payload.size == 0 || payload.offset < headersEnd ||
         payload.offset > trailerOffset || payload.size > trailerOffset - payload.offset ||
@@ -107,13 +107,18 @@ void writePayloadTrailer(const SetPayload& payload, unsigned char out[PayloadTra
     putLittle32(out + 20, (PayloadAlignment - (end + PayloadTrailerSize) % PayloadAlignment) % PayloadAlignment);
 }
 
+// A table of the remainders of every byte, made on first use.
 uint32_t crc32(uint32_t crc, const void* bytes, size_t size) {
+    static uint32_t table[256];
+    if (!table[1])
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int bit = 0; bit < 8; ++bit) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+            table[n] = c;
+        }
     const unsigned char* p = static_cast<const unsigned char*>(bytes);
     crc = ~crc;
-    while (size--) {
-        crc ^= *p++;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
+    while (size--) crc = table[(crc ^ *p++) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 

@@ -1,8 +1,8 @@
 // Where a packed file keeps its installation set: the stub's program, then
-// the set's cabinet, then a trailer that names the cabinet, the whole padded
+// the set's container (SetArchive.h), then a trailer that names it, the whole padded
 // to 8 bytes, and last, once the file is signed, Authenticode's certificate
 // table, which signing appends. The trailer is found before the certificate
-// table, which the PE header's security directory locates, so the cabinet
+// table, which the PE header's security directory locates, so the container
 // lies inside the signed range and signing moves nothing.
 #pragma once
 
@@ -11,7 +11,7 @@
 
 namespace pnd {
 
-const char PayloadMagic[8] = {'P', 'N', 'D', 'S', 'E', 'T', '0', '1'};
+const char PayloadMagic[8] = {'P', 'N', 'D', 'S', 'E', 'T', '0', '2'};
 enum { PayloadTrailerSize = 24, PayloadAlignment = 8 };
 
 // Reads `size` bytes at `offset` of the packed file; false when they are not
@@ -19,12 +19,12 @@ enum { PayloadTrailerSize = 24, PayloadAlignment = 8 };
 typedef bool (*ReadAt)(void* file, uint32_t offset, void* out, uint32_t size);
 
 struct SetPayload {
-    uint32_t offset = 0;  // of the cabinet in the file
+    uint32_t offset = 0;  // of the container in the file
     uint32_t size = 0;
-    uint32_t checksum = 0;  // CRC-32 of the cabinet's bytes
+    uint32_t checksum = 0;  // CRC-32 of the container's bytes
 };
 
-// Finds the cabinet of a packed file of `fileSize` bytes. False for a file
+// Finds the container of a packed file of `fileSize` bytes. False for a file
 // that is no PE program (nor the host's ELF stub), whose certificate table is not at its end, or whose
 // trailer is missing or names bytes outside the file or inside its headers:
 // a truncated or altered file.
@@ -37,7 +37,7 @@ bool locateSetPayload(ReadAt read, void* file, uint32_t fileSize, SetPayload* ou
 bool unsignedProgram(ReadAt read, void* file, uint32_t fileSize, uint32_t* length,
                      uint32_t* securityEntry);
 
-// The trailer for a cabinet at `offset` of `size` bytes with that checksum.
+// The trailer for a container at `offset` of `size` bytes with that checksum.
 void writePayloadTrailer(const SetPayload& payload, unsigned char out[PayloadTrailerSize]);
 
 // CRC-32 (the polynomial of zip and PNG) of `size` bytes, continued from

@@ -9,6 +9,7 @@
 #include "cleanup/CleanupLog.h"
 #include "cleanup/TreeRemoval.h"
 #include "pack/EntryName.h"
+#include "pack/SetArchive.h"
 #include "pack/SetPayload.h"
 #include "platform/platform.h"
 #include "shell/Launcher.h"
@@ -48,13 +49,27 @@ bool checksumMatches(FILE* stream, const SetPayload& payload) {
     return crc == payload.checksum;
 }
 
-// The cabinet of this program's own file, whole and unaltered.
-bool findSet(const char* program, SetPayload* payload) {
-    platform::File stream(platform::openBinaryFile(program, "rb"));
+// The set of this program's own file, whole and unaltered; the file is left
+// at the set's start.
+bool findSet(FILE* stream, SetPayload* payload) {
     if (!stream || fseek(stream, 0, SEEK_END) != 0) return false;
     long size = ftell(stream);
     return size > 0 && locateSetPayload(readAt, stream, (uint32_t)size, payload) &&
-           checksumMatches(stream, *payload);
+           checksumMatches(stream, *payload) && fseek(stream, (long)payload->offset, SEEK_SET) == 0;
+}
+
+// The set's bytes, read on from where findSet() left the file.
+struct SetSource {
+    FILE* stream;
+    uint32_t left;
+};
+
+long readSet(void* source, void* out, size_t size) {
+    SetSource& set = *static_cast<SetSource*>(source);
+    size_t want = size < set.left ? size : set.left;
+    size_t got = fread(out, 1, want, set.stream);
+    set.left -= (uint32_t)got;
+    return got == want ? (long)got : -1;
 }
 
 // ------------------------------------------------------------ the new directory
@@ -86,6 +101,8 @@ struct Unpacking {
     const char* directory;
     PathText refusedName;
     bool unspellable;
+    PathText path;  // of the file being written
+    platform::RawHandle* file;
 };
 
 // Makes the directories of `path` from the element after `from` on, one at
@@ -128,6 +145,32 @@ bool placeEntry(void* context, const char* name, bool utf8, char* path, size_t c
     return true;
 }
 
+// The unpacked files, each written raw to the path placed for it. The
+// set's names are UTF-8.
+bool acceptsEntry(void* context, const char* name) {
+    Unpacking& unpacking = *static_cast<Unpacking*>(context);
+    return placeEntry(context, name, true, unpacking.path.buffer(), unpacking.path.capacity());
+}
+
+bool createEntry(void* context, const char* name) {
+    Unpacking& unpacking = *static_cast<Unpacking*>(context);
+    if (!acceptsEntry(context, name)) return false;
+    unpacking.path.sync();
+    unpacking.file = platform::createNewRawFile(unpacking.path.c_str());
+    return unpacking.file != nullptr;
+}
+
+bool writeEntry(void* context, const char* bytes, size_t size) {
+    return platform::writeRawFile(static_cast<Unpacking*>(context)->file, bytes, size);
+}
+
+bool finishEntry(void* context) {
+    Unpacking& unpacking = *static_cast<Unpacking*>(context);
+    platform::RawHandle* file = unpacking.file;
+    unpacking.file = nullptr;
+    return platform::closeRawFile(file) && platform::allowRunning(unpacking.path.c_str());
+}
+
 // A file of the set could not be created or written there.
 void failedToUnpackInto(const char* directory, Failure& failure) {
     failure.text.format("The installation set could not be unpacked into %s. "
@@ -136,22 +179,27 @@ void failedToUnpackInto(const char* directory, Failure& failure) {
 
 bool unpackSet(const char* program, const char* directory, Failure& failure) {
     SetPayload payload;
-    if (!findSet(program, &payload)) {
+    platform::File stream(platform::openBinaryFile(program, "rb"));
+    if (!findSet(stream, &payload)) {
         failure.text.format("The installation program %s is damaged or incomplete. "
                             "Download it again.", program);
         return false;
     }
-    Unpacking unpacking = {directory, PathText(), false};
-    switch (platform::unpackCabinet(program, payload.offset, payload.size, placeEntry, &unpacking)) {
-    case platform::CabinetUnpacked:
+    Unpacking unpacking = {directory, PathText(), false, PathText(), nullptr};
+    UnpackTarget target = {acceptsEntry, createEntry, writeEntry, finishEntry, &unpacking};
+    SetSource source = {stream, payload.size};
+    ArchiveResult result = unpackSetArchive(readSet, &source, target);
+    if (unpacking.file) platform::closeRawFile(unpacking.file);
+    switch (result) {
+    case ArchiveUnpacked:
         return true;
-    case platform::CabinetUnavailable:
-        failure.text.set("Windows cannot unpack the installation set: cabinet.dll is missing.");
+    case ArchiveNoMemory:
+        failure.text.set("There is not enough memory to unpack the installation set.");
         return false;
-    case platform::CabinetDamaged:
+    case ArchiveDamaged:
         failure.text.format("The installation program %s is damaged. Download it again.", program);
         return false;
-    case platform::CabinetNameRefused:
+    case ArchiveNameRefused:
         failure.text.format(unpacking.unspellable
                                 ? "The installation set holds a file name that this computer's "
                                   "code page cannot spell: %s"
@@ -159,7 +207,7 @@ bool unpackSet(const char* program, const char* directory, Failure& failure) {
                                   "directory: %s",
                             unpacking.refusedName.c_str());
         return false;
-    case platform::CabinetWriteFailed:
+    case ArchiveWriteFailed:
         break;
     }
     failedToUnpackInto(directory, failure);

@@ -32,6 +32,10 @@ bool flushFileToDisk(const char* path);
 // name keeps the replaced one's attributes (Windows) or mode (host), and,
 // where the system has the call for it, its access rights.
 bool replaceFile(const char* from, const char* to);
+// Makes a program that was written as a file runnable: on the host the mode
+// 0777 less the umask, as a compiler's output has; on Windows, where every
+// file may run, nothing. False when the system refuses.
+bool makeExecutable(const char* path);
 // True when both paths name one existing file, however the names are spelt:
 // case, short (8.3) names, "." elements, other separators, links.
 bool sameFile(const char* first, const char* second);
@@ -142,35 +146,14 @@ bool systemDirectory(char* out, size_t capacity);
 // directory. The copy goes when it ends, where the system allows that.
 bool startProgramCopy(const char* argument);
 
-// ---------------------------------------------------------------- cabinets
+// ---------------------------------------------------------------- the packed set's names and files
 
-// A packed set's files travel in a cabinet, compressed with MSZIP: Windows
-// reads and writes it with its own cabinet.dll (loaded from the system
-// directory at run time), the host with libgcab.
-//
-// Writes the cabinet `path` holding `count` files: sources[i] stored under
-// names[i] (relative, with backslashes). A cabinet that could not be written
-// whole is deleted. False with a message in `error` on any failure.
-bool writeCabinet(const char* path, const char* const* sources, const char* const* names,
-                  size_t count, char* error, size_t errorCapacity);
-
-enum CabinetResult {
-    CabinetUnpacked,
-    CabinetUnavailable,  // no cabinet.dll, or it lacks the calls
-    CabinetDamaged,      // not a cabinet, or its data does not check out
-    CabinetNameRefused,  // `place` refused an entry's name
-    CabinetWriteFailed,  // a file could not be created or written (a full disk)
-};
-// Decides where an entry of a cabinet goes: `name` is the name stored (in
-// the ANSI code page, or UTF-8 when `utf8`); writes the path to create into
-// `path`, or returns false to refuse the name, which ends the unpacking.
-typedef bool (*PlaceEntry)(void* context, const char* name, bool utf8, char* path,
-                           size_t capacity);
-// Unpacks the cabinet of `size` bytes that starts `offset` bytes into the
-// file `file`, each entry to where `place` says. Files already written stay
-// on a failure: the caller removes what it unpacked into.
-CabinetResult unpackCabinet(const char* file, unsigned long offset, unsigned long size,
-                            PlaceEntry place, void* context);
+// A file name as the directory scan gives it (Windows: the ANSI code page;
+// the host: bytes, which must be UTF-8) in UTF-8; false when it cannot be
+// converted or does not fit `capacity` bytes with its terminator.
+bool fileNameToUtf8(const char* name, char* out, size_t capacity);
+// Lets an unpacked file be run, as every file may be on Windows.
+bool allowRunning(const char* path);
 
 // ---------------------------------------------------------------- environment
 

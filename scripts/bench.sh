@@ -180,3 +180,7 @@ print("%-*s  %-*s  %s" % (w, "figure", v, "value", "goal"))
 for r in rows:
     print("%-*s  %-*s  %s" % (w, r[0], v, r[1], r[2]))
 PY
+
+# ------------------------------------------------------------ the packed set
+# Its own table (scripts/bench-pack.sh), with the builds above.
+bash "$ROOT/scripts/bench-pack.sh"

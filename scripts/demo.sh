@@ -32,7 +32,7 @@ case $SCREENSHOT in
 esac
 
 # ------------------------------------------------------------ packages
-PACKAGES="cmake g++ default-jdk-headless pkg-config libgcab-dev"
+PACKAGES="cmake g++ default-jdk-headless pkg-config lzma-dev"
 [ "$MODE" = windows ] && PACKAGES="$PACKAGES mingw-w64 g++-mingw-w64-x86-64-posix wine wine64
   xvfb xauth x11-utils imagemagick"
 

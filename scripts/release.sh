@@ -3,7 +3,11 @@
 # cleanup.exe, and pndstub.exe and pndpack.exe, which pack a set into one
 # file) with the windows-x86 preset's settings, signs them with
 # Authenticode, verifies the signature, lays
-# out the set template and writes SHA256SUMS.
+# out the set template, makes the Debian package of the tools for a Linux
+# build machine (pindora-tools_VERSION_ARCH.deb: pndcheck, pndpack and
+# pndsign on PATH, the signed Windows programs, the manual pages and the
+# template) and writes SHA256SUMS. pndsign, the signing step of a vendor's
+# pipeline, ships beside the programs too.
 #
 #   bash scripts/release.sh [OUT_DIR]          (default: build/release)
 #   bash scripts/release.sh --sign FILE.exe    signs one program in place with
@@ -30,6 +34,7 @@
 # PND_RELEASE_BUILD_DIR names the build directory (default:
 # build/release-build).
 set -u -o pipefail
+STARTED_IN=$PWD
 cd "$(dirname "$0")/.." || exit 1
 SOURCE_DIR=$PWD
 
@@ -37,10 +42,13 @@ die() { echo "release: $*" >&2; exit 1; }
 say() { printf '\n=== %s\n' "$*"; }
 
 SIGN_ONLY=""
-TOOLS="cmake i686-w64-mingw32-g++ osslsigncode openssl sha256sum javac"
+TOOLS="cmake i686-w64-mingw32-g++ osslsigncode openssl sha256sum javac dpkg-deb dpkg-shlibdeps"
 if [ "${1:-}" = --sign ]; then
-    [ $# -eq 2 ] && [ -f "$2" ] || die "--sign takes one program file"
-    SIGN_ONLY=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+    [ $# -eq 2 ] || die "--sign takes one program file"
+    # A relative path is the caller's, not the source tree's.
+    case $2 in /*) SIGN_ONLY=$2 ;; *) SIGN_ONLY=$STARTED_IN/$2 ;; esac
+    [ -f "$SIGN_ONLY" ] || die "--sign takes one program file: no $2"
+    SIGN_ONLY=$(cd "$(dirname "$SIGN_ONLY")" && pwd)/$(basename "$SIGN_ONLY")
     TOOLS="osslsigncode openssl"
 else
     OUT_DIR=${1:-build/release}
@@ -154,9 +162,9 @@ cmake --build "$BUILD_DIR" -j "$(nproc)" --target pnd_program pnd_check_program 
 HOST_CHECK_DIR=${BUILD_DIR}-host-check
 cmake -S "$SOURCE_DIR" -B "$HOST_CHECK_DIR" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
     >"$WORK/configure-check.log" 2>&1 &&
-    cmake --build "$HOST_CHECK_DIR" -j "$(nproc)" --target pnd_check_program \
+    cmake --build "$HOST_CHECK_DIR" -j "$(nproc)" --target pnd_check_program pnd_pack_program \
         >>"$WORK/configure-check.log" 2>&1 ||
-    { tail -n 30 "$WORK/configure-check.log"; die "the host build of pndcheck failed"; }
+    { tail -n 30 "$WORK/configure-check.log"; die "the host build of pndcheck and pndpack failed"; }
 HOST_CHECK=$HOST_CHECK_DIR/programs/pndcheck
 UNSIGNED=$BUILD_DIR/programs/pndlaunch.exe
 # What the release ships: the launcher, the set checker, the clean-up
@@ -174,7 +182,8 @@ VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD_DIR/CMakeCache.tx
 # What an earlier release left in OUT_DIR goes first, so that nothing stale
 # is shipped or summed.
 for program in $PROGRAMS; do rm -f "${OUT_DIR:?}/$program.exe"; done
-rm -rf "${OUT_DIR:?}/$TEMPLATE_NAME" "${OUT_DIR:?}/SHA256SUMS" \
+rm -rf "${OUT_DIR:?}/$TEMPLATE_NAME" "${OUT_DIR:?}/SHA256SUMS" "${OUT_DIR:?}/pndsign" \
+    "${OUT_DIR:?}"/pindora-tools_*.deb \
     "${OUT_DIR:?}/TEST-SIGNED-ONLY.txt" "${OUT_DIR:?}/test-signing-certificate.pem"
 
 choose_certificate
@@ -222,6 +231,58 @@ check_status=$?
 sed 's/^/  /' "$WORK/check.log"
 [ "$check_status" -le 1 ] && ! grep -qv "'install.jar' is not in the set" "$WORK/check.log" ||
     die "pndcheck finds fault with the template (exit status $check_status)"
+
+# ------------------------------------------------------------ the signing step
+cp "$SOURCE_DIR/scripts/pndsign" "$OUT_DIR/pndsign" && chmod 755 "$OUT_DIR/pndsign" ||
+    die "cannot ship pndsign"
+
+# ------------------------------------------------------------ the Debian package
+# The tools for a vendor's Linux build machine. Made from files alone
+# (dpkg-deb, no network); the files carry the commit's time, so that the
+# package is the same bytes from the same commit and certificate.
+say "make the Debian package of the tools"
+ARCH=$(dpkg --print-architecture)
+PACKAGE=$OUT_DIR/pindora-tools_${VERSION}_${ARCH}.deb
+ROOT=$WORK/package
+mkdir -p "$ROOT/DEBIAN" "$ROOT/usr/bin" "$ROOT/usr/share/pindora/windows" \
+    "$ROOT/usr/share/man/man1" "$ROOT/usr/share/doc/pindora-tools" || die "cannot lay out the package"
+install -m 755 -s "$HOST_CHECK_DIR/programs/pndcheck" "$HOST_CHECK_DIR/programs/pndpack" "$ROOT/usr/bin/" &&
+    install -m 755 "$SOURCE_DIR/scripts/pndsign" "$ROOT/usr/bin/" &&
+    for program in $PROGRAMS; do install -m 644 "$OUT_DIR/$program.exe" "$ROOT/usr/share/pindora/windows/"; done &&
+    cp -R "$TEMPLATE" "$ROOT/usr/share/pindora/$TEMPLATE_NAME" &&
+    for page in pndcheck pndpack pndsign; do
+        gzip -9n <"$SOURCE_DIR/man/$page.1" >"$ROOT/usr/share/man/man1/$page.1.gz" || exit 1
+    done &&
+    cp "$SOURCE_DIR/README.md" "$ROOT/usr/share/doc/pindora-tools/README.md" ||
+    die "cannot fill the package"
+# The libraries the host programs link, as Debian names their packages.
+mkdir -p "$WORK/shlibs/debian" && printf 'Source: pindora-tools\n\nPackage: pindora-tools\nArchitecture: any\n' \
+    >"$WORK/shlibs/debian/control"
+LIBRARIES=$(cd "$WORK/shlibs" && dpkg-shlibdeps -O "$ROOT/usr/bin/pndcheck" "$ROOT/usr/bin/pndpack" 2>"$WORK/shlibs.log" |
+    sed -n 's/^shlibs:Depends=//p')
+[ -n "$LIBRARIES" ] || { cat "$WORK/shlibs.log"; die "cannot tell the libraries the tools need"; }
+INSTALLED_SIZE=$(du -sk --exclude=DEBIAN "$ROOT" | cut -f1)
+cat >"$ROOT/DEBIAN/control" <<EOF
+Package: pindora-tools
+Version: $VERSION
+Architecture: $ARCH
+Maintainer: Pindora Installer developers <pindora@localhost>
+Installed-Size: $INSTALLED_SIZE
+Depends: $LIBRARIES, osslsigncode
+Suggests: man-db
+Section: devel
+Priority: optional
+Description: check, brand, pack and sign installation sets of the Pindora launcher
+ The tools of a vendor's build machine: pndcheck checks an installation set as
+ the launcher will read it, pndpack packs it into one Windows program with the
+ vendor's product name, version, company and icon, and pndsign signs it with
+ the vendor's certificate. The release's signed Windows programs are in
+ /usr/share/pindora/windows, where pndpack finds them, and the set template
+ in /usr/share/pindora/$TEMPLATE_NAME.
+EOF
+find "$ROOT" -exec touch -h -d "@${SOURCE_DATE_EPOCH:-0}" {} + &&
+    dpkg-deb --root-owner-group -Zxz --build "$ROOT" "$PACKAGE" >"$WORK/dpkg-deb.log" 2>&1 ||
+    { cat "$WORK/dpkg-deb.log"; die "dpkg-deb failed"; }
 
 # ------------------------------------------------------------ checksums
 (

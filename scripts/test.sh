@@ -2,7 +2,8 @@
 # The test command: installs what the builds and tests need (Debian packages),
 # builds the four presets, runs the host suites, the main job and the fuzz
 # corpora, checks the shipped 32-bit launcher's imports, tests the release
-# command, and runs the Windows suites under Wine.
+# command, runs the Windows suites under Wine, and runs the shipped 32-bit
+# programs on an emulated PC (tests/x86/stage.sh).
 #
 #   bash scripts/test.sh
 #
@@ -14,12 +15,12 @@ say() { printf '\n=== %s\n' "$*"; }
 
 # ------------------------------------------------------------ packages
 # Never wine32 on the machine itself: it cannot run 32-bit code natively, and
-# with it present `wine` tries it first. The 32-bit Wine lives in the i386
-# root of tests/x86/stage.sh, run by qemu-user-static.
+# with it present `wine` tries it first. The 32-bit Wine lives in the guest of
+# the emulated PC of tests/x86/stage.sh (qemu-system-x86, debootstrap).
 PACKAGES="cmake g++ googletest libgtest-dev mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686
   wine wine64 xvfb xauth x11-utils imagemagick default-jdk-headless clang-14 libclang-rt-14-dev
-  osslsigncode openssl python3 qemu-user-static debootstrap pkg-config libgcab-dev gcab
-  locales"
+  osslsigncode openssl python3 qemu-system-x86 qemu-utils debootstrap e2fsprogs pkg-config
+  lzma-dev dpkg-dev locales"
 
 installed() {
     dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
@@ -142,14 +143,13 @@ say "windows-x64 tests under Wine"
 ctest --preset windows-x64 -j2 </dev/null || failed="$failed windows-x64"
 
 # ------------------------------------------------------------ the shipped 32-bit programs
-# The release's pndlaunch.exe and pndcheck.exe in a 32-bit Windows: Wine of an
-# i386 root under user-mode emulation, set up on the first run and kept.
-say "windows-x86 under an emulated 32-bit Wine (tests/x86/stage.sh)"
-if [ "${PND_X86_STAGE:-}" = 1 ]; then
-    bash tests/x86/stage.sh </dev/null || failed="$failed windows-x86"
-else
-    echo "NOT RUN: the 32-bit stage runs only with PND_X86_STAGE=1 until Wine runs its table dependably under the emulator (README)"
-fi
+# The release's programs on an emulated PC, in a 64-bit and a 32-bit Windows.
+# The guest is made on a machine's first run and kept (README); the stage
+# prints its times (the PC built or kept, its run, each Windows).
+say "the shipped 32-bit programs on an emulated PC (tests/x86/stage.sh)"
+stage_started=$(date +%s)
+bash tests/x86/stage.sh </dev/null || failed="$failed windows-x86"
+echo "the stage took $(($(date +%s) - stage_started)) s"
 
 if [ -n "$failed" ]; then
     say "FAILED:$failed"

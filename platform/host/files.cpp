@@ -95,6 +95,15 @@ bool flushFileToDisk(const char* path) {
     return flushed;
 }
 
+bool makeExecutable(const char* path) {
+    char p[HostPathCapacity];
+    if (!hostPath(path, p, sizeof p)) return false;
+    // The umask can only be read by setting it; the packer has no threads.
+    mode_t mask = umask(022);
+    umask(mask);
+    return chmod(p, 0777 & ~mask) == 0;
+}
+
 bool replaceFile(const char* from, const char* to) {
     char f[HostPathCapacity], t[HostPathCapacity];
     if (renameFaulted(from, to)) return false;
@@ -466,6 +475,11 @@ bool fullPathName(const char* path, char* out, size_t capacity) {
     if (length == 0) out[length++] = '/';
     out[length] = '\0';
     return true;
+}
+
+bool allowRunning(const char* path) {
+    char p[HostPathCapacity];
+    return hostPath(path, p, sizeof p) && chmod(p, 0755) == 0;
 }
 
 }  // namespace platform

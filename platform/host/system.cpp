@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <locale.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
 #include <cstdio>
@@ -168,6 +169,18 @@ bool ansiToUnicode(const char* text, wchar_t* out, size_t capacity, size_t* leng
                                                : (wchar_t)byte;
     }
     *length = i;
+    return true;
+}
+
+bool fileNameToUtf8(const char* name, char* out, size_t capacity) {
+    size_t length = strlen(name);
+    if (length >= capacity) return false;
+    for (const unsigned char* p = (const unsigned char*)name; *p;) {
+        size_t used = 0;
+        if (decodeUtf8(p, &used) < 0) return false;
+        p += used;
+    }
+    memcpy(out, name, length + 1);
     return true;
 }
 

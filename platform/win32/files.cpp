@@ -57,6 +57,8 @@ bool moveOver(const char* from, const char* to, DWORD attributes) {
 
 }  // namespace
 
+bool makeExecutable(const char*) { return true; }
+
 bool replaceFile(const char* from, const char* to) {
     // The attributes go with the name whichever call replaces the file (not
     // every system's replace call carries them over).
@@ -422,6 +424,8 @@ bool findExecutable(const char* document, const char* directory, char* out, size
     }
     return true;
 }
+
+bool allowRunning(const char*) { return true; }
 
 }  // namespace platform
 }  // namespace pnd

@@ -95,5 +95,22 @@ bool utf8ToAnsi(const char* text, char* out, size_t capacity) {
     return true;
 }
 
+bool fileNameToUtf8(const char* name, char* out, size_t capacity) {
+    size_t bytes = strlen(name);
+    if (capacity == 0 || bytes >= capacity || capacity > 0x7FFFFFFF) return false;
+    out[0] = '\0';
+    if (bytes == 0) return true;
+    wchar_t* wide = (wchar_t*)malloc(bytes * sizeof(wchar_t));
+    int units = wide ? MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name, (int)bytes, wide,
+                                           (int)bytes)
+                     : 0;
+    int written = units > 0 ? WideCharToMultiByte(CP_UTF8, 0, wide, units, out,
+                                                  (int)capacity - 1, NULL, NULL)
+                            : 0;
+    free(wide);
+    out[written > 0 ? written : 0] = '\0';
+    return written > 0;
+}
+
 }  // namespace platform
 }  // namespace pnd

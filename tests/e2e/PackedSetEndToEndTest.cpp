@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "e2e/Harness.h"
+#include "pack/SetPayload.h"
 #include "support/Environment.h"
 #include "support/FakeJvm.h"
 #include "support/PackedFile.h"
@@ -23,7 +25,7 @@
 namespace {
 
 using namespace pnd::e2e;
-using pnd::testing::CabinetEntry;
+using pnd::testing::SetEntry;
 using pnd::testing::fileExistsOnDisk;
 using pnd::testing::readFile;
 using pnd::testing::ScopedVariable;
@@ -32,14 +34,14 @@ using pnd::testing::writeFile;
 
 std::string stubProgram() { return windowsPath(PND_STUB); }
 
-// The bytes of a cabinet of `entries`.
-std::string cabinetOf(const ScratchDirectory& scratch, const std::vector<CabinetEntry>& entries) {
-    return pnd::testing::cabinetOf(scratch.path(), entries);
+// The bytes of a container of `entries`.
+std::string containerOf(const ScratchDirectory& scratch, const std::vector<SetEntry>& entries) {
+    return pnd::testing::containerOf(scratch.path(), entries);
 }
 
-// The build's stub with `cabinet` appended, as the packer lays it out.
-std::string packedFile(const std::string& cabinet) {
-    return pnd::testing::packedFile(readFile(stubProgram()), cabinet);
+// The build's stub with `container` appended, as the packer lays it out.
+std::string packedFile(const std::string& container) {
+    return pnd::testing::packedFile(readFile(stubProgram()), container);
 }
 
 // The host's path of a Windows path, as Wine maps it; empty when it has none.
@@ -193,9 +195,9 @@ TEST_F(PackedSet, AFailedRunLeavesItsLogsOnTheDesktopAndNothingElse) {
 // times the half second after which the dialog shows.
 TEST_F(PackedSet, AnUnpackingThatTakesTimeShowsTheWaitText) {
     std::string program = scratch.file("setup.exe");
-    writeFile(program, packedFile(cabinetOf(scratch, {{"pndlaunch.exe", readFile(launcherPath())},
-                                                      {"readme.txt", "readme"},
-                                                      {"jre\\lib\\rt.jar", "classes"}})));
+    writeFile(program, packedFile(containerOf(scratch, {{"pndlaunch.exe", readFile(launcherPath())},
+                                                        {"readme.txt", "readme"},
+                                                        {"jre\\lib\\rt.jar", "classes"}})));
     pnd::testing::ScopedVariable slowEntries("PND_TEST_ENTRY_DELAY", "1000");
     stub.startCopy(program);
     ASSERT_TRUE(stub.start(start, ""));
@@ -241,32 +243,32 @@ const BadInput BadInputs[] = {
 class PackedSetBadInput : public PackedSet, public ::testing::WithParamInterface<BadInput> {
 protected:
     // A small set that the stub unpacks before it meets what is wrong.
-    std::vector<CabinetEntry> setWith(const CabinetEntry& last) {
+    std::vector<SetEntry> setWith(const SetEntry& last) {
         return {{"pndlaunch.exe", readFile(launcherPath())}, {"readme.txt", "readme"}, last};
     }
     std::string fileFor(const std::string& name) {
         if (name == "Truncated") {
-            std::string file = packedFile(cabinetOf(scratch, setWith({"data.bin", "data"})));
+            std::string file = packedFile(containerOf(scratch, setWith({"data.bin", "data"})));
             return file.substr(0, file.size() - 100);
         }
         if (name == "Altered") {
-            std::string file = packedFile(cabinetOf(scratch, setWith({"data.bin", "data"})));
+            std::string file = packedFile(containerOf(scratch, setWith({"data.bin", "data"})));
             file[readFile(stubProgram()).size() + 100] ^= 0x20;
             return file;
         }
         if (name == "NameLeavingTheDirectory")
-            return packedFile(cabinetOf(scratch, setWith({"..\\outside.txt", "out"})));
+            return packedFile(containerOf(scratch, setWith({"..\\outside.txt", "out"})));
         if (name == "AbsoluteName")
-            return packedFile(cabinetOf(scratch, setWith({"\\outside.txt", "out"})));
+            return packedFile(containerOf(scratch, setWith({"\\outside.txt", "out"})));
         if (name == "NameWithADrive")
-            return packedFile(cabinetOf(scratch, setWith({"C:\\outside.txt", "out"})));
+            return packedFile(containerOf(scratch, setWith({"C:\\outside.txt", "out"})));
         if (name == "NameTheCodePageCannotSpell")
-            return packedFile(readFile(sourceFile("tests/e2e/fixtures/unspellable-name.cab")));
+            return packedFile(containerOf(scratch, setWith({"\xe4\xb8\xad.txt", "x"})));
         // A megabyte that does not compress, for a disk of 256 KiB.
         std::string noise(1 << 20, '\0');
         unsigned seed = 12345;
         for (char& c : noise) c = (char)((seed = seed * 1103515245u + 12345u) >> 16);
-        return packedFile(cabinetOf(scratch, setWith({"big.bin", noise})));
+        return packedFile(containerOf(scratch, setWith({"big.bin", noise})));
     }
 };
 
@@ -307,5 +309,151 @@ TEST_P(PackedSetBadInput, EndsWithABoxAndNothingUnpackedStays) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PackedSetBadInput, ::testing::ValuesIn(BadInputs),
                          [](const ::testing::TestParamInfo<BadInput>& info) { return info.param.name; });
+
+// ------------------------------------------------------------ a vendor's brand
+
+bool readFromString(void* file, uint32_t offset, void* out, uint32_t size) {
+    const std::string& bytes = *static_cast<const std::string*>(file);
+    if (offset > bytes.size() || size > bytes.size() - offset) return false;
+    memcpy(out, bytes.data() + offset, size);
+    return true;
+}
+
+// One text of the version resource's U.S. English table, read as Explorer
+// reads it; "<none>" when it has none.
+std::string versionText(const std::string& version, const char* name) {
+    char* value = nullptr;
+    UINT length = 0;
+    std::string path = std::string("\\StringFileInfo\\040904B0\\") + name;
+    if (!VerQueryValueA(version.data(), path.c_str(), (void**)&value, &length)) return "<none>";
+    return std::string(value, length && !value[length - 1] ? length - 1 : length);
+}
+
+// The pixel at x, y of the program's first icon, as ExtractIcon gives it
+// (0xRRGGBB); -1 when it has none.
+long iconPixel(const std::string& program, int x, int y) {
+    HICON icon = ExtractIconA(GetModuleHandleA(nullptr), program.c_str(), 0);
+    if (!icon || icon == (HICON)1) return -1;
+    ICONINFO info = {};
+    long pixel = -1;
+    if (GetIconInfo(icon, &info) && info.hbmColor) {
+        BITMAPINFO bitmap = {};
+        bitmap.bmiHeader.biSize = sizeof bitmap.bmiHeader;
+        bitmap.bmiHeader.biWidth = 32;
+        bitmap.bmiHeader.biHeight = -32;  // top down
+        bitmap.bmiHeader.biPlanes = 1;
+        bitmap.bmiHeader.biBitCount = 32;
+        bitmap.bmiHeader.biCompression = BI_RGB;
+        std::vector<DWORD> pixels(32 * 32);
+        HDC screen = GetDC(nullptr);
+        if (GetDIBits(screen, info.hbmColor, 0, 32, pixels.data(), &bitmap, DIB_RGB_COLORS) == 32)
+            pixel = (long)(pixels[y * 32 + x] & 0xFFFFFF);
+        ReleaseDC(nullptr, screen);
+    }
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+    return pixel;
+}
+
+bool closeTo(long pixel, long colour) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (labs(((pixel >> shift) & 0xFF) - ((colour >> shift) & 0xFF)) > 0x30) return false;
+    return true;
+}
+
+// The sample set packed by the Windows pndpack with a vendor's name, version,
+// company and icon, then signed with pndsign: Windows' own calls read the
+// vendor's version resource and icon from the packed file, its signature
+// verifies, the stub keeps its own dialog icon, and the file still unpacks
+// and starts the installer.
+TEST_F(PackedSet, ABrandedPackShowsTheVendorsVersionAndIconAndItsSignatureVerifies) {
+    std::string set = scratch.file("set");
+    ASSERT_TRUE(laySampleSet(set));
+    std::string packed = scratch.file("setup.exe");
+    std::string icon = sourceFile("tests/e2e/fixtures/vendor.ico");
+    const std::string branding = "--product-name \"Acme Furniture\" --product-version 2.1.0.7 "
+                                 "--company \"Acme Inc.\" --icon ";
+    ASSERT_EQ(0, runAndWait(windowsPath(PND_PACK), "pndpack " + branding + icon + " " + set + " " + packed,
+                            scratch.path()));
+    // The host's pndpack brands the same stub into the same bytes (the cabinets
+    // after it are each platform's own).
+    std::string hostPacked = scratch.file("host\\setup.exe");
+    makeDirectories(scratch.file("host"));
+    std::string programs = stubProgram().substr(0, stubProgram().rfind('\\'));
+    std::string hostLog = scratch.file("host-pack.log");
+    // The host's shell line stands in double quotes: the texts in single ones.
+    const std::string hostBranding = "--product-name 'Acme Furniture' --product-version 2.1.0.7 "
+                                     "--company 'Acme Inc.' --icon ";
+    ASSERT_EQ(0, runOnHost(scratch, "'" + hostPath(sourceFile("build/host/programs/pndpack")) +
+                                        "' --programs '" + hostPath(programs) + "' " + hostBranding + "'" +
+                                        hostPath(icon) + "' '" + hostPath(set) + "' '" +
+                                        hostPath(hostPacked) + "' >'" + hostPath(hostLog) + "' 2>&1"))
+        << readFile(hostLog);
+    std::string windowsBytes = readFile(packed), hostBytes = readFile(hostPacked);
+    pnd::SetPayload windowsPayload, hostPayload;
+    ASSERT_TRUE(pnd::locateSetPayload(readFromString, &windowsBytes, (uint32_t)windowsBytes.size(),
+                                      &windowsPayload));
+    ASSERT_TRUE(pnd::locateSetPayload(readFromString, &hostBytes, (uint32_t)hostBytes.size(),
+                                      &hostPayload));
+    EXPECT_EQ(windowsPayload.offset, hostPayload.offset);
+    EXPECT_TRUE(windowsBytes.compare(0, windowsPayload.offset, hostBytes, 0, hostPayload.offset) == 0)
+        << "the branded stubs differ";
+    std::string signLog = scratch.file("sign.log");
+    std::string keys = hostPath(scratch.file("keys"));
+    ASSERT_EQ(0, runOnHost(scratch,
+                           "mkdir -p '" + keys + "' && openssl req -x509 -newkey rsa:2048 -nodes -days 2 "
+                           "-subj /CN=Acme -addext extendedKeyUsage=codeSigning -keyout '" + keys +
+                           "/key.pem' -out '" + keys + "/cert.pem' >/dev/null 2>&1 && bash '" +
+                           hostPath(sourceFile("scripts/pndsign")) + "' --cert '" + keys +
+                           "/cert.pem' --key '" + keys + "/key.pem' --ca '" + keys +
+                           "/cert.pem' --name 'Acme Furniture' --url https://acme.example/ '" +
+                           hostPath(packed) + "' >'" + hostPath(signLog) + "' 2>&1"))
+        << readFile(signLog);
+    EXPECT_NE(std::string::npos, readFile(signLog).find("Signature verification: ok")) << readFile(signLog);
+
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeA(packed.c_str(), &ignored);
+    ASSERT_NE(0u, size);
+    std::string version(size, '\0');
+    ASSERT_TRUE(GetFileVersionInfoA(packed.c_str(), 0, size, &version[0]));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT fixedLength = 0;
+    ASSERT_TRUE(VerQueryValueA(version.data(), "\\", (void**)&fixed, &fixedLength));
+    EXPECT_EQ(0x00020001u, fixed->dwFileVersionMS);
+    EXPECT_EQ(0x00000007u, fixed->dwFileVersionLS);
+    EXPECT_EQ(0x00020001u, fixed->dwProductVersionMS);
+    EXPECT_EQ("Acme Furniture", versionText(version, "ProductName"));
+    EXPECT_EQ("Acme Furniture", versionText(version, "FileDescription"));
+    EXPECT_EQ("2.1.0.7", versionText(version, "ProductVersion"));
+    EXPECT_EQ("2.1.0.7", versionText(version, "FileVersion"));
+    EXPECT_EQ("Acme Inc.", versionText(version, "CompanyName"));
+    EXPECT_EQ("setup.exe", versionText(version, "OriginalFilename"));
+    EXPECT_EQ("<none>", versionText(version, "LegalCopyright"));
+
+    // The icon: the vendor's yellow disc on blue, not the stub's own.
+    EXPECT_TRUE(closeTo(iconPixel(packed, 16, 16), 0xFFFF00)) << std::hex << iconPixel(packed, 16, 16);
+    EXPECT_TRUE(closeTo(iconPixel(packed, 1, 1), 0x1060C0)) << std::hex << iconPixel(packed, 1, 1);
+    EXPECT_FALSE(closeTo(iconPixel(stubProgram(), 16, 16), 0xFFFF00));
+    // The status dialog's icon is still the stub's.
+    HMODULE module = LoadLibraryExA(packed.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, module);
+    EXPECT_NE(nullptr, FindResourceA(module, MAKEINTRESOURCEA(102), RT_GROUP_ICON));
+    EXPECT_NE(nullptr, FindResourceA(module, "STATUSDIALOG", RT_DIALOG));
+    FreeLibrary(module);
+
+    // And the branded, signed file still unpacks and installs.
+    pnd::testing::TestRegistry registry;
+    std::string home = scratch.file("jre11");
+    layJvmHome(home, "1.1.8");
+    pnd::testing::registerCurrent(registry, pnd::testing::RuntimeKey, "1.1", home, "8");
+    stub.startCopy(packed);
+    ASSERT_TRUE(stub.start(start, "-q C:\\Acme"));
+    ASSERT_TRUE(waitUntil([&] { return !stub.running(); }, 180));
+    EXPECT_EQ(0u, stub.exitCode()) << readFile(start + "\\unpack.log");
+    std::vector<pnd::testing::FakeJvmStart> starts = pnd::testing::readFakeJvmStarts(home + "\\bin");
+    ASSERT_EQ(1u, starts.size());
+    EXPECT_EQ("javaw.exe -cp install.jar SampleInstaller -q C:\\Acme", starts[0].commandLine);
+}
 
 }  // namespace

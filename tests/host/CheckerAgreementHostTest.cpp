@@ -37,6 +37,11 @@ struct AgreementCase {
     bool quiet;
     std::string taken;     // the runtime that starts the installer; "" none
     std::string predicted; // the explanation's line of that start
+    // A jar of tests/pndcheck as install.jar, its main class and its class
+    // file version; none: a placeholder, which no runtime reads.
+    std::string installerJar = "";
+    std::string mainClass = "com.example.setup.Main";
+    int classVersion = 0;
 };
 
 void PrintTo(const AgreementCase& c, std::ostream* os) { *os << c.name; }
@@ -135,7 +140,11 @@ public:
         writeFile(set() + "/pnd.control", case_.control);
         writeFile(set() + "/META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n");
         writeFile(set() + "/TestJvm.class", "placeholder class");
-        writeFile(set() + "/install.jar", "installer archive");
+        if (case_.installerJar.empty())
+            writeFile(set() + "/install.jar", "installer archive");
+        else
+            fs::copy_file(std::string(PND_SOURCE_DIR) + "/tests/pndcheck/" + case_.installerJar,
+                          set() + "/install.jar");
         for (const std::string& name : case_.setFiles) writeFile(set() + "/" + name, "");
         if (case_.control.find("jvmSelfExtractor=jresetup.exe") != std::string::npos)
             fs::copy_file(standinPath("fakeextractor"), set() + "/jresetup.exe");
@@ -266,10 +275,40 @@ std::vector<AgreementCase> cases() {
                    "jvmCommandName=java\njvmMinVersion=1.8\nsearchForJvm=no\n"
                    "jvmSelfExtractor=jresetup.exe\njvmVersion=1.8\n" + Installer,
                    {Jdk17}, {}, false, SetsOwn, "started"});
+    // The installer's classes against the runtime taken: classes for Java 11
+    // in a set that admits Java 8, on a machine with only Java 8; and in one
+    // that asks for 11, where Java 11 is taken.
+    const Runtime Jdk8 = {"jdk8", "1.8.0_391", false, false};
+    const std::string Java11Installer = "jvmClasspathSwitch=-cp\nloaderClasspath=.;install.jar\n"
+                                        "loaderJavaCommand=com.example.Setup\n";
+    all.push_back({"InstallerTooNewForTheRange",
+                   "jvmCommandName=java\njvmMinVersion=1.8\n" + Java11Installer, {Jdk8}, {},
+                   false, "jdk8", "started", "class-too-new/set/install.jar", "com.example.Setup",
+                   55});
+    all.push_back({"InstallerFitsTheRange",
+                   "jvmCommandName=java\njvmMinVersion=11\n" + Java11Installer, {Jdk8, Jdk11}, {},
+                   false, "jdk11", "started", "class-fits/set/install.jar", "com.example.Setup",
+                   55});
     return all;
 }
 
 // ------------------------------------------------------------ the test
+
+// The feature release of a version text: 8 for 1.8.0_391, 11 for 11.0.2.
+int feature(const std::string& version) {
+    int first = std::stoi(version);
+    return first == 1 ? std::stoi(version.substr(2)) : first;
+}
+
+// Whether the runtime in `directory` loads the installer's classes, as a
+// real one refuses a class file newer than itself.
+bool runtimeLoads(const AgreementCase& c, const std::string& directory) {
+    if (!c.classVersion) return true;
+    for (const Runtime& runtime : c.runtimes)
+        if (directory.find("/rt/" + runtime.id + "/") != std::string::npos)
+            return feature(runtime.version) >= c.classVersion - 44;
+    return false;
+}
 
 class CheckerAgreement : public ::testing::TestWithParam<AgreementCase> {};
 
@@ -294,8 +333,8 @@ TEST_P(CheckerAgreement, VerdictAndPredictionMatchTheRun) {
     std::string directory;
     FakeJvmStart start;
     bool started = machine.installerStart(directory, start);
-    std::string mainClass = "com.example.setup.Main";
-    bool installerRuns = started && runsMainClass(start.arguments, mainClass);
+    bool installerRuns = started && runsMainClass(start.arguments, c.mainClass) &&
+                         runtimeLoads(c, directory);
     EXPECT_EQ(errors, !installerRuns) << "pndcheck exit " << status << "\n"
                                       << words << "installer: " << start.commandLine;
     if (c.taken.empty()) {

@@ -1,8 +1,8 @@
 // The packer program pndpack on the host: a set packed behind a stub, the
-// cabinet read back with libgcab, and every refusal leaving no output and no
-// temporary file behind.
+// container read back with the stub's reader, and every refusal leaving no
+// output and no temporary file behind.
 #include <gtest/gtest.h>
-#include <libgcab.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ChildProgram.h"
+#include "pack/SetArchive.h"
 #include "pack/SetPayload.h"
 #include "support/Scratch.h"
 
@@ -32,51 +33,45 @@ const std::string ProgramsCleanup = "the programs directory's cleanup";
 const std::string OwnLauncher = "the set's launcher";
 const std::string OwnCleanup = "the set's cleanup";
 
-// A cabinet's files by their stored names, in the cabinet's order, and
-// the compression of its folders.
-struct Cabinet {
+// A container's files by their stored names, in the container's order, and
+// their bytes.
+struct Container {
     std::vector<std::string> names;
     std::map<std::string, std::string> bytes;
-    std::vector<int> compressions;
 };
 
-// Reads a cabinet with libgcab and unpacks it into `where`.
-Cabinet readCabinet(const std::string& bytes, const fs::path& where) {
-    Cabinet cabinet;
-    fs::create_directories(where / "unpacked");
-    writeFile((where / "set.cab").string(), bytes);
-    GFile* file = g_file_new_for_path((where / "set.cab").c_str());
-    GFile* directory = g_file_new_for_path((where / "unpacked").c_str());
-    GFileInputStream* stream = g_file_read(file, nullptr, nullptr);
-    GCabCabinet* loaded = gcab_cabinet_new();
-    GError* error = nullptr;
-    if (stream && gcab_cabinet_load(loaded, G_INPUT_STREAM(stream), nullptr, &error)) {
-        GPtrArray* folders = gcab_cabinet_get_folders(loaded);
-        for (guint i = 0; i < folders->len; ++i) {
-            GCabFolder* folder = GCAB_FOLDER(g_ptr_array_index(folders, i));
-            cabinet.compressions.push_back(gcab_folder_get_comptype(folder));
-            GSList* files = gcab_folder_get_files(folder);
-            for (GSList* f = files; f; f = f->next)
-                cabinet.names.push_back(gcab_file_get_name(GCAB_FILE(f->data)));
-            g_slist_free(files);
-        }
-        if (gcab_cabinet_extract_simple(loaded, directory, nullptr, nullptr, nullptr,
-                                        &error)) {
-            for (const std::string& name : cabinet.names) {
-                std::string path = name;
-                for (char& c : path)
-                    if (c == '\\') c = '/';
-                cabinet.bytes[name] = readFile((where / "unpacked" / path).string());
-            }
-        }
-    }
-    EXPECT_EQ(error, nullptr) << (error ? error->message : "");
-    if (error) g_error_free(error);
-    g_object_unref(loaded);
-    if (stream) g_object_unref(stream);
-    g_object_unref(directory);
-    g_object_unref(file);
-    return cabinet;
+// The stub's reader, from memory into memory.
+struct MemoryUnpacking {
+    std::string bytes;
+    size_t at = 0;
+    Container container;
+};
+
+Container readContainer(const std::string& bytes) {
+    MemoryUnpacking unpacking;
+    unpacking.bytes = bytes;
+    UnpackTarget target = {
+        [](void*, const char*) { return true; },
+        [](void* context, const char* name) {
+            static_cast<MemoryUnpacking*>(context)->container.names.push_back(name);
+            return true;
+        },
+        [](void* context, const char* bytes, size_t size) {
+            Container& container = static_cast<MemoryUnpacking*>(context)->container;
+            container.bytes[container.names.back()].append(bytes, size);
+            return true;
+        },
+        [](void*) { return true; },
+        &unpacking};
+    ReadNext read = [](void* source, void* out, size_t size) {
+        MemoryUnpacking& from = *static_cast<MemoryUnpacking*>(source);
+        size_t got = std::min(size, from.bytes.size() - from.at);
+        memcpy(out, from.bytes.data() + from.at, got);
+        from.at += got;
+        return (long)got;
+    };
+    EXPECT_EQ(unpackSetArchive(read, &unpacking, target), ArchiveUnpacked);
+    return unpacking.container;
 }
 
 bool readFrom(void* file, uint32_t offset, void* out, uint32_t size) {
@@ -125,8 +120,8 @@ protected:
     }
     std::string log() const { return readFile((root_ / "pack.log").string()); }
 
-    // The cabinet of the packed file, after checking what lies around it.
-    Cabinet packedCabinet() {
+    // The container of the packed file, after checking what lies around it.
+    Container packedContainer() {
         std::string packed = readFile(output().string());
         std::string stub = readFile(Stub.string());
         EXPECT_EQ(packed.compare(0, stub.size(), stub), 0) << "the stub's bytes come first";
@@ -134,9 +129,9 @@ protected:
         SetPayload payload;
         EXPECT_TRUE(locateSetPayload(readFrom, &packed, (uint32_t)packed.size(), &payload));
         EXPECT_EQ(payload.offset, stub.size());
-        std::string cabinet = packed.substr(payload.offset, payload.size);
-        EXPECT_EQ(crc32(0, cabinet.data(), cabinet.size()), payload.checksum);
-        return readCabinet(cabinet, root_ / "read");
+        std::string container = packed.substr(payload.offset, payload.size);
+        EXPECT_EQ(crc32(0, container.data(), container.size()), payload.checksum);
+        return readContainer(container);
     }
 
     ScratchDirectory scratch_;
@@ -146,25 +141,34 @@ protected:
 TEST_F(PackHostTest, PacksTheSetBehindTheStub) {
     ASSERT_EQ(pack(), 0) << log();
     EXPECT_NE(log().find("8 files packed into"), std::string::npos) << log();
-    Cabinet cabinet = packedCabinet();
+    Container container = packedContainer();
     // In the order of names as Windows compares them, whatever the file
     // system's order.
     std::vector<std::string> expected = {
         "cleanup.exe", "install.jar",   "lib\\sub.txt", "META-INF\\MANIFEST.MF",
         "pnd.control", "pndlaunch.exe", "readme.txt",   "TestJvm.class"};
-    EXPECT_EQ(cabinet.names, expected);
-    EXPECT_EQ(cabinet.compressions, std::vector<int>{GCAB_COMPRESSION_MSZIP});
-    EXPECT_EQ(cabinet.bytes["lib\\sub.txt"], "in a subdirectory\n");
-    EXPECT_EQ(cabinet.bytes["pnd.control"], readFile((set() / "pnd.control").string()));
-    EXPECT_EQ(cabinet.bytes["META-INF\\MANIFEST.MF"],
+    EXPECT_EQ(container.names, expected);
+    EXPECT_EQ(container.bytes["lib\\sub.txt"], "in a subdirectory\n");
+    EXPECT_EQ(container.bytes["pnd.control"], readFile((set() / "pnd.control").string()));
+    EXPECT_EQ(container.bytes["META-INF\\MANIFEST.MF"],
               readFile((set() / "META-INF" / "MANIFEST.MF").string()));
     EXPECT_EQ(namesIn(root_ / "out"), std::vector<std::string>{"packed.exe"});
+}
+
+// A program, as a compiler's output is: 0777 less the umask.
+TEST_F(PackHostTest, TheOutputIsExecutable) {
+    mode_t mask = umask(027);
+    int status = pack();
+    umask(mask);
+    ASSERT_EQ(status, 0) << log();
+    EXPECT_EQ(fs::status(output()).permissions() & fs::perms::all,
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 }
 
 TEST_F(PackHostTest, ReplacesAnEarlierPack) {
     writeFile(output().string(), "an earlier pack");
     ASSERT_EQ(pack(), 0) << log();
-    EXPECT_EQ(packedCabinet().names.size(), 8u);
+    EXPECT_EQ(packedContainer().names.size(), 8u);
     EXPECT_EQ(namesIn(root_ / "out"), std::vector<std::string>{"packed.exe"});
 }
 
@@ -173,14 +177,14 @@ TEST_F(PackHostTest, WarningsArePrintedAndThePackGoesOn) {
     ASSERT_EQ(pack(), 0) << log();
     EXPECT_NE(log().find("TestJvm.class: warning: the set has no TestJvm.class"), std::string::npos)
         << log();
-    EXPECT_EQ(packedCabinet().names.size(), 7u);
+    EXPECT_EQ(packedContainer().names.size(), 7u);
 }
 
 TEST_F(PackHostTest, ProgramsDirectoryIsThePackersOwnByDefault) {
     fs::copy_file(Packer, programs() / "pndpack");
     ASSERT_EQ(pack({set().string(), output().string()}, Settings(), programs() / "pndpack"), 0)
         << log();
-    EXPECT_EQ(packedCabinet().bytes["pndlaunch.exe"], ProgramsLauncher);
+    EXPECT_EQ(packedContainer().bytes["pndlaunch.exe"], ProgramsLauncher);
 }
 
 // ---------------------------------------------------------------- the set's own programs
@@ -188,8 +192,11 @@ TEST_F(PackHostTest, ProgramsDirectoryIsThePackersOwnByDefault) {
 struct ProgramsCase {
     const char* name;
     std::map<std::string, std::string> ownFiles;   // added to the set
-    std::map<std::string, std::string> expected;   // in the cabinet
-    std::vector<std::string> absent;               // not in the cabinet
+    std::map<std::string, std::string> expected;   // in the container
+    std::vector<std::string> absent;               // not in the container
+    bool replace = false;                          // --replace-programs
+    std::vector<std::string> said = {};            // in the output
+    std::vector<std::string> unsaid = {};          // not in the output
 };
 
 void PrintTo(const ProgramsCase& c, std::ostream* os) { *os << c.name; }
@@ -199,12 +206,17 @@ class PackProgramsTest : public PackHostTest, public ::testing::WithParamInterfa
 TEST_P(PackProgramsTest, SetsOwnProgramIsKept) {
     for (const auto& file : GetParam().ownFiles)
         writeFile((set() / file.first).string(), file.second);
-    ASSERT_EQ(pack(), 0) << log();
-    Cabinet cabinet = packedCabinet();
+    std::vector<std::string> arguments = {"--programs", programs().string()};
+    if (GetParam().replace) arguments.push_back("--replace-programs");
+    arguments.insert(arguments.end(), {set().string(), output().string()});
+    ASSERT_EQ(pack(arguments), 0) << log();
+    for (const std::string& text : GetParam().said) EXPECT_NE(log().find(text), std::string::npos) << log();
+    for (const std::string& text : GetParam().unsaid) EXPECT_EQ(log().find(text), std::string::npos) << log();
+    Container container = packedContainer();
     for (const auto& file : GetParam().expected)
-        EXPECT_EQ(cabinet.bytes[file.first], file.second) << file.first;
+        EXPECT_EQ(container.bytes[file.first], file.second) << file.first;
     for (const auto& name : GetParam().absent)
-        EXPECT_EQ(std::count(cabinet.names.begin(), cabinet.names.end(), name), 0) << name;
+        EXPECT_EQ(std::count(container.names.begin(), container.names.end(), name), 0) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -213,7 +225,19 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramsCase{"NoneInTheSet", {},
                      {{"pndlaunch.exe", ProgramsLauncher}, {"cleanup.exe", ProgramsCleanup}}, {}},
         ProgramsCase{"OwnLauncher", {{"pndlaunch.exe", OwnLauncher}},
-                     {{"pndlaunch.exe", OwnLauncher}, {"cleanup.exe", ProgramsCleanup}}, {}},
+                     {{"pndlaunch.exe", OwnLauncher}, {"cleanup.exe", ProgramsCleanup}}, {}, false,
+                     {"the set's own pndlaunch.exe differs from", "packing the set's"}},
+        ProgramsCase{"OwnLauncherReplaced", {{"pndlaunch.exe", OwnLauncher}},
+                     {{"pndlaunch.exe", ProgramsLauncher}, {"cleanup.exe", ProgramsCleanup}}, {},
+                     true, {"pndlaunch.exe instead of the set's own pndlaunch.exe"}, {"differs"}},
+        ProgramsCase{"OwnCopyOfTheSameLauncher", {{"pndlaunch.exe", ProgramsLauncher}},
+                     {{"pndlaunch.exe", ProgramsLauncher}}, {}, false, {},
+                     {"differs", "instead of"}},
+        ProgramsCase{"BothOwnInCapitalsReplaced",
+                     {{"PNDLAUNCH.EXE", OwnLauncher}, {"CleanUp.exe", OwnCleanup}},
+                     {{"PNDLAUNCH.EXE", ProgramsLauncher}, {"CleanUp.exe", ProgramsCleanup}},
+                     {"pndlaunch.exe", "cleanup.exe"}, true,
+                     {"cleanup.exe instead of the set's own cleanup.exe"}},
         ProgramsCase{"BothOwnInCapitals",
                      {{"PNDLAUNCH.EXE", OwnLauncher}, {"CleanUp.exe", OwnCleanup}},
                      {{"PNDLAUNCH.EXE", OwnLauncher}, {"CleanUp.exe", OwnCleanup}},
@@ -221,6 +245,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ProgramsCase>& info) {
         return std::string(info.param.name);
     });
+
+// A set that brings its own launcher needs none in the programs directory.
+TEST_F(PackHostTest, SetsOwnLauncherNeedsNoneInThePrograms) {
+    fs::remove(programs() / "pndlaunch.exe");
+    writeFile((set() / "pndlaunch.exe").string(), OwnLauncher);
+    ASSERT_EQ(pack(), 0) << log();
+    EXPECT_EQ(log().find("pndlaunch.exe"), std::string::npos) << log();
+    EXPECT_EQ(packedContainer().bytes["pndlaunch.exe"], OwnLauncher);
+}
 
 // ---------------------------------------------------------------- refusals
 
@@ -314,9 +347,26 @@ TEST_F(PackHostTest, OutputInsideTheSetIsRefused) {
     EXPECT_EQ(namesIn(set() / "lib"), std::vector<std::string>{"sub.txt"});
 }
 
+// Branding needs a Windows stub; the host's is none, and nothing is written.
+TEST_F(PackHostTest, BrandingANonWindowsStubIsRefused) {
+    EXPECT_EQ(pack({"--programs", programs().string(), "--product-name", "Acme",
+                    "--product-version", "2.1", set().string(), output().string()}),
+              2);
+    EXPECT_NE(log().find("the stub is no Windows program"), std::string::npos) << log();
+    EXPECT_EQ(namesIn(root_ / "out"), std::vector<std::string>());
+}
+
 TEST_F(PackHostTest, WrongCommandLines) {
     const std::vector<std::vector<std::string>> lines = {
-        {}, {"set"}, {"set", "out.exe", "more"}, {"--verbose", "set", "out.exe"}, {"--programs"}};
+        {}, {"set"}, {"set", "out.exe", "more"}, {"--verbose", "set", "out.exe"}, {"--programs"},
+        {"--product-name", "Acme", "set", "out.exe"},
+        {"--product-version", "2.1", "set", "out.exe"},
+        {"--product-name", "Acme", "--product-version", "2.x", "set", "out.exe"},
+        {"--product-name", "Acme", "--product-version", "1.2.3.4.5", "set", "out.exe"},
+        {"--product-name", "Acme", "--product-version", "70000", "set", "out.exe"},
+        {"--product-name", "", "--product-version", "2", "set", "out.exe"},
+        {"--product-name", "A\x01", "--product-version", "2", "set", "out.exe"},
+        {"--icon", "a.ico", "--icon", "b.ico", "set", "out.exe"}};
     for (const auto& line : lines) {
         EXPECT_EQ(pack(line), 3) << line.size();
         EXPECT_NE(log().find("usage: pndpack"), std::string::npos);

@@ -1,5 +1,5 @@
-// The host's stub of a packed set, the real program with a cabinet written by
-// the platform appended: it unpacks into a new directory of the temporary
+// The host's stub of a packed set, the real program with a container written
+// by the packer's writer appended: it unpacks into a new directory of the temporary
 // directory, runs the launcher there with its own arguments and ends with its
 // exit code; a damaged file or a name leaving the directory ends with a box,
 // a line in unpack.log and nothing unpacked left.
@@ -17,7 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using pnd::testing::CabinetEntry;
+using pnd::testing::SetEntry;
 using pnd::testing::ChildProgram;
 using pnd::testing::readFile;
 using pnd::testing::ScratchDirectory;
@@ -30,13 +30,13 @@ protected:
         fs::create_directories(temporary);
     }
 
-    // The stub with a cabinet of `files` appended; `damage` changes the
+    // The stub with a container of `files` appended; `damage` changes the
     // packed bytes afterwards.
-    std::string pack(const std::vector<CabinetEntry>& files,
+    std::string pack(const std::vector<SetEntry>& files,
                      void (*damage)(std::string&) = nullptr) {
         std::string packed = pnd::testing::packedFile(
             readFile(std::string(PND_BUILD_DIR) + "/programs/pndstub"),
-            pnd::testing::cabinetOf(scratch.path(), files));
+            pnd::testing::containerOf(scratch.path(), files));
         if (damage) damage(packed);
         std::string program = scratch.file("setup");
         writeFile(program, packed);
@@ -61,7 +61,7 @@ protected:
         return names;
     }
 
-    std::vector<CabinetEntry> setWith(const CabinetEntry& last) {
+    std::vector<SetEntry> setWith(const SetEntry& last) {
         return {{"pndlaunch.exe", readFile(pnd::testing::standinPath("echoargs"))},
                 {"lib\\data.txt", "data"},
                 last};
@@ -93,7 +93,7 @@ TEST_F(StubHost, RunsTheLauncherInTheUnpackedSetAndEndsWithItsExitCode) {
 
 struct BadPacking {
     const char* name;
-    CabinetEntry last;
+    SetEntry last;
     void (*damage)(std::string&);
     const char* box;
 };

@@ -189,7 +189,7 @@ check "release.sh --sign signs the packed set, and the signature verifies" \
            grep -q 'Signature verification: ok' '$T/sign-packed.log'"
 check "the signed packed set begins with the release's stub and ends with its set" \
     python3 - "$T/packed.exe" "$OUT/pndstub.exe" <<'PY'
-import struct, sys, zlib
+import lzma, struct, sys, zlib
 packed, stub = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
 def security(data):
     pe = struct.unpack_from("<I", data, 0x3C)[0]
@@ -198,13 +198,26 @@ table, size = struct.unpack_from("<II", packed, security(packed))
 stub_table = struct.unpack_from("<I", stub, security(stub))[0]
 magic, offset, length, crc, _ = struct.unpack_from("<8sIIII", packed, table - 24)
 assert size and table + size == len(packed), "no certificate table at the end"
-assert magic == b"PNDSET01" and offset == stub_table, "no trailer before the table"
+assert magic == b"PNDSET02" and offset == stub_table, "no trailer before the table"
 # Signing rewrites the header's checksum and the security directory only.
 checksum = struct.unpack_from("<I", stub, 0x3C)[0] + 24 + 64
 assert packed[:checksum] == stub[:checksum], "not the release's stub"
 assert packed[security(stub) + 8:stub_table] == stub[security(stub) + 8:stub_table], "not the release's stub"
 assert zlib.crc32(packed[offset:offset + length]) == crc, "the set is not whole"
+assert lzma.decompress(packed[offset:offset + length], format=lzma.FORMAT_ALONE), "the set does not decode"
 PY
+# The signing step of a set packed elsewhere takes a path relative to the
+# directory it is run in.
+cp "$T/packed.exe" "$T/packed-relative.exe"
+check "release.sh --sign takes a relative path" \
+    sh -c "cd '$T' && bash '$SOURCE_DIR/scripts/release.sh' --sign packed-relative.exe >'$T/sign-relative.log' 2>&1 &&
+           grep -q 'Signature verification: ok' '$T/sign-relative.log'"
+check "the release ships pndsign, the signing step" test -x "$OUT/pndsign"
+# The tools for a Linux build machine: the release's Debian package,
+# installed into a clean Debian root and used there without the sources.
+echo "=== the Debian package in a clean Debian root (tests/deb/deb-test.sh)"
+check "the Debian package installs, checks, brands, packs and signs in a clean root" \
+    bash tests/deb/deb-test.sh "$OUT" "$T/deb"
 printf 'jvmName = JRE\n' >>"$T/checked-set/pnd.control"
 "$HOST_CHECK" "$T/checked-set" >/dev/null
 check "pndcheck on a template with a fault: exit status 2" test $? -eq 2

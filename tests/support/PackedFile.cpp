@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pack/SetArchive.h"
 #include "pack/SetPayload.h"
 #include "platform/platform.h"
 #include "support/Scratch.h"
@@ -9,7 +10,7 @@
 namespace pnd {
 namespace testing {
 
-std::string cabinetOf(const std::string& directory, const std::vector<CabinetEntry>& entries) {
+std::string containerOf(const std::string& directory, const std::vector<SetEntry>& entries) {
     const char separator = directory.find('\\') != std::string::npos ? '\\' : '/';
     std::vector<std::string> sources;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -21,24 +22,28 @@ std::string cabinetOf(const std::string& directory, const std::vector<CabinetEnt
         sourcePointers.push_back(sources[i].c_str());
         names.push_back(entries[i].name.c_str());
     }
-    std::string cabinet = directory + separator + "set.cab";
+    std::string container;
+    WriteBytes append = [](void* sink, const void* bytes, size_t size) {
+        static_cast<std::string*>(sink)->append(static_cast<const char*>(bytes), size);
+        return true;
+    };
     char error[256] = "";
-    if (!platform::writeCabinet(cabinet.c_str(), sourcePointers.data(), names.data(),
-                                entries.size(), error, sizeof error)) {
-        ADD_FAILURE() << "no cabinet: " << error;
+    if (!writeSetArchive(names.data(), sourcePointers.data(), entries.size(), append, &container,
+                         error, sizeof error)) {
+        ADD_FAILURE() << "no container: " << error;
         return "";
     }
-    return readFile(cabinet);
+    return container;
 }
 
-std::string packedFile(const std::string& stub, const std::string& cabinet) {
+std::string packedFile(const std::string& stub, const std::string& container) {
     SetPayload payload;
     payload.offset = (uint32_t)stub.size();
-    payload.size = (uint32_t)cabinet.size();
-    payload.checksum = crc32(0, cabinet.data(), cabinet.size());
+    payload.size = (uint32_t)container.size();
+    payload.checksum = crc32(0, container.data(), container.size());
     unsigned char trailer[PayloadTrailerSize];
     writePayloadTrailer(payload, trailer);
-    return stub + cabinet + std::string(trailer[20], '\0') +
+    return stub + container + std::string(trailer[20], '\0') +
            std::string((const char*)trailer, sizeof trailer);
 }
 

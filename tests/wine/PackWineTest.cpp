@@ -1,7 +1,7 @@
 // The Windows packer pndpack.exe under Wine: the packed file is the stub
-// followed by a cabinet that cabinet.dll's compressor wrote, found where the
-// stub's reader looks; a cabinet.dll planted beside the packer is never
-// loaded. (tests/pndpack unpacks such a cabinet with the host's gcab.)
+// followed by the set's container, found where the stub's reader looks.
+// (tests/pndpack reads such a container with an independent reader and
+// compares it with the host packer's.)
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -55,7 +55,7 @@ protected:
     }
 
     // The packed file begins with the stub and ends with the trailer of a
-    // cabinet whose CRC-32 checks out.
+    // container whose CRC-32 checks out.
     void expectPacked() {
         std::string packed = readFile(scratch_.file("packed.exe"));
         std::string stub = readFile(standinPath("echoargs"));
@@ -64,7 +64,8 @@ protected:
         SetPayload payload;
         ASSERT_TRUE(locateSetPayload(readFrom, &packed, (uint32_t)packed.size(), &payload));
         EXPECT_EQ(payload.offset, stub.size());
-        EXPECT_EQ(packed.compare(payload.offset, 4, "MSCF"), 0);
+        // The LZMA properties byte of lc=3, lp=0, pb=2.
+        EXPECT_EQ(packed[payload.offset], '\x5D');
         EXPECT_EQ(crc32(0, packed.data() + payload.offset, payload.size), payload.checksum);
         // The 100,000 equal bytes are compressed.
         EXPECT_LT(payload.size, 10000u);
@@ -81,18 +82,6 @@ TEST_F(PackWineTest, PacksTheSetBehindTheStub) {
     // No temporary file stays beside it.
     for (const auto& entry : fs::directory_iterator(scratch_.path()))
         EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
-}
-
-// The compressor comes from the system directory: a DLL of that name beside
-// the packer (here not even a program) is not what is loaded.
-TEST_F(PackWineTest, PlantedCabinetDllIsNotLoaded) {
-    CreateDirectoryA(scratch_.file("tools").c_str(), nullptr);
-    ASSERT_TRUE(CopyFileA(builtPath(Packer).c_str(), scratch_.file("tools\\pndpack.exe").c_str(),
-                          FALSE));
-    writeFile(scratch_.file("tools\\cabinet.dll"), "a planted DLL");
-    std::string output;
-    ASSERT_EQ(pack(scratch_.file("tools\\pndpack.exe"), &output), 0) << output;
-    expectPacked();
 }
 
 TEST_F(PackWineTest, SetWithErrorsIsNotPacked) {

@@ -1,12 +1,17 @@
-// The shipped 32-bit launcher, signed as the release makes it, in a 32-bit
-// Windows (Wine in an i386 root, under user-mode emulation): the few runs
-// that show whether the 32-bit program works at all, checked from outside as
-// the 64-bit end-to-end cases check the Windows build. Every process start
-// costs many seconds under emulation, so each case carries several checks.
+// The shipped 32-bit programs, signed as the release makes them, on the two
+// Windows of the emulated PC (tests/x86/stage.sh): a 64-bit one, where the
+// 32-bit launcher runs under WOW64 with two registry views and its Program
+// Files in C:\Program Files (x86), and a 32-bit one with one view. Checked
+// from outside as the 64-bit end-to-end cases check the Windows build.
+//
+// PND_X86_WINDOWS names the Windows the stage meant ("win64" or "win32");
+// PND_X86_PACKED the sample set that the stage packed with the release's
+// pndpack.exe and signed with the release's signing step.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,7 +28,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char ErrorCaption[] = "Pindora Installer: Error";
+std::string variable(const char* name) {
+    const char* value = getenv(name);
+    return value ? value : "";
+}
+
+bool sixtyFourBitWindows() {
+    BOOL wow64 = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+// Where a 32-bit program's "Program Files" lies on this Windows.
+std::string programFiles() {
+    return sixtyFourBitWindows() ? "C:\\Program Files (x86)" : "C:\\Program Files";
+}
 
 // A directory of the machine outside the scratch directory, removed with what
 // it holds before and after the case.
@@ -37,6 +55,48 @@ private:
     void remove() {
         std::error_code ignored;
         fs::remove_all(path_, ignored);
+    }
+    std::string path_;
+};
+
+// A key of the 64-bit view, written as a 64-bit installer writes it, which a
+// 32-bit program does not see in its own view; gone again with the case.
+class SixtyFourBitKey {
+public:
+    explicit SixtyFourBitKey(const std::string& path) : path_(path) { remove(); }
+    ~SixtyFourBitKey() { remove(); }
+    bool set(const std::string& subkey, const char* name, const std::string& value) {
+        HKEY key;
+        std::string path = subkey.empty() ? path_ : path_ + "\\" + subkey;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0,
+                            KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key,
+                            nullptr) != ERROR_SUCCESS)
+            return false;
+        LONG status = RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)value.c_str(),
+                                     (DWORD)value.size() + 1);
+        RegCloseKey(key);
+        return status == ERROR_SUCCESS;
+    }
+
+private:
+    void remove() { removeTree(path_); }
+    static void removeTree(const std::string& path) {
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key) !=
+            ERROR_SUCCESS)
+            return;
+        std::vector<std::string> children;
+        char name[256];
+        for (DWORD i = 0;; ++i) {
+            DWORD length = sizeof name;
+            if (RegEnumKeyExA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+                ERROR_SUCCESS)
+                break;
+            children.push_back(name);
+        }
+        RegCloseKey(key);
+        for (const std::string& child : children) removeTree(path + "\\" + child);
+        RegDeleteKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), KEY_WOW64_64KEY, 0);
     }
     std::string path_;
 };
@@ -65,15 +125,21 @@ std::string withSlashes(std::string path) {
     return path;
 }
 
+// A Java of today in `home`: its launchers and the release file its
+// installer writes.
+void layTodaysRuntime(const std::string& home, const std::string& version) {
+    for (const char* program : {"java.exe", "javaw.exe"}) layFakeJvm(home + "\\bin", program, version);
+    writeFile(home + "\\release", "JAVA_VERSION=\"" + version + "\"\r\n");
+}
+
 class ShippedLauncher : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fileExistsOnDisk(launcherPath())) << launcherPath();
-        // The table means the 32-bit Windows: a 64-bit one would also run
-        // the program, but not show what this table is for.
-        SYSTEM_INFO system;
-        GetNativeSystemInfo(&system);
-        ASSERT_EQ(PROCESSOR_ARCHITECTURE_INTEL, system.wProcessorArchitecture);
+        // The table means the Windows the stage booted.
+        const std::string meant = variable("PND_X86_WINDOWS");
+        ASSERT_TRUE(meant == "win64" || meant == "win32") << "PND_X86_WINDOWS=" << meant;
+        ASSERT_EQ(meant == "win64", sixtyFourBitWindows());
     }
     std::string layOutSet(const std::string& directory, const std::string& extraLines = "") {
         EXPECT_TRUE(laySampleSet(directory, extraLines));
@@ -85,31 +151,35 @@ protected:
     LauncherProcess launcher;
 };
 
-// A set unpacked below the profile directory of older Windows, started from
-// elsewhere, on a machine with a registered JRE 1.2.2: the status window
-// shows the wait text, the runtime is proven by the test class, registered
-// again, and runs the installer; afterwards the set's files are gone, the
-// logs are in the start directory and the clean-up program has the set.
+// A set in a directory with a blank, started in place by its own copy of the
+// launcher, its start directory elsewhere, on a machine with a registered
+// JRE 1.2.2: the status window shows the wait text, the runtime is proven by
+// the test class, registered again and runs the installer; the logs reach
+// the start directory, and the release's cleanup.exe, handed the set in its
+// 8.3 form, removes the set's files and nothing else.
 TEST_F(ShippedLauncher, ATypicalRunProvesRegistersStartsTheInstallerAndHandsOver) {
-    MachineDirectory documents("C:\\Documents and Settings\\Tester");
-    const std::string set = layOutSet(documents.path() + "\\Local Settings\\Temp\\Pindora Set");
+    const std::string set = layOutSet(scratch.file("Pindora Set"));
     const std::string start = scratch.file("start");
     ASSERT_TRUE(makeDirectories(start));
-    copyFileBytes(standinPath("fakecleanup"), set + "\\cleanup.exe");
+    copyFileBytes(windowsPath(PND_CLEANUP), set + "\\cleanup.exe");
+    copyFileBytes(launcherPath(), set + "\\pndlaunch.exe");
     writeFile(set + "\\startdir.txt", start + "\r\n");
+    writeFile(scratch.file("beside.txt"), "the user's");
+    std::set<std::string> setFiles = directoryEntries(set);
     const std::string home = scratch.file("jre122");
     layJvmHome(home, "1.2.2");
     registerCurrent(registry, RuntimeKey, "1.2", home, "2");
 
+    // The text counts only when the dialog was still there after the read:
+    // a read while the window goes away gives nothing to compare.
     std::string waitText;
-    bool shown = false;
+    launcher.startCopy(set + "\\pndlaunch.exe");
     EXPECT_EQ(std::vector<std::string>{}, runToEnd(launcher, set, "", [&] {
                   HWND dialog = statusDialogOf(launcher.id());
-                  if (!dialog || !IsWindowVisible(dialog)) return;
-                  shown = true;
-                  waitText = controlText(dialog, 106);
+                  if (!waitText.empty() || !dialog || !IsWindowVisible(dialog)) return;
+                  std::string text = controlText(dialog, 106);
+                  if (IsWindow(dialog)) waitText = text;
               }));
-    EXPECT_TRUE(shown);
     EXPECT_EQ(WaitText, waitText);
     EXPECT_EQ(0u, launcher.exitCode());
 
@@ -120,48 +190,55 @@ TEST_F(ShippedLauncher, ATypicalRunProvesRegistersStartsTheInstallerAndHandsOver
     ASSERT_EQ(1u, starts.size());
     EXPECT_EQ("javaw.exe -cp install.jar SampleInstaller", starts[0].commandLine);
     EXPECT_FALSE(starts[0].classpathSet);
-    EXPECT_TRUE(fs::equivalent(fs::path(set), fs::path(starts[0].currentDirectory)));
+    EXPECT_EQ(0, _stricmp(set.c_str(), starts[0].currentDirectory.c_str()))
+        << starts[0].currentDirectory;
     EXPECT_EQ("nativeJvmHomeDir=" + withSlashes(home) + "\r\nnativeJvmInstalled=false\r\n",
               starts[0].nativeProperties);
 
-    // Registered again: the runtime library of a 1.2 runtime started as java.
+    // Registered again, under the home in lower case as the launcher writes it.
     std::string value;
-    EXPECT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.2", "RuntimeLib", &value));
-    EXPECT_EQ(home + "\\bin\\classic\\jvm.dll", value);
+    EXPECT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.2", "JavaHome", &value));
+    EXPECT_EQ(lower(home), value);
 
-    for (const char* name : {"pnd.control", "TestJvm.class", "readme.txt", "install.jar",
-                             "native.properties", "__pndinstall.sem", "__pndshow.sem",
-                             "jinstall.sem", "jinstall.log", "errors.log", "startdir.txt"})
-        EXPECT_FALSE(fileExistsOnDisk(set + "\\" + name)) << name;
-    // The hand-off: the copy gets the set in a form without blanks.
-    std::string record;
-    waitUntil([&] { return !(record = readFile(set + "\\cleanup-record.txt")).empty(); }, 60);
-    const std::string name = "__cleanup.exe ";
-    ASSERT_EQ(0u, record.rfind(name, 0)) << record;
-    std::string argument = record.substr(name.size());
-    if (!argument.empty() && argument.back() == '\n') argument.pop_back();
-    EXPECT_FALSE(contains(argument, " ")) << argument;
-    EXPECT_EQ(0, _stricmp(set.c_str(), longPathName(argument).c_str())) << argument;
+    // The hand-off: cleanup.exe removes what the set held (the directory
+    // too, where it holds nothing else); the logs stay in the start
+    // directory and the user's file beside the set stays.
+    setFiles.insert({"__cleanup.exe", "native.properties", "jinstall.sem", "__pndinstall.sem",
+                     "__pndshow.sem", "errors.log"});
+    EXPECT_TRUE(waitUntil([&] {
+        for (const std::string& name : setFiles)
+            if (fileExistsOnDisk(set + "\\" + name)) return false;
+        return true;
+    }, 120)) << "left in the set: " << directoryEntries(set).size();
+    EXPECT_FALSE(fileExistsOnDisk(start + "\\cleanup.log")) << readFile(start + "\\cleanup.log");
+    EXPECT_EQ("the user's", readFile(scratch.file("beside.txt")));
+    EXPECT_TRUE(fileExistsOnDisk(home + "\\bin\\java.exe"));
 }
 
-// Quiet mode into Program Files: no window at all, the destination reaches
-// the installer whole; the trace of a user who asked for one stays, and on a
-// 32-bit Windows the search of today's runtimes reads the one registry view
-// there is: a Java 17 beside a Java 9, the newer one taken.
-TEST_F(ShippedLauncher, QuietModeIntoProgramFilesTakesTodaysNewestRuntimeFromTheOnlyView) {
+// Quiet mode into Program Files with a Java 17 registered as today's
+// installers register it, beside a Java 9: no window at all, the destination
+// reaches the installer whole, the newest runtime is taken. On 64-bit Windows
+// the Java 17 lies in the 64-bit view only, as its 64-bit installer writes
+// it, which the 32-bit launcher reads beside its own view, and the Java 9 in
+// the 32-bit view is not taken; on 32-bit Windows both lie in the one view
+// there is, each named once.
+TEST_F(ShippedLauncher, QuietModeIntoProgramFilesTakesTodaysNewestRuntime) {
     const std::string set = layOutSet(scratch.file("set"));
     writeFile(set + "\\jinstall.log", "");
     const std::string jdkKey = "SOFTWARE\\JavaSoft\\JDK";
-    std::string homes[2];
-    const char* versions[2] = {"9.0.4", "17.0.2"};
-    for (int i = 0; i < 2; ++i) {
-        homes[i] = scratch.file(std::string("jdk-") + versions[i]);
-        for (const char* program : {"java.exe", "javaw.exe"})
-            layFakeJvm(homes[i] + "\\bin", program, versions[i]);
-        writeFile(homes[i] + "\\release", std::string("JAVA_VERSION=\"") + versions[i] + "\"\r\n");
-        registry.set(Hive::LocalMachine, jdkKey + "\\" + versions[i], "JavaHome", homes[i]);
+    // Made first: on 32-bit Windows the 64-bit view is the one view.
+    SixtyFourBitKey sixtyFour(jdkKey);
+    const std::string java9 = scratch.file("jdk-9.0.4"), java17 = scratch.file("jdk-17.0.2");
+    layTodaysRuntime(java9, "9.0.4");
+    layTodaysRuntime(java17, "17.0.2");
+    registry.set(Hive::LocalMachine, jdkKey + "\\9.0.4", "JavaHome", java9);
+    if (sixtyFourBitWindows()) {
+        ASSERT_TRUE(sixtyFour.set("", "CurrentVersion", "17"));
+        ASSERT_TRUE(sixtyFour.set("17.0.2", "JavaHome", java17));
+    } else {
+        registry.set(Hive::LocalMachine, jdkKey, "CurrentVersion", "17");
+        registry.set(Hive::LocalMachine, jdkKey + "\\17.0.2", "JavaHome", java17);
     }
-    registry.set(Hive::LocalMachine, jdkKey, "CurrentVersion", "17");
 
     bool anyShown = false;
     EXPECT_EQ(std::vector<std::string>{},
@@ -172,83 +249,111 @@ TEST_F(ShippedLauncher, QuietModeIntoProgramFilesTakesTodaysNewestRuntimeFromThe
     EXPECT_FALSE(anyShown);
     EXPECT_EQ(0u, launcher.exitCode());
 
-    EXPECT_TRUE(readFakeJvmStarts(homes[0] + "\\bin").empty());
-    std::vector<FakeJvmStart> starts = readFakeJvmStarts(homes[1] + "\\bin");
+    EXPECT_TRUE(readFakeJvmStarts(java9 + "\\bin").empty());
+    EXPECT_TRUE(readFakeJvmTestRuns(java9 + "\\bin").empty());
+    EXPECT_FALSE(readFakeJvmTestRuns(java17 + "\\bin").empty());
+    std::vector<FakeJvmStart> starts = readFakeJvmStarts(java17 + "\\bin");
     ASSERT_EQ(1u, starts.size());
-    EXPECT_EQ("javaw.exe -cp install.jar SampleInstaller -q \"C:\\Program Files\\Acme App\"",
+    // The search of today's runtimes takes the home's java.exe, and the installer starts on it.
+    EXPECT_EQ("java.exe -cp install.jar SampleInstaller -q \"C:\\Program Files\\Acme App\"",
               starts[0].commandLine);
+    EXPECT_EQ("C:\\Program Files\\Acme App", starts[0].arguments.back());
 
     const std::string trace = readFile(set + "\\jinstall.log");
-    EXPECT_TRUE(contains(trace, "Found current Java runtime: " + homes[1] + "\\bin\\javaw.exe"))
+    EXPECT_TRUE(contains(trace, "Found current Java runtime: " + java17 + "\\bin\\java.exe"))
         << trace;
-    // One view: each home is named once, in the 32-bit view, never in a 64-bit one.
-    EXPECT_EQ(1, occurrences(trace, "runtime home in HKEY_LOCAL_MACHINE\\" + jdkKey +
-                                        "\\17.0.2 (32-bit view): " + homes[1]))
-        << trace;
-    EXPECT_FALSE(contains(trace, "64-bit view")) << trace;
+    const std::string named = "runtime home in HKEY_LOCAL_MACHINE\\" + jdkKey;
+    const std::string view17 = sixtyFourBitWindows() ? " (64-bit view): " : " (32-bit view): ";
+    EXPECT_EQ(1, occurrences(trace, named + "\\17.0.2" + view17 + java17)) << trace;
+    EXPECT_EQ(1, occurrences(trace, named + "\\9.0.4 (32-bit view): " + java9)) << trace;
+    EXPECT_EQ(sixtyFourBitWindows(), contains(trace, "64-bit view")) << trace;
 }
 
-// No control file: the error box says so, errors.log keeps it, nothing starts.
+// No control file: the error box says so, errors.log keeps it, nothing starts,
+// and the run ends with 1.
 TEST_F(ShippedLauncher, WithoutAControlFileTheErrorBoxAndErrorsLogSaySo) {
     const std::string set = layOutSet(scratch.file("set"));
     fs::remove(set + "\\pnd.control");
     std::vector<std::string> boxes = runToEnd(launcher, set, "");
     ASSERT_EQ(1u, boxes.size());
-    EXPECT_EQ(errorBoxText("Unable to open control file"), boxes[0]);
-    EXPECT_TRUE(contains(readFile(set + "\\errors.log"), "Unable to open file pnd.control"))
+    EXPECT_EQ(errorBoxText("Unable to open pnd.control"), boxes[0]);
+    EXPECT_TRUE(contains(readFile(set + "\\errors.log"), "Unable to open pnd.control"))
         << readFile(set + "\\errors.log");
     EXPECT_FALSE(fileExistsOnDisk(set + "\\__pndinstall.sem"));
     EXPECT_EQ(1u, launcher.exitCode());
 }
 
 // No runtime on the machine: the set's own is installed by its
-// self-extractor into Program Files, registered and started.
+// self-extractor into the Program Files of a 32-bit program (C:\Program
+// Files (x86) on 64-bit Windows), registered and started.
 TEST_F(ShippedLauncher, WithoutARuntimeTheSetsOwnIsInstalledRegisteredAndStarted) {
-    MachineDirectory installed("C:\\Program Files\\JavaSoft\\JRE1.1");
-    const std::string dir = installed.path() + "\\1.1.8";
+    MachineDirectory installed(programFiles() + "\\JavaSoft");
+    const std::string dir = installed.path() + "\\JRE1.1\\1.1.8";
     const std::string set = layOutSet(scratch.file("set"),
                                       "jvmSelfExtractor=jresetup.exe\njvmVersion=1.1.8\n");
     copyFileBytes(standinPath("fakeextractor"), set + "\\jresetup.exe");
     ScopedVariable jvm("PND_FAKEJVM", standinPath("fakejvm"));
     ScopedVariable version("PND_FAKEJVM_VERSION", "1.1.8");
     EXPECT_EQ(std::vector<std::string>{}, runToEnd(launcher, set, ""));
+    EXPECT_EQ(0u, launcher.exitCode());
 
     std::vector<FakeJvmStart> starts = readFakeJvmStarts(dir + "\\bin");
     ASSERT_EQ(1u, starts.size());
     EXPECT_EQ("javaw.exe -cp install.jar SampleInstaller", starts[0].commandLine);
-    EXPECT_TRUE(contains(starts[0].nativeProperties, "nativeJvmInstalled=true"))
-        << starts[0].nativeProperties;
+    EXPECT_EQ("nativeJvmHomeDir=" + withSlashes(dir) + "\r\nnativeJvmInstalled=true\r\n",
+              starts[0].nativeProperties);
     std::string value;
     ASSERT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey, "CurrentVersion", &value));
     EXPECT_EQ("1.1", value);
+    EXPECT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.1", "JavaHome", &value));
+    EXPECT_EQ(lower(dir), value);
+    // Not in the 64-bit programs' folder (each run starts from the booted prefix).
+    if (sixtyFourBitWindows()) EXPECT_FALSE(fileExistsOnDisk("C:\\Program Files\\JavaSoft"));
 }
 
-// The sample set packed by the release's pndpack.exe behind its stub, started
-// from the desktop: the stub unpacks it with the system's cabinet.dll into a
-// new directory of the temporary directory, the launcher runs the installer
-// there, and the release's cleanup.exe leaves nothing of it behind.
-TEST_F(ShippedLauncher, APackedSetUnpacksInstallsAndLeavesNothingBehind) {
-    const std::string set = layOutSet(scratch.file("set"));
-    const std::string packed = scratch.file("setup.exe");
-    ASSERT_EQ(0, runAndWait(windowsPath(PND_PACKER), "pndpack " + set + " " + packed, scratch.path(), 600));
-    const std::string start = scratch.file("Desktop");
-    const std::string temporary = scratch.file("Local Settings\\Temp");
-    ASSERT_TRUE(makeDirectories(start));
+// The sample set packed by the release's pndpack.exe behind its stub and
+// signed by the release's signing step, started from the user's Downloads
+// folder in quiet mode: the stub unpacks it into a new directory of the
+// temporary directory, the launcher runs the installer there, and afterwards
+// the unpacked set and its directory are gone, the user's file beside the
+// packed file is still there.
+TEST_F(ShippedLauncher, APackedSetFromDownloadsInstallsQuietlyAndLeavesNothingBehind) {
+    const std::string packed = variable("PND_X86_PACKED");
+    ASSERT_TRUE(fileExistsOnDisk(packed)) << "PND_X86_PACKED=" << packed;
+    const std::string downloads = variable("USERPROFILE") + "\\Downloads";
+    ASSERT_TRUE(makeDirectories(downloads));
+    const std::string program = downloads + "\\acme-setup.exe";
+    copyFileBytes(packed, program);
+    writeFile(downloads + "\\notes.txt", "the user's");
+    const std::string temporary = scratch.file("Temp");
     ASSERT_TRUE(makeDirectories(temporary));
     ScopedVariable tmp("TMP", temporary), temp("TEMP", temporary);
     const std::string home = scratch.file("jre122");
     layJvmHome(home, "1.2.2");
     registerCurrent(registry, RuntimeKey, "1.2", home, "2");
 
-    launcher.startCopy(packed);
-    ASSERT_TRUE(launcher.start(start, ""));
-    ASSERT_TRUE(launcher.waitForEnd(1800));
-    EXPECT_EQ(0u, launcher.exitCode()) << readFile(start + "\\unpack.log");
+    launcher.startCopy(program);
+    ASSERT_TRUE(launcher.start(downloads, "-q \"C:\\Program Files\\Acme App\""));
+    bool shown = false;
+    EXPECT_TRUE(waitUntil([&] {
+        for (HWND window : topLevelWindows(launcher.id()))
+            if (IsWindowVisible(window)) shown = true;
+        return !launcher.running();
+    }, 600));
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(0u, launcher.exitCode()) << readFile(downloads + "\\unpack.log");
+
     std::vector<FakeJvmStart> starts = readFakeJvmStarts(home + "\\bin");
     ASSERT_EQ(1u, starts.size());
-    EXPECT_EQ("javaw.exe -cp install.jar SampleInstaller", starts[0].commandLine);
+    EXPECT_EQ("javaw.exe -cp install.jar SampleInstaller -q \"C:\\Program Files\\Acme App\"",
+              starts[0].commandLine);
     EXPECT_EQ(0u, starts[0].currentDirectory.find(temporary + "\\pnd")) << starts[0].currentDirectory;
-    EXPECT_TRUE(waitUntil([&] { return fs::is_empty(temporary); }, 600)) << temporary;
+    EXPECT_TRUE(waitUntil([&] { return directoryEntries(temporary).empty(); }, 120))
+        << "left in the temporary directory: " << directoryEntries(temporary).size();
+    EXPECT_EQ((std::set<std::string>{"acme-setup.exe", "notes.txt"}), directoryEntries(downloads));
+    EXPECT_EQ("the user's", readFile(downloads + "\\notes.txt"));
+    fs::remove(program);
+    fs::remove(downloads + "\\notes.txt");
 }
 
 }  // namespace

@@ -1,47 +1,34 @@
 #!/bin/bash
-# The shipped 32-bit programs in a 32-bit Windows: Wine of an i386 Debian
-# root, run through user-mode emulation, since these machines run no 32-bit
-# code natively. scripts/test.sh runs it; it needs root.
+# The shipped 32-bit programs on an emulated PC: qemu-system-x86_64 (software
+# emulation, since these machines run no 32-bit code natively and have no
+# usable KVM) boots an amd64 Debian guest with Debian's Wine, whose two
+# prefixes are a 64-bit and a 32-bit Windows. scripts/test.sh runs it after
+# the Windows suites; it needs root.
 #
-#   bash tests/x86/stage.sh                 sets up what is missing, runs the table
-#   bash tests/x86/stage.sh --in-root PROGRAM [ARGUMENT...]
-#                                           (for run-case.cmake) runs one Windows
-#                                           program in the stage's Wine
+#   bash tests/x86/stage.sh
 #
-# Set up once per machine and kept (each step is skipped when it is there):
-# the emulator registered for i386 programs (binfmt_misc), the root
-# (PND_X86_ROOT, default /var/lib/pindora/i386-root) with Wine, and a Wine
-# prefix inside it. Each run: the release (scripts/release.sh, signed with
-# the test certificate) into build/x86/release, the table's driver and
-# stand-ins (preset windows-x86-table), then one wineserver for the whole
-# stage, the table (tests/x86/ShippedProgramsTest.cpp) and pndcheck.exe on
-# two fixture sets of tests/pndcheck. Every process start is expensive under
-# emulation (the emulator translates Wine's start-up afresh in each
-# process), so the stage starts few. Whatever it mounted or started goes
-# when it ends, also when it fails.
+# Each run: the release (scripts/release.sh, test certificate) into
+# build/x86/release and the table's driver and stand-ins (preset
+# windows-x86-table) go into the guest as a tar through a 9p share, with the
+# guest's script (guest/run.sh); the guest unpacks them into each prefix,
+# packs and signs the sample set with the release's programs, runs the table
+# (ShippedProgramsTest.cpp) and pndcheck.exe there, and writes its results
+# into the share. The guest root, kernel, initrd and booted disk image are
+# kept (tests/x86/pc.sh) and made again when stale. Judged by the result
+# files alone; the guest's console is kept in build/x86/console.log.
 set -u -o pipefail
 cd "$(dirname "$0")/../.." || exit 1
 REPO=$PWD
-ROOT=${PND_X86_ROOT:-/var/lib/pindora/i386-root}
-PREFIX=/var/lib/pindora-wine/prefix      # inside the root
+X86=$REPO/tests/x86
 OUT=$REPO/build/x86
 RELEASE=$OUT/release
-TABLE=$REPO/build/windows-x86-table/tests/x86/pnd_x86_table.exe
-MIRROR=http://deb.debian.org/debian
-
-# ------------------------------------------------------------ running in the root
-in_root() {
-    chroot "$ROOT" /usr/bin/env -i HOME=/root PATH=/usr/bin:/bin:/usr/sbin:/sbin \
-        LC_ALL=C.UTF-8 WINEPREFIX=$PREFIX WINEARCH=win32 WINEDEBUG=-all PND_E2E_TIME_SCALE=20 \
-        DISPLAY="${PND_X86_DISPLAY:-}" "$@"
-}
-
-if [ "${1:-}" = "--in-root" ]; then
-    shift
-    [ -n "${PND_X86_DISPLAY:-}" ] || { echo "--in-root: only while the stage runs" >&2; exit 2; }
-    in_root wine "$@" </dev/null
-    exit
-fi
+TABLE_BUILD=$REPO/build/windows-x86-table
+SHARE=$OUT/share
+RESULTS=$SHARE/results
+PAYLOAD=$OUT/payload/pnd
+# The guest runs each Windows process start in about a second where Wine on
+# the host needs a tenth: the harness's bounds are stretched.
+TIME_SCALE=${PND_X86_TIME_SCALE:-5}
 
 say() { printf 'x86: %s\n' "$*"; }
 fail() { say "FAILED: $*"; exit 1; }
@@ -54,181 +41,119 @@ timed() {
     step_started=$now
 }
 
-[ "$(id -u)" -eq 0 ] || fail "the stage needs root (mounts, chroot)"
+[ "$(id -u)" -eq 0 ] || fail "the stage needs root (debootstrap, chroot)"
+for tool in debootstrap qemu-system-x86_64 mke2fs timeout flock; do
+    command -v "$tool" >/dev/null 2>&1 ||
+        fail "$tool is missing, so the emulated PC cannot be made here (bash scripts/test.sh installs it)"
+done
+qemu-system-x86_64 -version >/dev/null 2>&1 || fail "qemu-system-x86_64 does not run on this machine"
 mkdir -p "$OUT" || fail "cannot make $OUT"
 exec 8>"$OUT/stage.lock"
 flock 8 || fail "cannot lock $OUT/stage.lock"
-# One stage per root at a time: two would share its prefix and wineserver.
-mkdir -p "$(dirname "$ROOT")" || fail "cannot make $(dirname "$ROOT")"
-exec 7>"$ROOT.lock"
-flock 7 || fail "cannot lock $ROOT.lock"
 
-# ------------------------------------------------------------ clean-up
-XVFB=""
-unmount_below() {
-    local target
-    # Deepest first.
-    for target in $(findmnt -rn -o TARGET | grep -F "$1" | sort -r); do
-        case $target in "$1" | "$1"/*) umount -l "$target" 2>/dev/null ;; esac
-    done
-}
-processes_in_root() {
-    local process
-    for process in /proc/[0-9]*; do
-        [ "$(readlink "$process/root" 2>/dev/null)" = "$1" ] && echo "${process#/proc/}"
-    done
-}
-clean_up() {
-    if [ -d "$ROOT/usr/bin" ] && [ -n "${PND_X86_DISPLAY:-}" ]; then
-        in_root wineserver -k >/dev/null 2>&1
-    fi
-    local pids
-    pids=$(processes_in_root "$ROOT")
-    [ -z "$pids" ] || kill -9 $pids 2>/dev/null
-    [ -z "$XVFB" ] || kill "$XVFB" 2>/dev/null
-    unmount_below "$ROOT"
-    unmount_below "$ROOT.part"
-}
-trap clean_up EXIT
-trap 'exit 1' INT TERM
-
-mount_into() {  # ROOT_DIRECTORY
-    mount -t proc proc "$1/proc" || return 1
-    mount -t sysfs sysfs "$1/sys" || return 1
-    mount --bind /dev "$1/dev" || return 1
-    mount -t tmpfs tmpfs "$1/dev/shm" || return 1
-}
-
-# ------------------------------------------------------------ the emulator
-# The F flag opens the emulator when it is registered, so that it also serves
-# programs inside the root, which has no emulator of its own.
-REGISTRATION=':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F'
-BINFMT=/proc/sys/fs/binfmt_misc
-if ! mountpoint -q $BINFMT; then
-    mount -t binfmt_misc binfmt_misc $BINFMT 2>/dev/null ||
-        fail "cannot mount binfmt_misc on $BINFMT, so no 32-bit program can run here (the kernel or the container forbids it)"
-fi
-[ -x /usr/bin/qemu-i386-static ] || fail "/usr/bin/qemu-i386-static is missing (package qemu-user-static)"
-if [ -e $BINFMT/qemu-i386 ] && ! grep -q '^flags:.*F' $BINFMT/qemu-i386; then
-    echo -1 >$BINFMT/qemu-i386 || fail "cannot replace the registration of qemu-i386 without the F flag"
-fi
-if [ ! -e $BINFMT/qemu-i386 ]; then
-    echo "$REGISTRATION" >$BINFMT/register || fail "cannot register qemu-i386-static for i386 programs"
-fi
-grep -q '^enabled' $BINFMT/qemu-i386 || fail "the registration of qemu-i386 is disabled"
-timed "emulator registered"
-
-# ------------------------------------------------------------ the root
-if [ ! -f "$ROOT/.pindora-ready" ]; then
-    say "making the i386 root $ROOT (debootstrap, then Wine: about 10 minutes)"
-    unmount_below "$ROOT.part"
-    rm -rf --one-file-system "$ROOT.part" "$ROOT"
-    debootstrap --arch=i386 --variant=minbase bookworm "$ROOT.part" $MIRROR \
-        >"$OUT/debootstrap.log" 2>&1 || { tail -n 20 "$OUT/debootstrap.log"; fail "debootstrap"; }
-    timed "debootstrap"
-    mount_into "$ROOT.part" || fail "cannot mount /proc and /dev into $ROOT.part"
-    cp /etc/resolv.conf "$ROOT.part/etc/resolv.conf" 2>/dev/null
-    chroot "$ROOT.part" /usr/bin/env -i PATH=/usr/bin:/bin:/usr/sbin:/sbin \
-        DEBIAN_FRONTEND=noninteractive sh -c \
-        'apt-get update -q && apt-get install -y -q --no-install-recommends wine wine32' \
-        >"$OUT/root-packages.log" 2>&1 || { tail -n 20 "$OUT/root-packages.log"; fail "Wine in the root"; }
-    unmount_below "$ROOT.part"
-    touch "$ROOT.part/.pindora-ready" && mv "$ROOT.part" "$ROOT" || fail "cannot move the root into place"
-    timed "Wine installed in the root"
-fi
+. "$X86/pc.sh"
+# A root cut short while its packages installed keeps no mounts of the host.
+trap 'pc_unmount_below "$PC_DIR/root.part"' EXIT
 
 # ------------------------------------------------------------ what runs
 say "release (scripts/release.sh, test certificate)"
 env -u PND_SIGN_CERT -u PND_SIGN_KEY -u PND_SIGN_PASS -u PND_SIGN_PASS_FILE -u PND_SIGN_CA \
     -u PND_TIMESTAMP_URL bash scripts/release.sh "$RELEASE" >"$OUT/release.log" 2>&1 ||
     { tail -n 20 "$OUT/release.log"; fail "scripts/release.sh"; }
-cmake --preset windows-x86-table -DPND_SHIPPED_DIR="$RELEASE" >"$OUT/table-build.log" 2>&1 &&
+cmake --preset windows-x86-table >"$OUT/table-build.log" 2>&1 &&
     cmake --build --preset windows-x86-table -j 2 --target pnd_x86_table >>"$OUT/table-build.log" 2>&1 ||
     { tail -n 20 "$OUT/table-build.log"; fail "the table's build"; }
 timed "release and table built"
 
-# ------------------------------------------------------------ the stage's Windows
-mount_into "$ROOT" || fail "cannot mount /proc and /dev into $ROOT"
-mkdir -p "$ROOT$REPO" && mount --bind "$REPO" "$ROOT$REPO" || fail "cannot show $REPO in the root"
-# The display is the machine's own (native, fast); the root reaches it
-# through its socket.
-mkdir -p -m 1777 /tmp/.X11-unix "$ROOT/tmp/.X11-unix" && mount --bind /tmp/.X11-unix "$ROOT/tmp/.X11-unix" ||
-    fail "cannot show the X sockets in the root"
-rm -f "$OUT/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$OUT/display" </dev/null >"$OUT/xvfb.log" 2>&1 &
-XVFB=$!
-for _ in $(seq 100); do [ -s "$OUT/display" ] && break; sleep 0.1; done
-[ -s "$OUT/display" ] || fail "Xvfb did not start"
-export PND_X86_DISPLAY=":$(cat "$OUT/display")"
-
-boot_running() {
-    local pid
-    for pid in $(processes_in_root "$ROOT"); do
-        tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qiE '(wineboot|rundll32)(\.exe)?( |$)' && return 0
+# What the guest unpacks below C:\pnd of each prefix (the paths the table
+# was built with, tests/x86/CMakeLists.txt), and sets for pndcheck.exe.
+rm -rf "$OUT/payload" && mkdir -p "$PAYLOAD"/{release,build,source/scripts,check,packset} || fail "cannot make $PAYLOAD"
+lay_out_payload() {
+    local program
+    for program in pndlaunch cleanup pndstub pndcheck pndpack; do
+        cp "$RELEASE/$program.exe" "$PAYLOAD/release/" || return 1
     done
-    return 1
+    cp -R "$TABLE_BUILD/standins" "$PAYLOAD/build/" &&
+        cp "$TABLE_BUILD/tests/x86/pnd_x86_table.exe" "$TABLE_BUILD/fixtures/TestJvm.class" "$PAYLOAD/build/" &&
+        cp -R sample "$PAYLOAD/source/" && cp scripts/release.sh "$PAYLOAD/source/scripts/" || return 1
+    # The sample set as the build makes it complete: the compiled test class
+    # and an installer archive.
+    cp -R sample/set/. "$PAYLOAD/packset/" && cp "$TABLE_BUILD/fixtures/TestJvm.class" "$PAYLOAD/packset/" &&
+        printf 'installer archive' >"$PAYLOAD/packset/install.jar" || return 1
+    # pndcheck.exe's sets, compared with what the host build prints too.
+    cp -R sample/set "$PAYLOAD/check/sample" && : >"$PAYLOAD/check/sample/TestJvm.class" &&
+        : >"$PAYLOAD/check/sample/install.jar" && cp -R tests/pndcheck/keys/set "$PAYLOAD/check/keys"
 }
-wait_for_boot() {
-    local waited=0
-    while boot_running; do
-        [ $waited -lt 3600 ] || return 1
-        sleep 5
-        waited=$((waited + 5))
-    done
-}
+lay_out_payload || fail "cannot lay out what the guest runs in $PAYLOAD"
+rm -rf "$SHARE" && mkdir -p "$RESULTS" || fail "cannot make $SHARE"
+tar -cf "$SHARE/programs.tar" -C "$OUT/payload" pnd && cp "$X86/guest/run.sh" "$SHARE/guest.sh" &&
+    echo "$TIME_SCALE" >"$SHARE/time-scale" || fail "cannot fill the share $SHARE"
 
-# One wineserver for the whole stage: a fresh one brings up Wine's services,
-# which takes minutes under emulation.
-mkdir -p "$ROOT$PREFIX" || fail "cannot make the prefix's directory"
-in_root wineserver -p </dev/null >"$OUT/wineserver.log" 2>&1 || fail "wineserver did not start"
-if [ ! -f "$ROOT$PREFIX.ready" ]; then
-    say "making the Wine prefix (the first time: 10 to 20 minutes under emulation)"
-    # Without Mono and Gecko wineboot asks nothing. Under emulation its
-    # caller stops waiting for the boot after five minutes and says so, while
-    # the boot's own processes go on: the prefix is ready once they have
-    # ended. A crash then ends a program at once instead of waiting in the
-    # debugger.
-    # Some of the boot's processes crash under emulation; without a debugger
-    # they end, where the debugger's start would loop for good.
-    if [ ! -f "$ROOT$PREFIX/drive_c/windows/system32/kernel32.dll" ]; then
-        WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d" in_root wineboot -i </dev/null >"$OUT/prefix.log" 2>&1
-        wait_for_boot || fail "the Wine prefix was not booted within 60 minutes"
-    fi
-    [ -f "$ROOT$PREFIX/drive_c/windows/system32/kernel32.dll" ] ||
-        { tail -n 20 "$OUT/prefix.log"; fail "the Wine prefix has no system directory"; }
-    in_root wine regedit /s "Z:${REPO//\//\\}\\tests\\x86\\prefix.reg" </dev/null >>"$OUT/prefix.log" 2>&1 ||
-        { tail -n 20 "$OUT/prefix.log"; fail "the Wine prefix"; }
-    touch "$ROOT$PREFIX.ready"
-    timed "prefix made"
+# ------------------------------------------------------------ the emulated PC
+# One stage makes or replaces the kept PC at a time; runs of other worktrees
+# may boot it together (each boot writes only to its own snapshot).
+exec 9>"$PC_DIR.lock"
+flock 9 || fail "cannot lock $PC_DIR.lock"
+ensure_started=$(date +%s)
+pc_ensure
+flock -s 9 || fail "cannot lock $PC_DIR.lock"
+if [ -n "$PC_BUILT" ]; then
+    say "emulated PC built: $PC_BUILT ($(($(date +%s) - ensure_started)) s)"
+else
+    say "emulated PC kept ($PC_DIR)"
 fi
+step_started=$(date +%s)
 
-# ------------------------------------------------------------ the table
-say "the shipped launcher's table"
+say "booting the emulated PC: the table and pndcheck.exe in both Windows"
+boot_started=$(date +%s)
+pc_boot "$PC_DIR/disk.img" "$SHARE" "$OUT/console.log" 1500 -snapshot
+qemu_status=$?
+cp "$SHARE/guest.log" "$OUT/guest.log" 2>/dev/null
+timed "emulated PC ran and ended"
+
+# ------------------------------------------------------------ judged by the results
 failed=""
-timeout 2400 "$REPO/tests/x86/stage.sh" --in-root "$TABLE" --gtest_color=no >"$OUT/table.log" 2>&1
-status=$?
-tr -d '\r' <"$OUT/table.log" | grep -E '^\[ *(RUN|OK|FAILED|PASSED) *\]|Failure|Expected|Which is|actual|^ ' | head -n 200
-[ $status -eq 0 ] || failed="$failed table($status)"
-timed "table"
-
-# pndcheck.exe against the expected output that the host build meets too.
-for case in sample keys; do
-    if [ $case = sample ]; then
-        set_args=(-DSET="$REPO/sample/set" -DEXPECTED="$REPO/tests/pndcheck/sample-set.txt"
-            "-DADD=TestJvm.class;install.jar" -DWORK="$OUT/pndcheck-sample")
-    else
-        set_args=(-DSET="$REPO/tests/pndcheck/$case/set" -DEXPECTED="$REPO/tests/pndcheck/$case/expected.txt")
+if [ ! -f "$RESULTS/done" ]; then
+    say "the guest did not finish (qemu: $qemu_status; console: $OUT/console.log, guest: $OUT/guest.log)"
+    tail -n 30 "$OUT/console.log" "$OUT/guest.log" 2>/dev/null
+    failed="guest"
+fi
+[ -f "$RESULTS/booted" ] && say "guest booted to its script in $(cat "$RESULTS/booted") s"
+for arch in win64 win32; do
+    [ -f "$RESULTS/$arch.times" ] && say "$arch: $(cat "$RESULTS/$arch.times")"
+    if [ -s "$RESULTS/$arch-prefix.faults" ]; then
+        sed "s/^/x86: $arch: /" "$RESULTS/$arch-prefix.faults"
+        failed="$failed $arch-prefix"
     fi
-    if cmake -DCHECKER="$RELEASE/pndcheck.exe" "${set_args[@]}" -DWINE_RUN="$REPO/tests/x86/stage.sh" \
-        -DWINE_STATE=--in-root -P tests/pndcheck/run-case.cmake >"$OUT/pndcheck-$case.log" 2>&1; then
-        say "pndcheck.exe on the $case set: as on the host"
-    else
-        cat "$OUT/pndcheck-$case.log"
-        failed="$failed pndcheck-$case"
+    if [ "$(cat "$RESULTS/$arch-pack.status" 2>/dev/null)" != 0 ]; then
+        cat "$RESULTS/$arch-pack.log" 2>/dev/null
+        failed="$failed $arch-pack"
     fi
+    if [ -f "$RESULTS/$arch-table.log" ]; then
+        tr -d '\r' <"$RESULTS/$arch-table.log" |
+            grep -E '^\[ *(RUN|OK|FAILED|PASSED) *\]|Failure|Expected|Which is|actual|^  ' | head -n 200 |
+            sed "s/^/$arch: /"
+    fi
+    [ "$(cat "$RESULTS/$arch-table.status" 2>/dev/null)" = 0 ] || failed="$failed $arch-table"
+    # pndcheck.exe: the exit status and output that the host build gives too
+    # (the expected files of tests/pndcheck), the set left as it was.
+    for case in sample keys; do
+        expected=tests/pndcheck/$case/expected.txt
+        [ $case = sample ] && expected=tests/pndcheck/sample-set.txt
+        result=$RESULTS/$arch-pndcheck-$case
+        if [ "exit $(cat "$result.status" 2>/dev/null)" = "$(head -n 1 "$expected")" ] &&
+            cmp -s <(tr -d '\r' <"$result.out" 2>/dev/null) <(tail -n +2 "$expected") &&
+            [ ! -s "$result.err" ] && [ ! -e "$result.changed" ]; then
+            say "$arch: pndcheck.exe on the $case set: as on the host"
+        else
+            say "$arch: pndcheck.exe on the $case set: exit $(cat "$result.status" 2>/dev/null), expected $(head -n 1 "$expected")"
+            diff <(tr -d '\r' <"$result.out" 2>/dev/null) <(tail -n +2 "$expected")
+            cat "$result.err" "$result.changed" 2>/dev/null
+            failed="$failed $arch-pndcheck-$case"
+        fi
+    done
 done
-timed "pndcheck.exe"
 
-say "the stage took $(( $(date +%s) - STARTED )) s"
-[ -z "$failed" ] || fail "$failed"
+say "the stage took $(($(date +%s) - STARTED)) s (the emulated PC $(($(date +%s) - boot_started)) s)"
+[ -z "$failed" ] || fail "$failed (logs: $OUT, the table's in $RESULTS)"
 say "passed"
