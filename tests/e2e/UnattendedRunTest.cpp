@@ -82,7 +82,7 @@ TEST(UnseenStub, ADamagedPackedFileEndsWithItsLogLine) {
     ScratchDirectory scratch;
     std::string program = scratch.file("setup.exe");
     std::string file = packedFile(readFile(windowsPath(PND_STUB)),
-                                  cabinetOf(scratch.path(), {{"readme.txt", "readme"}}));
+                                  containerOf(scratch.path(), {{"readme.txt", "readme"}}));
     writeFile(program, file.substr(0, file.size() - 10));
     LauncherProcess stub;
     stub.startCopy(program);
