@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "base/Buffer.h"
 #include "core/StatusDisplay.h"
 #include "language/Language.h"
 #include "platform/platform.h"
@@ -97,17 +96,29 @@ void Component::logErrorFlag(const char* label, bool flag) {
     traceFlag(label, flag);
 }
 
+// Where nobody can see a box it would block the run for ever: its text goes
+// to errors.log instead, and the exit code tells the outcome.
+bool Component::boxCanBeSeen(const char* text) {
+    if (platform::userCanSeeWindows()) return true;
+    releaseShowSemaphore();
+    appendLogValue(logs::Errors, "Not shown, no user can see this window station:", text);
+    return false;
+}
+
 void Component::showError(const char* message) {
     message = orEmpty(message);
-    // Appended as text: a "%" in the message has no special meaning.
-    Buffer text;
-    bool composed = text.append(message) && text.append(errorBoxSuffix(language.c_str()));
+    if (!boxCanBeSeen(message)) return;
+    // The message follows the system's code page (it may name a path), the
+    // hint its language's own. Joined as text: a "%" in the message has no
+    // special meaning.
     releaseShowSemaphore();
-    platform::showMessageBox("Pindora Installer: Error", composed ? text.c_str() : message,
-                             platform::BoxIconError, platform::BoxSystemModal);
+    platform::showMessageBox("Pindora Installer: Error", message, platform::BoxIconError,
+                             platform::BoxSystemModal, errorBoxSuffix(language.c_str()),
+                             codePageFor(language.c_str()));
 }
 
 void Component::showMessage(const char* text) {
+    if (!boxCanBeSeen(orEmpty(text))) return;
     releaseShowSemaphore();
     platform::showMessageBox("Pindora Installer", orEmpty(text), platform::BoxIconWarning,
                              platform::BoxDefaultModality);

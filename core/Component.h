@@ -42,6 +42,7 @@ protected:
     LongText language;
 
 private:
+    bool boxCanBeSeen(const char* text);
     void appendLogValue(const char* file, const char* label, const char* value);
     void appendLogFlag(const char* file, const char* label, bool flag);
 };

@@ -68,4 +68,8 @@ const char* waitTextFor(const char* language) { return phrasesFor(language)[Wait
 
 const char* errorBoxSuffix(const char* language) { return phrasesFor(language)[ErrorHint]; }
 
+unsigned codePageFor(const char* language) {
+    return language && strcmp(language, "polish") == 0 ? 1250 : 1252;
+}
+
 }  // namespace pnd

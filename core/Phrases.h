@@ -38,5 +38,8 @@ const Phrases& phrasesFor(const char* language);
 const char* waitTextFor(const char* language);
 // The localized hint that the error box adds.
 const char* errorBoxSuffix(const char* language);
+// The code page of a language's texts: Central European (1250) for Polish,
+// Western (1252) for the others.
+unsigned codePageFor(const char* language);
 
 }  // namespace pnd

@@ -125,6 +125,25 @@ bool RuntimeRegistration::registerRuntime(const char* versionText, const char* k
     return result;
 }
 
+// The runtimes of 1.2 and 1.3 keep their jvm.dll in bin\classic, later ones
+// in bin\client or bin\server (the 64-bit ones only there). A program that
+// loads the registered library must find it, so only one that exists is
+// named.
+void RuntimeRegistration::registerRuntimeLibrary(platform::RegistryKey* key,
+                                                 const char* registeredHome) {
+    static const char* const Kinds[] = {"classic", "client", "server"};
+    for (const char* kind : Kinds) {
+        LongText runtimeLibrary;
+        runtimeLibrary.format("%s\\bin\\%s\\jvm.dll", registeredHome, kind);
+        if (!platform::fileExists(runtimeLibrary.c_str())) continue;
+        traceValue("runtime library:", runtimeLibrary.c_str());
+        setStringValue(key, "RuntimeLib", runtimeLibrary.c_str());
+        return;
+    }
+    traceValue("no jvm.dll in bin\\classic, bin\\client or bin\\server, RuntimeLib not written:",
+               registeredHome);
+}
+
 bool RuntimeRegistration::registerVersionKey(const char* baseKey, const char* homeValueName,
                                              const char* family, const char* micro,
                                              const char* registeredHome, const char* programName) {
@@ -148,11 +167,8 @@ bool RuntimeRegistration::registerVersionKey(const char* baseKey, const char* ho
         result = true;
         setStringValue(key, homeValueName, registeredHome);
         setStringValue(key, "MicroVersion", micro);
-        if (startsWith(programName, "java") && compareIgnoreCase(family, "1.2") >= 0) {
-            LongText runtimeLibrary;
-            runtimeLibrary.format("%s\\bin\\classic\\jvm.dll", registeredHome);
-            setStringValue(key, "RuntimeLib", runtimeLibrary.c_str());
-        }
+        if (startsWith(programName, "java") && compareIgnoreCase(family, "1.2") >= 0)
+            registerRuntimeLibrary(key, registeredHome);
     }
     return result;
 }

@@ -27,6 +27,8 @@ public:
                      const char* programName);
     bool openKey(platform::RegistryRoot root, const char* subkey, platform::RegistryKey** key);
     bool setStringValue(platform::RegistryKey* key, const char* name, const char* text);
+    // "RuntimeLib": the jvm.dll the home has, nothing when it has none.
+    void registerRuntimeLibrary(platform::RegistryKey* key, const char* registeredHome);
 
     PathText windowsDirectory;
 };

@@ -99,6 +99,27 @@ void getLang2(char* language) {
     logLocale("getLang2", text.c_str(), language);
 }
 
+// The primary languages of Windows' locale numbers, for the nine names.
+struct PrimaryLanguage {
+    unsigned number;
+    const char* name;
+};
+const PrimaryLanguage primaryLanguages[] = {
+    {0x09, "english"}, {0x0c, "french"},   {0x07, "german"},     {0x0a, "spanish"}, {0x15, "polish"},
+    {0x11, "japanese"}, {0x10, "italian"}, {0x16, "portuguese"}, {0x13, "dutch"},
+};
+
+void getLang6(char* language) {
+    language[0] = '\0';
+    unsigned long locale = platform::userLocale();
+    if (locale == 0) return;
+    char text[16];
+    formatText(text, sizeof text, "%08lx", locale);
+    for (const PrimaryLanguage& primary : primaryLanguages)
+        if ((locale & 0x3ff) == primary.number) copyText(language, LanguageCapacity, primary.name);
+    logLocale("getLang6", text, language);
+}
+
 void getLang3(char* language) { probeUserValue("Locale", "getLang3", language); }
 void getLang4(char* language) { probeUserValue("sCountry", "getLang4", language); }
 void getLang5(char* language) { probeUserValue("Country", "getLang5", language); }
@@ -111,6 +132,10 @@ void detectLanguage(char* language) {
     if (!language[0]) getLang4(language);
     if (!language[0]) getLang5(language);
     if (!language[0]) getLang2(language);
+    // Windows as it is installed names the language in none of these texts
+    // in a form the table knows (00000415, Polska, Nederland, Brasil): its
+    // user locale does.
+    if (!language[0]) getLang6(language);
     if (!language[0]) copyText(language, LanguageCapacity, "english");
 }
 

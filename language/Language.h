@@ -20,6 +20,8 @@ void getLang2(char* language);
 void getLang3(char* language);
 void getLang4(char* language);
 void getLang5(char* language);
+// The user's locale as Windows numbers it, by its primary language.
+void getLang6(char* language);
 
 // Appends one line to locale.log when that file exists.
 void logLocale(const char* label, const char* text, const char* language);

@@ -155,8 +155,9 @@ bool InstallerLaunch::startInstaller(const char* program, const char* const* arg
     // Watched: the installer's first window ends the status dialog's grace
     // period.
     int errorNumber = 0;
-    if (platform::spawnProgram(platform::SpawnWaitWatched, program, arguments, &errorNumber) ==
-        -1) {
+    int code = 0;
+    if (platform::spawnProgram(platform::SpawnWaitWatched, program, arguments, &errorNumber,
+                               &code) == -1) {
         LongText reason;
         reason.format("Error running JVM: %s", startFailureReason(errorNumber));
         logger_.logErrorFlag(reason.c_str(), false);
@@ -164,6 +165,11 @@ bool InstallerLaunch::startInstaller(const char* program, const char* const* arg
         return false;
     }
     logger_.traceFlag("java installer finished", true);
+    ran_ = true;
+    exitCode_ = code;
+    LongText ended;
+    ended.format("%d", code);
+    logger_.traceValue("java installer exit code:", ended.c_str());
     return true;
 }
 

@@ -28,11 +28,14 @@ class InstallerLaunch {
 public:
     // The status display ends (the show semaphore is released) right before
     // the start.
-    explicit InstallerLaunch(Component& logger) : logger_(logger) {}
+    explicit InstallerLaunch(Component& logger) : logger_(logger), ran_(false), exitCode_(0) {}
 
     // Starts the installer and waits for it; false, with its log line and
     // box, when it could not be started.
     bool launch(const InstallerCommand& command);
+    // Whether the installer was started and ended, and the code it ended with.
+    bool ran() const { return ran_; }
+    int exitCode() const { return exitCode_; }
 
     // The swing archive the class path may take: the set's own, else the
     // JVM's. Only the JRE 1.1 programs (no "java" in their name) take it.
@@ -61,6 +64,8 @@ public:
 
 private:
     Component& logger_;
+    bool ran_;
+    int exitCode_;
 };
 
 }  // namespace pnd

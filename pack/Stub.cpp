@@ -240,8 +240,8 @@ bool unpackShowingWait(const char* program, const char* directory, const char* a
         if (!platform::waitForThread(job.thread, NoticeableMilliseconds) && waitWindow &&
             !scanQuietMode(arguments)) {
             LongText waitText;
-            selectWaitText(waitText);
-            waitWindow(waitText.c_str(), jobFinished, &job);
+            unsigned codePage = selectWaitText(waitText);
+            waitWindow(waitText.c_str(), codePage, jobFinished, &job);
         }
         while (!platform::waitForThread(job.thread, 1000)) {
         }
@@ -280,32 +280,192 @@ bool runLauncher(const char* directory, const char* arguments, int* exitCode, Fa
 int fail(const Failure& failure, const char* startDirectory, const char* directory) {
     if (directory[0]) removeTree(directory, nullptr);
     CleanupLog(startDirectory, StubLogName).line("%s", failure.text.c_str());
-    platform::showMessageBox(BoxCaption, failure.text.c_str(), platform::BoxIconError,
-                             platform::BoxDefaultModality);
+    // Nobody could dismiss a box in a window station no user sees: the log
+    // line and the exit code tell.
+    if (platform::userCanSeeWindows())
+        platform::showMessageBox(BoxCaption, failure.text.c_str(), platform::BoxIconError,
+                                 platform::BoxDefaultModality);
     return 1;
+}
+
+// ------------------------------------------------------------ where the user looks
+
+bool canMakeFileBeside(const char* path) {
+    PathText made;
+    FILE* file = platform::createFileBeside(path, made.buffer(), made.capacity());
+    if (!file) return false;
+    fclose(file);
+    platform::deleteFile(made.c_str());
+    return true;
+}
+
+// The logs go where the user looks for them: beside setup.exe, where a file
+// can be made there; else the current directory, where it can be written
+// (a deployment tool's System32 is not); else the user's temporary directory.
+void chooseStartDirectory(const char* program, const char* current, PathText& start) {
+    const char* separator = strrchr(program, '\\');
+    if (separator && canMakeFileBeside(program)) {
+        start.set(program);
+        start.cut((size_t)(separator - program));
+        return;
+    }
+    PathText inCurrent;
+    if (joinPath(inCurrent, current, "setup.exe") && canMakeFileBeside(inCurrent.c_str())) {
+        start.set(current);
+        return;
+    }
+    if (platform::temporaryDirectory(start.buffer(), start.capacity()))
+        start.sync();
+    else
+        start.set(current);
+}
+
+// The launcher reads a quiet destination relative to its own directory, the
+// unpacked set, which goes after the run: one given relative to where the
+// user started setup.exe (-q Acme) is made absolute against that, and the
+// launcher gets "-q" and it, the only words of its command line it uses.
+bool isAbsolutePath(const char* path) {
+    bool drive = ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' &&
+                 path[2] == '\\';
+    return drive || (path[0] == '\\' && path[1] == '\\');
+}
+
+void launcherArguments(const char* arguments, const char* current, Buffer& out) {
+    out.set(arguments);
+    Buffer parsedText;
+    if (!parsedText.set(arguments) || !parsedText.buffer()) return;
+    ParsedCommandLine parsed = parseCommandLine(parsedText.buffer());
+    if (!parsed.quiet || !parsed.destination[0] || isAbsolutePath(parsed.destination)) return;
+    PathText relative, absolute;
+    if (!joinPath(relative, current, parsed.destination) ||
+        !platform::fullPathName(relative.c_str(), absolute.buffer(), absolute.capacity()))
+        return;
+    absolute.sync();
+    // A destination with blanks goes in quotes, which the launcher's parse
+    // takes off again.
+    bool blanks = absolute.find(" ") >= 0;
+    Buffer rewritten;
+    if (rewritten.set("-q ") && (!blanks || rewritten.append('"')) &&
+        rewritten.append(absolute.c_str()) && (!blanks || rewritten.append('"')))
+        out.set(rewritten.c_str());
+}
+
+// ------------------------------------------------------------ support's traces
+
+// The empty files that switch the launcher's traces on. Support asks a user
+// to put one beside setup.exe; it goes into the unpacked set before the
+// launcher starts, and the launcher copies its logs back beside setup.exe.
+// Only empty ones: the logs of an earlier run that lie there (a failed
+// run's jinstall.log) switch nothing on.
+const char* const TraceSwitches[] = {"jinstall.log", "jdebug.log", "locale.log", "term.log"};
+
+bool isSwitchFile(const char* path) {
+    if (platform::isDirectory(path)) return false;
+    platform::File file(platform::openBinaryFile(path, "rb"));
+    return file && fgetc(file) == EOF && !ferror(file);
+}
+
+void carryTraceSwitches(const char* program, const char* directory) {
+    const char* separator = strrchr(program, '\\');
+    if (!separator) return;
+    PathText folder(program);
+    folder.cut((size_t)(separator - program));
+    for (const char* name : TraceSwitches) {
+        PathText beside, inSet;
+        if (joinPath(beside, folder.c_str(), name) && isSwitchFile(beside.c_str()) &&
+            joinPath(inSet, directory, name))
+            copyFile(beside.c_str(), inSet.c_str());
+    }
+}
+
+// The packed file's lock, held to the process's end.
+platform::SetLock* heldLock = nullptr;
+
+// ------------------------------------------------------------ help
+
+const char HelpText[] =
+    "setup.exe [-q DEST]\n"
+    "\n"
+    "-q DEST\tinstalls without questions into the directory DEST; a relative DEST is "
+    "taken from the current directory. Put DEST in double quotes when it holds blanks.\n"
+    "/?, -?, -h, --help\tshows this text and installs nothing.\n"
+    "\n"
+    "Traces for support: put an empty file of one of these names beside setup.exe and "
+    "start it again; the trace comes back beside setup.exe.\n"
+    "jinstall.log\tthe installation's steps\n"
+    "jdebug.log\tthe programs it starts\n"
+    "locale.log\tthe language detection\n"
+    "term.log\tevery log line also on the standard output\n"
+    "\n"
+    "Exit codes: 0 installed; 3010 installed, a restart is needed; 1641 installed, the "
+    "installer restarts the computer; 1 the installation could not run (errors.log or "
+    "unpack.log beside setup.exe says why); any other: the installer's own failure.\n";
+
+bool asksForHelp(const char* arguments) {
+    while (*arguments == ' ') ++arguments;
+    static const char* const Spellings[] = {"/?", "-?", "-h", "--help"};
+    for (const char* spelling : Spellings) {
+        size_t length = strlen(spelling);
+        if (strncmp(arguments, spelling, length) == 0 &&
+            (arguments[length] == '\0' || arguments[length] == ' '))
+            return true;
+    }
+    return false;
+}
+
+// In a window station that no user can see, a box would wait for ever: the
+// text goes to the standard output, where the tool that started setup.exe
+// reads it.
+int showHelp() {
+    if (platform::userCanSeeWindows())
+        platform::showMessageBox("Pindora Installer", HelpText, platform::BoxIconInformation,
+                                 platform::BoxDefaultModality);
+    else
+        platform::writeStandardOutput(HelpText);
+    return 0;
 }
 
 }  // namespace
 
 int runStub(const char* arguments, WaitWindow waitWindow) {
-    PathText startDirectory, program, directory;
+    if (asksForHelp(arguments)) return showHelp();
+    PathText current, startDirectory, program, directory;
     platform::ensureAnsiCurrentDirectory();
-    currentDirectory(startDirectory);
+    currentDirectory(current);
     Failure failure;
-    if (!platform::programPath(program.buffer(), program.capacity())) {
+    bool programFound = platform::programPath(program.buffer(), program.capacity());
+    program.sync();
+    chooseStartDirectory(programFound ? program.c_str() : "", current.c_str(), startDirectory);
+    if (!programFound) {
         failure.text.set("The installation program cannot find its own file.");
         return fail(failure, startDirectory.c_str(), "");
     }
-    program.sync();
+    // One installation per packed file: the lock is named after the file's
+    // identity, so a second start by another spelling of its path (a short
+    // name, another case, another drive letter) meets it too. Held to the
+    // process's end; where none can be made, the stub runs as before.
+    bool busy = false;
+    heldLock = platform::lockSet(program.c_str(), &busy);
+    if (busy) {
+        platform::showPackedFileOwner(program.c_str());
+        return ExitSucceeded;
+    }
     if (!makeNewDirectory(directory)) {
         failure.text.format("No new directory can be made in the temporary directory %s.",
                             directory.c_str());
         return fail(failure, startDirectory.c_str(), "");
     }
+    Buffer passedOn;
+    launcherArguments(arguments, current.c_str(), passedOn);
     int exitCode = 1;
     if (!unpackShowingWait(program.c_str(), directory.c_str(), arguments, waitWindow, failure) ||
-        !writeStartDirectory(directory.c_str(), startDirectory.c_str(), failure) ||
-        !runLauncher(directory.c_str(), arguments, &exitCode, failure))
+        !writeStartDirectory(directory.c_str(), startDirectory.c_str(), failure))
+        return fail(failure, startDirectory.c_str(), directory.c_str());
+    carryTraceSwitches(program.c_str(), directory.c_str());
+    LongText packedFile;
+    packedFile.format("%s=%s", PackedFileVariable, program.c_str());
+    platform::putEnvironment(packedFile.c_str());
+    if (!runLauncher(directory.c_str(), passedOn.c_str(), &exitCode, failure))
         return fail(failure, startDirectory.c_str(), directory.c_str());
     return exitCode;
 }

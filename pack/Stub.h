@@ -17,7 +17,8 @@ const unsigned NoticeableMilliseconds = 500;
 
 // Shows the launcher's status window with `waitText` until `finished(job)`
 // says the unpacking is done. The Windows program has one; the host none.
-typedef void (*WaitWindow)(const char* waitText, bool (*finished)(void*), void* job);
+typedef void (*WaitWindow)(const char* waitText, unsigned codePage, bool (*finished)(void*),
+                           void* job);
 
 // `arguments` is the command line after the program's name, passed on to the
 // launcher as it is. Returns the launcher's exit code, or 1 when the set

@@ -171,9 +171,10 @@ enum SpawnMode { SpawnWait, SpawnNoWait, SpawnWaitWatched };
 // name the caller chooses). The child's command line is the elements joined
 // with single blanks, no quotes added. Returns -1 on a failed start and puts
 // the C runtime's error number into *errorNumber (2 missing, 7 too long,
-// 8 not executable, 12 no memory, 22 invalid); otherwise 0 (the exit status
-// is never examined).
-int spawnProgram(SpawnMode mode, const char* program, const char* const* argv, int* errorNumber);
+// 8 not executable, 12 no memory, 22 invalid); otherwise 0, and, for a
+// program waited for, its exit code in *exitCode where one is asked for.
+int spawnProgram(SpawnMode mode, const char* program, const char* const* argv, int* errorNumber,
+                 int* exitCode = nullptr);
 
 // Starts `program` (a full path) in the current directory `directory` with
 // the command line `commandLine`, given whole (its first word the name the
@@ -253,6 +254,11 @@ void showSetOwner(const char* directory);
 // do nothing without a lock or a window, and on the host.
 void markSetOwnerWindow(SetLock* lock, void* mainWindow);
 void unmarkSetOwnerWindow(SetLock* lock, void* mainWindow);
+// The same for the packed file a set was unpacked from: the launcher marks
+// its main window with the file, so that a second start of that file can
+// bring its status window to the front. Windows only.
+void markPackedFileWindow(const char* packedFile, void* mainWindow);
+void showPackedFileOwner(const char* packedFile);
 
 // ---------------------------------------------------------------- steps of the run
 
@@ -296,16 +302,34 @@ SubkeyResult registrySubkeyName(RegistryKey* key, unsigned long index, char* out
 
 // ---------------------------------------------------------------- user interface
 
-enum BoxIcon { BoxIconError, BoxIconWarning };
+enum BoxIcon { BoxIconError, BoxIconWarning, BoxIconInformation };
 enum BoxModality { BoxDefaultModality, BoxSystemModal };
-// An ANSI message box with an OK button and no owner; returns when dismissed.
-// A box that cannot be shown returns at once.
-void showMessageBox(const char* caption, const char* text, BoxIcon icon, BoxModality modality);
+// A message box with an OK button and no owner; returns when dismissed. A box
+// that cannot be shown returns at once. Its text is `text`, in the ANSI code
+// page, followed by `tail`, in the code page `tailCodePage` (a language's
+// own texts: 1250 for Polish). The NT family shows both through the
+// wide-character call, so that they read right whatever the ANSI code page;
+// the 95/98 family shows the bytes through the ANSI call, as the host
+// records them.
+void showMessageBox(const char* caption, const char* text, BoxIcon icon, BoxModality modality,
+                    const char* tail = "", unsigned tailCodePage = 0);
+
+// False where no user can see this program's windows: in a window station
+// that is not visible (a service's, a deployment tool's in the system
+// account), a box would wait for ever for a click nobody can give. True
+// where the system has no window stations (the 95/98 family) and on the
+// host.
+bool userCanSeeWindows();
 
 // ---------------------------------------------------------------- system queries
 
 // The name of the C library's current character-classification locale.
 const char* localeName();
+// The user's locale as Windows numbers it (0x0415: Polish, Poland; its low
+// ten bits are the primary language); 0 when there is none. The host reads
+// it as Windows writes it for the user: "Locale" of HKEY_CURRENT_USER\Control
+// Panel\International, eight hexadecimal digits.
+unsigned long userLocale();
 
 struct LocalTime {
     int year, month, day;        // month 1..12
@@ -347,7 +371,9 @@ void createStatusDialog();
 // The main window with the show command the program was started with, then
 // the dialog.
 void showWindows();
-void showWaitText(const char* text);
+// The text in the code page `codePage` (0: the ANSI code page), shown as
+// showMessageBox shows its tail.
+void showWaitText(const char* text, unsigned codePage = 0);
 void startTimer();
 void stopTimer();
 // Fetches and dispatches one message; false on the quit message.

@@ -11,7 +11,8 @@
 
 namespace pnd {
 
-Installation::Installation() : isNT(false), quiet(false) {}
+Installation::Installation()
+    : isNT(false), quiet(false), installerRan(false), installerExitCode(0) {}
 
 void Installation::endDisplay() {
     releaseShowSemaphore();
@@ -105,6 +106,23 @@ bool Installation::getConfiguration() {
     return ok;
 }
 
+namespace {
+
+// What the run asks the user to install: the set's own version, else the
+// versions the control file accepts (jvmVersion is empty only for a set that
+// gives a minimum and no required version).
+void wantedVersion(const Configuration& c, LongText& wanted) {
+    const VersionRange& range = c.range;
+    if (!c.jvmVersion.empty())
+        wanted.set(c.jvmVersion.c_str());
+    else if (!range.max.empty())
+        wanted.format("%s to %s", range.min.c_str(), range.max.c_str());
+    else
+        wanted.format("%s or newer", range.min.c_str());
+}
+
+}  // namespace
+
 bool Installation::findJvm() {
     const Configuration& c = configuration;
     if (searchJvm(c.range, c.jvmName.c_str(), jvmCommandName, foundJvm, c.searchForJvm.c_str()))
@@ -119,8 +137,10 @@ bool Installation::findJvm() {
                        c.jvmName.c_str());
         logError(message.c_str());
         showError(message.c_str());
+        LongText wanted;
+        wantedVersion(c, wanted);
         message.format("Please install %s %s and then restart this installation program.",
-                       c.jvmName.c_str(), c.jvmVersion.c_str());
+                       c.jvmName.c_str(), wanted.c_str());
         logError(message.c_str());
     }
     return ok;

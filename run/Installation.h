@@ -76,6 +76,9 @@ public:
     PathText jvmHome;
     PathText windowsDirectory;
     bool quiet;
+    // Set when the Java installer was started and has ended.
+    bool installerRan;
+    int installerExitCode;
 };
 
 }  // namespace pnd

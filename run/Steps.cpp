@@ -78,7 +78,10 @@ bool Installation::launchInstaller(const char* jvmProgram, const char* extraPara
     InstallerCommand command = {jvmProgram, jvmHome.c_str(), extraParameters, classpathSwitch,
                                 classpath,  javaCommand,     destination,     quietMode};
     InstallerLaunch launch(*this);
-    return launch.launch(command);
+    bool ok = launch.launch(command);
+    installerRan = launch.ran();
+    installerExitCode = launch.exitCode();
+    return ok;
 }
 
 }  // namespace pnd

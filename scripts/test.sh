@@ -20,7 +20,7 @@ say() { printf '\n=== %s\n' "$*"; }
 PACKAGES="cmake g++ googletest libgtest-dev mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686
   wine wine64 xvfb xauth x11-utils imagemagick default-jdk-headless clang-14 libclang-rt-14-dev
   osslsigncode openssl python3 qemu-system-x86 qemu-utils debootstrap e2fsprogs pkg-config
-  lzma-dev dpkg-dev"
+  lzma-dev dpkg-dev locales"
 
 installed() {
     dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'

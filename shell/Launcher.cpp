@@ -25,12 +25,17 @@ bool buildSemaphorePaths(const char* workingDirectory) {
 void prepareLauncherState(PathText& workingDirectory) {
     launcherState.workerEnded = false;
     launcherState.runSucceeded = false;
+    launcherState.installerRan = false;
+    launcherState.installerExitCode = 0;
     rememberWorkingDirectory();
     currentDirectory(workingDirectory);
     buildSemaphorePaths(workingDirectory.c_str());
 }
 
 int exitCode(bool workerStarted) {
+    // A deployment tool reads the installer's own outcome (3010: restart
+    // needed) from the launcher, and the stub passes it on.
+    if (workerStarted && launcherState.installerRan) return launcherState.installerExitCode;
     return workerStarted && launcherState.runSucceeded ? ExitSucceeded : ExitFailed;
 }
 
@@ -61,6 +66,15 @@ bool claimSet(const char* workingDirectory, platform::SetLock** lock) {
     }
     platform::passedStep("lock");
     return true;
+}
+
+void markPackedFileWindow(void* mainWindow) {
+    const char* packedFile = platform::getEnvironment(PackedFileVariable);
+    if (!packedFile) return;
+    platform::markPackedFileWindow(packedFile, mainWindow);
+    LongText removal;
+    removal.format("%s=", PackedFileVariable);
+    platform::putEnvironment(removal.c_str());
 }
 
 // -------------------------------------------------------- semaphore files
@@ -97,6 +111,8 @@ bool runInstaller(bool quiet, const char* destination) {
     Installation* installation = new (std::nothrow) Installation;
     if (!installation) return false;
     bool ok = installation->runInstallation(quiet, destination);
+    launcherState.installerExitCode = installation->installerExitCode;
+    launcherState.installerRan = installation->installerRan;
     delete installation;
     return ok;
 }

@@ -13,11 +13,14 @@ namespace pnd {
 
 // ------------------------------------------------------------------ start-up
 
-// The launcher's exit code: the run succeeded (the Java installer was started
-// and has ended, or the applet's page was opened), or it failed.
+// The launcher's exit code when the Java installer did not run: the run
+// succeeded (the applet's page was opened, or a second start found the set
+// being installed), or it failed. When the installer ran and ended, its own
+// exit code is the launcher's.
 const int ExitSucceeded = 0;
 const int ExitFailed = 1;
-// Once the waits are over: whether the worker started and its run succeeded.
+// Once the waits are over: the installer's exit code where it ran, else
+// whether the worker started and its run succeeded.
 int exitCode(bool workerStarted);
 
 // Fills both semaphore paths of launcherState from the working directory. A
@@ -37,8 +40,8 @@ bool enterNameableWorkingDirectory();
 
 // readStartDirectory (util/StartDirectory.h) reads startdir.txt.
 
-// Detects the user's language and copies its wait text.
-void selectWaitText(LongText& text);
+// Detects the user's language and copies its wait text; the text's code page.
+unsigned selectWaitText(LongText& text);
 
 // The user-interface side's scan: a word that is followed by a blank and
 // contains "-q" selects quiet mode. The last word is never tested.
@@ -53,6 +56,13 @@ bool scanQuietMode(const char* commandLine);
 // has been brought to the front, and this one must end at once, touching
 // nothing and writing no log.
 bool claimSet(const char* workingDirectory, platform::SetLock** lock);
+
+// The stub of a packed file names the file in this variable for the launcher
+// it starts, which marks its main window with it (and removes the variable,
+// so that the installer does not inherit it): a second start of the same
+// file brings this launcher's status window to the front.
+const char PackedFileVariable[] = "PND_PACKED_FILE";
+void markPackedFileWindow(void* mainWindow);
 
 // ------------------------------------------------------------- the worker
 

@@ -2,6 +2,6 @@
 
 namespace pnd {
 
-LauncherState launcherState{PathText(staticEmpty), {}, {}};
+LauncherState launcherState{PathText(staticEmpty), {}, {}, {}, {}};
 
 }  // namespace pnd

@@ -14,6 +14,10 @@ struct LauncherState {
     std::atomic<bool> workerEnded;
     // The run's result, set by the worker before it ends.
     std::atomic<bool> runSucceeded;
+    // Set by the worker when the Java installer ran and ended: the code it
+    // ended with becomes the launcher's.
+    std::atomic<bool> installerRan;
+    std::atomic<int> installerExitCode;
 };
 
 extern LauncherState launcherState;

@@ -4,11 +4,12 @@
 
 namespace pnd {
 
-void selectWaitText(LongText& text) {
+unsigned selectWaitText(LongText& text) {
     LongText language;
     detectLanguage(language.buffer());
     language.sync();
     text.set(waitTextFor(language.c_str()));
+    return codePageFor(language.c_str());
 }
 
 void windowsCommandLine(int argc, char** argv, Buffer& commandLine) {

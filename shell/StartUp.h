@@ -26,7 +26,7 @@ void writeWaitText(const char* text);
 //                             same set finds this one's status, or null
 //   void createStatusDialog();
 //   void showWindows(bool quiet);
-//   void showWaitText(const char* text, bool quiet);
+//   void showWaitText(const char* text, bool quiet, unsigned codePage);
 template <class Front>
 int runLauncher(Front& front, char* commandLine) {
     if (!enterNameableWorkingDirectory()) return ExitFailed;
@@ -43,13 +43,14 @@ int runLauncher(Front& front, char* commandLine) {
 
     if (!front.createMainWindow()) return ExitFailed;
     platform::markSetOwnerWindow(setLock, front.mainWindow());
+    markPackedFileWindow(front.mainWindow());
 
     // Scanned before the worker starts, which parses the text in place. The
     // wait text is chosen in quiet mode too: the language detection leaves
     // its locale.log lines either way, before any line of the worker's.
     bool quiet = scanQuietMode(commandLine);
     LongText waitText;
-    selectWaitText(waitText);
+    unsigned codePage = selectWaitText(waitText);
 
     // The worker starts its work while the status dialog is made and shown:
     // what the user would see of it waits until the dialog is up
@@ -61,7 +62,7 @@ int runLauncher(Front& front, char* commandLine) {
     platform::Thread* worker = startWorker(commandLine);
     front.createStatusDialog();
     front.showWindows(quiet);
-    front.showWaitText(waitText.c_str(), quiet);
+    front.showWaitText(waitText.c_str(), quiet, codePage);
     statusDisplayUp();
     if (worker) runWaits(front, worker);
     platform::stopWatchingDirectory();

@@ -9,21 +9,27 @@
 #include <string.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform/platform.h"
 
 namespace pnd {
 namespace platform {
 
-void showMessageBox(const char* caption, const char* text, BoxIcon icon, BoxModality modality) {
+void showMessageBox(const char* caption, const char* shownText, BoxIcon icon,
+                    BoxModality modality, const char* tail, unsigned) {
     // MessageBoxA shows "Error" for a missing caption.
     if (!caption) caption = "Error";
-    if (!text) text = "";
+    // The bytes, as the ANSI call of the 95/98 family shows them.
+    std::string joined = std::string(shownText ? shownText : "") + (tail ? tail : "");
+    const char* text = joined.c_str();
     const char* boxes = getenv("PND_HOST_BOXES");
     FILE* out = boxes && *boxes ? fopen(boxes, "ab") : NULL;
     FILE* target = out ? out : stderr;
     fprintf(target, "caption=%s\nstyle=MB_OK|%s%s\ntext-length=%lu\n", caption,
-            icon == BoxIconError ? "MB_ICONERROR" : "MB_ICONWARNING",
+            icon == BoxIconError     ? "MB_ICONERROR"
+            : icon == BoxIconWarning ? "MB_ICONWARNING"
+                                     : "MB_ICONINFORMATION",
             modality == BoxSystemModal ? "|MB_SYSTEMMODAL" : "", (unsigned long)strlen(text));
     fwrite(text, 1, strlen(text), target);
     fputc('\n', target);
@@ -32,6 +38,8 @@ void showMessageBox(const char* caption, const char* text, BoxIcon icon, BoxModa
     else
         fflush(stderr);
 }
+
+bool userCanSeeWindows() { return true; }
 
 }  // namespace platform
 }  // namespace pnd

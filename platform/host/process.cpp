@@ -219,7 +219,8 @@ int spawnCommandLine(bool wait, const char* path, const char* commandLine, int* 
 
 }  // namespace host
 
-int spawnProgram(SpawnMode mode, const char* program, const char* const* argv, int* errorNumber) {
+int spawnProgram(SpawnMode mode, const char* program, const char* const* argv, int* errorNumber,
+                 int* exitCode) {
     int ignored;
     if (!errorNumber) errorNumber = &ignored;
     *errorNumber = 0;
@@ -261,7 +262,8 @@ int spawnProgram(SpawnMode mode, const char* program, const char* const* argv, i
         out += n;
     }
     *out = '\0';
-    int result = host::spawnCommandLine(mode != SpawnNoWait, program, line, errorNumber);
+    int result = host::spawnCommandLine(mode != SpawnNoWait, program, line, errorNumber,
+                                        mode != SpawnNoWait ? exitCode : nullptr);
     free(line);
     return result;
 }

@@ -51,6 +51,8 @@ void showSetOwner(const char*) {}
 
 void markSetOwnerWindow(SetLock*, void*) {}
 void unmarkSetOwnerWindow(SetLock*, void*) {}
+void markPackedFileWindow(const char*, void*) {}
+void showPackedFileOwner(const char*) {}
 
 }  // namespace platform
 }  // namespace pnd

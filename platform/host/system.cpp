@@ -18,6 +18,15 @@ const char* localeName() {
     return name ? name : "C";
 }
 
+unsigned long userLocale() {
+    Key key(openRegistryKey(CurrentUser, "Control Panel\\International"));
+    Text<16> text;
+    if (!key || !queryRegistryText(key, "Locale", text)) return 0;
+    char* end = nullptr;
+    unsigned long locale = strtoul(text.c_str(), &end, 16);
+    return end && *end == '\0' ? locale : 0;
+}
+
 void localTime(LocalTime* out) {
     if (!out) return;
     time_t now = time(NULL);

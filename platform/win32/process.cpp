@@ -43,11 +43,14 @@ DWORD processIdOf(HANDLE process) {
 
 // _P_WAIT is _P_NOWAIT and a wait for the handle; done here, the process id
 // is known while the program runs.
-void waitWatched(HANDLE process) {
+int waitWatched(HANDLE process) {
     InterlockedExchange(&watchedProcessId, (LONG)processIdOf(process));
     WaitForSingleObject(process, INFINITE);
     InterlockedExchange(&watchedProcessId, 0);
+    DWORD code = 1;
+    GetExitCodeProcess(process, &code);
     CloseHandle(process);
+    return (int)code;
 }
 
 struct WindowSearch {
@@ -65,7 +68,8 @@ BOOL CALLBACK findVisibleWindow(HWND window, LPARAM parameter) {
 
 }  // namespace
 
-int spawnProgram(SpawnMode mode, const char* program, const char* const* argv, int* errorNumber) {
+int spawnProgram(SpawnMode mode, const char* program, const char* const* argv, int* errorNumber,
+                 int* exitCode) {
     if (errorNumber) *errorNumber = 0;
     if (!program || !argv || !argv[0]) {
         if (errorNumber) *errorNumber = EINVAL;
@@ -78,9 +82,11 @@ int spawnProgram(SpawnMode mode, const char* program, const char* const* argv, i
         if (errorNumber) *errorNumber = startErrno(errno, GetLastError());
         return -1;
     }
-    // _P_NOWAIT hands back the process handle.
+    // _P_NOWAIT hands back the process handle, _P_WAIT the exit code.
+    int code = (int)result;
     if (mode == SpawnNoWait) CloseHandle((HANDLE)result);
-    if (mode == SpawnWaitWatched) waitWatched((HANDLE)result);
+    if (mode == SpawnWaitWatched) code = waitWatched((HANDLE)result);
+    if (exitCode && mode != SpawnNoWait) *exitCode = code;
     return 0;
 }
 

@@ -112,7 +112,10 @@ HANDLE createSetMutex(const SetKey& key, bool* busy) {
     return NULL;
 }
 
+const char* const PackedFileProperty = "PindoraLauncherPackedFile";
+
 struct OwnerSearch {
+    const char* property;
     DWORD windowMark;
     HWND mainWindow;
     HWND dialog;
@@ -126,7 +129,7 @@ bool hasClass(HWND window, const char* name) {
 BOOL CALLBACK findMainWindow(HWND window, LPARAM parameter) {
     OwnerSearch* search = reinterpret_cast<OwnerSearch*>(parameter);
     if (!hasClass(window, win32::MainWindowClass)) return TRUE;
-    if ((DWORD)(ULONG_PTR)GetPropA(window, OwnerProperty) != search->windowMark) return TRUE;
+    if ((DWORD)(ULONG_PTR)GetPropA(window, search->property) != search->windowMark) return TRUE;
     search->mainWindow = window;
     return FALSE;
 }
@@ -139,6 +142,17 @@ BOOL CALLBACK findStatusDialog(HWND window, LPARAM parameter) {
         return TRUE;
     search->dialog = window;
     return FALSE;
+}
+
+void showMarkedOwner(const char* property, const char* path) {
+    SetKey key;
+    if (!setKeyOf(path, key)) return;
+    OwnerSearch search = {property, key.windowMark, NULL, NULL};
+    EnumWindows(findMainWindow, reinterpret_cast<LPARAM>(&search));
+    if (!search.mainWindow) return;
+    EnumWindows(findStatusDialog, reinterpret_cast<LPARAM>(&search));
+    // In quiet mode, and once the grace period is over, nothing is shown.
+    if (search.dialog) SetForegroundWindow(search.dialog);
 }
 
 }  // namespace
@@ -165,15 +179,17 @@ void unlockSet(SetLock* lock) {
     free(lock);
 }
 
-void showSetOwner(const char* directory) {
+void showSetOwner(const char* directory) { showMarkedOwner(OwnerProperty, directory); }
+
+void showPackedFileOwner(const char* packedFile) {
+    showMarkedOwner(PackedFileProperty, packedFile);
+}
+
+void markPackedFileWindow(const char* packedFile, void* mainWindow) {
     SetKey key;
-    if (!setKeyOf(directory, key)) return;
-    OwnerSearch search = {key.windowMark, NULL, NULL};
-    EnumWindows(findMainWindow, reinterpret_cast<LPARAM>(&search));
-    if (!search.mainWindow) return;
-    EnumWindows(findStatusDialog, reinterpret_cast<LPARAM>(&search));
-    // In quiet mode, and once the grace period is over, nothing is shown.
-    if (search.dialog) SetForegroundWindow(search.dialog);
+    if (packedFile && packedFile[0] && mainWindow && setKeyOf(packedFile, key))
+        SetPropA(static_cast<HWND>(mainWindow), PackedFileProperty,
+                 (HANDLE)(ULONG_PTR)key.windowMark);
 }
 
 void markSetOwnerWindow(SetLock* lock, void* mainWindow) {
@@ -182,7 +198,9 @@ void markSetOwnerWindow(SetLock* lock, void* mainWindow) {
 }
 
 void unmarkSetOwnerWindow(SetLock* lock, void* mainWindow) {
-    if (lock && mainWindow) RemovePropA(static_cast<HWND>(mainWindow), OwnerProperty);
+    if (!mainWindow) return;
+    if (lock) RemovePropA(static_cast<HWND>(mainWindow), OwnerProperty);
+    RemovePropA(static_cast<HWND>(mainWindow), PackedFileProperty);
 }
 
 }  // namespace platform

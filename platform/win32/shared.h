@@ -39,6 +39,34 @@ HANDLE watchedDirectoryChange();
 // False where the system cannot give it (the 95/98 family opens no directory).
 bool fileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info);
 
+// The NT family, which has the wide-character calls; the 95/98 family has
+// only their ANSI forms.
+inline bool isNtFamily() { return (GetVersion() & 0x80000000u) == 0; }
+
+// A text of UTF-16 code units made from 8-bit texts, each of its own code
+// page (0: the ANSI code page), for the wide-character calls; at most a
+// long message.
+class WideText {
+public:
+    WideText() : length_(0) { units_[0] = 0; }
+    // False when the text cannot be converted or does not fit.
+    bool append(const char* text, unsigned codePage) {
+        if (!text || !text[0]) return true;
+        int room = (int)(Capacity - length_ - 1);
+        int made = MultiByteToWideChar(codePage ? codePage : CP_ACP, 0, text, -1,
+                                       units_ + length_, room);
+        if (made <= 0) return false;
+        length_ += (size_t)made - 1;  // without the terminator it wrote
+        return true;
+    }
+    const wchar_t* c_str() const { return units_; }
+
+private:
+    static const size_t Capacity = 4096;
+    wchar_t units_[Capacity];
+    size_t length_;
+};
+
 }  // namespace win32
 }  // namespace platform
 }  // namespace pnd

@@ -33,6 +33,8 @@ void localTime(LocalTime* out) {
 
 unsigned long windowsVersion() { return GetVersion(); }
 
+unsigned long userLocale() { return GetUserDefaultLCID(); }
+
 // The file calls go through CreateFile (the C runtime's fopen too), and the
 // registry calls keep their status there, so the thread's last error tells.
 unsigned long lastSystemError() { return GetLastError(); }

@@ -140,8 +140,18 @@ void showWindows() {
     if (theStatusDialog) ShowWindow(theStatusDialog, SW_SHOW);
 }
 
-void showWaitText(const char* text) {
-    if (theStatusDialog) SetDlgItemTextA(theStatusDialog, WaitTextControl, text);
+void showWaitText(const char* text, unsigned codePage) {
+    if (!theStatusDialog) return;
+    typedef BOOL(WINAPI * WideItemText)(HWND, int, LPCWSTR);
+    WideItemText wideItemText =
+        win32::isNtFamily()
+            ? win32::lookUp<WideItemText>(GetModuleHandleA("user32.dll"), "SetDlgItemTextW")
+            : NULL;
+    win32::WideText wide;
+    if (wideItemText && wide.append(text, codePage))
+        wideItemText(theStatusDialog, WaitTextControl, wide.c_str());
+    else
+        SetDlgItemTextA(theStatusDialog, WaitTextControl, text);
 }
 
 void startTimer() {

@@ -18,7 +18,7 @@ public:
     void* mainWindow() { return nullptr; }
     void createStatusDialog() {}
     void showWindows(bool) {}
-    void showWaitText(const char* text, bool quiet) {
+    void showWaitText(const char* text, bool quiet, unsigned) {
         if (!quiet) pnd::writeWaitText(text);
     }
 

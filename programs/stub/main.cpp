@@ -10,13 +10,14 @@
 #ifdef _WIN32
 namespace {
 
-void showStatusWindow(const char* waitText, bool (*finished)(void*), void* job) {
+void showStatusWindow(const char* waitText, unsigned codePage, bool (*finished)(void*),
+                      void* job) {
     using namespace pnd::platform;
     // The dialog alone, owned by no window: the stub has no main window of
     // its own to wait in.
     createStatusDialog();
     showWindows();
-    showWaitText(waitText);
+    showWaitText(waitText, codePage);
     startTimer();
     while (!finished(job) && nextMessage()) {
     }

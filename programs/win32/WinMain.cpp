@@ -15,7 +15,9 @@ struct WindowsFront {
     void showWindows(bool quiet) {
         if (!quiet) platform::showWindows();
     }
-    void showWaitText(const char* text, bool) { platform::showWaitText(text); }
+    void showWaitText(const char* text, bool, unsigned codePage) {
+        platform::showWaitText(text, codePage);
+    }
     void startTimer() { platform::startTimer(); }
     void stopTimer() { platform::stopTimer(); }
     bool nextMessage() { return platform::nextMessage(); }

@@ -3,6 +3,7 @@
 #include <tlhelp32.h>  // after the <windows.h> of Harness.h
 
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -87,6 +88,50 @@ long runAndWait(const std::string& program, std::string commandLine, const std::
     return (long)code;
 }
 
+std::string hostPathOf(const std::string& path) {
+    typedef char*(CDECL * UnixFileName)(const WCHAR*);
+    UnixFileName unixFileName = (UnixFileName)(void*)GetProcAddress(
+        GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
+    wchar_t wide[MAX_PATH];
+    if (!unixFileName || !MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH))
+        return "";
+    char* converted = unixFileName(wide);
+    if (!converted) return "";
+    std::string result = converted;
+    HeapFree(GetProcessHeap(), 0, converted);
+    return result;
+}
+
+bool startOnHost(const std::string& command, const std::string& status) {
+    DeleteFileA(status.c_str());
+    std::string unixStatus = hostPathOf(status);
+    std::string line = "sh -c \"PATH=/usr/sbin:/usr/bin:/sbin:/bin; " + command + "; echo $? > '" +
+                       unixStatus + ".new'; mv '" + unixStatus + ".new' '" + unixStatus + "'\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info;
+    if (!CreateProcessA("Z:\\bin\\sh", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info))
+        return false;
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return true;
+}
+
+int hostStatus(const std::string& status, int seconds) {
+    if (!waitUntil([&] { return GetFileAttributesA(status.c_str()) != INVALID_FILE_ATTRIBUTES; },
+                   seconds))
+        return -1;
+    std::ifstream in(status);
+    int code = -1;
+    in >> code;
+    return code;
+}
+
+int runOnHostShell(const std::string& command, const std::string& status) {
+    return startOnHost(command, status) ? hostStatus(status) : -1;
+}
+
 bool makeDirectories(const std::string& path) {
     std::error_code error;
     fs::create_directories(path, error);
@@ -162,6 +207,26 @@ bool LauncherProcess::start(const std::string& directory, const std::string& arg
     return start(widened(directory), arguments);
 }
 
+namespace {
+
+// A window station of the tests' own beside the visible WinSta0, with its
+// desktop, made once: what a service's station is, no user sees it.
+wchar_t* unseenDesktop() {
+    static std::wstring desktop;
+    if (desktop.empty()) {
+        HWINSTA station = CreateWindowStationW(L"PndUnseen", 0, WINSTA_ALL_ACCESS, nullptr);
+        HWINSTA own = GetProcessWindowStation();
+        if (station && SetProcessWindowStation(station)) {
+            CreateDesktopW(L"Default", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+            SetProcessWindowStation(own);
+        }
+        desktop = L"PndUnseen\\Default";
+    }
+    return &desktop[0];
+}
+
+}  // namespace
+
 // Through the wide-character call, as Explorer starts a program: the current
 // directory keeps every letter of its name.
 bool LauncherProcess::start(const std::wstring& directory, const std::string& arguments) {
@@ -170,9 +235,21 @@ bool LauncherProcess::start(const std::wstring& directory, const std::string& ar
     std::wstring text = widened(commandLine);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
+    if (unseen_) startup.lpDesktop = unseenDesktop();
+    HANDLE output = INVALID_HANDLE_VALUE;
+    if (!output_.empty()) {
+        SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+        output = CreateFileA(output_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                             CREATE_ALWAYS, 0, nullptr);
+        startup.dwFlags |= STARTF_USESTDHANDLES;
+        startup.hStdOutput = output;
+        startup.hStdError = output;
+    }
     std::wstring program = widened(copy_.empty() ? launcherPath() : copy_);
-    started_ = CreateProcessW(program.c_str(), &text[0], nullptr, nullptr, FALSE, 0, nullptr,
-                              directory.c_str(), &startup, &info_) != 0;
+    started_ = CreateProcessW(program.c_str(), &text[0], nullptr, nullptr,
+                              output != INVALID_HANDLE_VALUE, 0, nullptr, directory.c_str(),
+                              &startup, &info_) != 0;
+    if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
     return started_;
 }
 

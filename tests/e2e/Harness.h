@@ -38,6 +38,18 @@ long runAndWait(const std::string& program, std::string commandLine, const std::
                 int seconds = 120);
 bool makeDirectories(const std::string& path);
 
+// The host's path of a Windows path, as Wine maps it; empty when it has none.
+std::string hostPathOf(const std::string& path);
+// Starts `command` through the host's shell, as root may, without waiting:
+// its exit status lands in the file `status` when it ends. Wine starts the
+// host's programs without waiting for them.
+bool startOnHost(const std::string& command, const std::string& status);
+// The status that startOnHost leaves, waiting for it at most `seconds`; -1
+// when none came.
+int hostStatus(const std::string& status, int seconds = 120);
+// Both: runs `command` on the host and waits for its end.
+int runOnHostShell(const std::string& command, const std::string& status);
+
 // A directory made below `parent` under a name of wide characters, as a user
 // names one: its path, by which the launcher is started there, and the path
 // by which ANSI calls reach it: the same where the ANSI code page holds every
@@ -80,6 +92,11 @@ public:
     // From then on, starts the copy at `program` instead, named on the command
     // line by its full path without quotes, as a caller that adds none names it.
     void startCopy(const std::string& program) { copy_ = program; }
+    // From then on, starts it in a window station that no user can see, as a
+    // service or a deployment tool in the system account runs a program.
+    void startUnseen() { unseen_ = true; }
+    // From then on, its standard output goes to the file `path`.
+    void captureOutput(const std::string& path) { output_ = path; }
     bool running() const;
     // Waits for the end; false when it did not end in time.
     bool waitForEnd(int seconds = 60);
@@ -92,6 +109,8 @@ private:
     PROCESS_INFORMATION info_;
     bool started_;
     std::string copy_;
+    bool unseen_ = false;
+    std::string output_;
 };
 
 std::string windowClass(HWND window);

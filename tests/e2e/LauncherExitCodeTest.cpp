@@ -1,7 +1,8 @@
 // The launcher's exit code under Wine, as a deployment tool or a script sees
-// it: 0 when the run succeeded (the Java installer was started and has
-// ended), 1 when it failed. A start that only finishes the clean-up of a
-// killed run ends as that run would have.
+// it: the Java installer's own exit code when it was started and has ended
+// (0, 3010 for a restart, 1641, a failure's), otherwise 0 when the run
+// succeeded and 1 when it failed. A start that only finishes the clean-up of
+// a killed run ends as that run would have.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,6 +27,7 @@ struct ExitCase {
     SetState set;
     size_t boxes;
     DWORD exitCode;
+    const char* installerExitCode = nullptr;  // fakejvm.exitcode, when the installer ends so
 };
 
 class LauncherExitCode : public ::testing::TestWithParam<ExitCase> {
@@ -43,6 +45,7 @@ TEST_P(LauncherExitCode, SaysWhetherTheRunSucceeded) {
         std::string home = scratch.file("jre11");
         layJvmHome(home, "1.1.8");
         registerCurrent(registry, RuntimeKey, "1.1", home, "8");
+        if (c.installerExitCode) writeFile(home + "\\bin\\fakejvm.exitcode", c.installerExitCode);
     }
     if (c.set == WithoutControlFile) DeleteFileA((set + "\\pnd.control").c_str());
     if (c.set == CleanUpLeftAfterSuccess || c.set == CleanUpLeftAfterFailure) {
@@ -61,6 +64,11 @@ TEST_P(LauncherExitCode, SaysWhetherTheRunSucceeded) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, LauncherExitCode,
     ::testing::Values(ExitCase{"TheInstallerRanAndEnded", WithJvm, Whole, 0, 0},
+                      // The installer's own outcome reaches a deployment tool.
+                      ExitCase{"TheInstallerAsksForARestart", WithJvm, Whole, 0, 3010, "3010"},
+                      ExitCase{"TheInstallerRestartsTheMachine", WithJvm, Whole, 0, 1641, "1641"},
+                      ExitCase{"TheInstallerFailed", WithJvm, Whole, 0, 1, "1"},
+                      ExitCase{"TheInstallerFailedItsOwnWay", WithJvm, Whole, 0, 1603, "1603"},
                       ExitCase{"NoJvm", WithoutJvm, Whole, 1, 1},
                       ExitCase{"NoControlFile", WithJvm, WithoutControlFile, 1, 1},
                       ExitCase{"TheCleanUpOfASuccessfulRunFinished", WithoutJvm,

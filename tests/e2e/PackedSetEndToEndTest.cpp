@@ -167,13 +167,15 @@ TEST_F(PackedSet, PackedSignedAndStartedItInstallsAndLeavesNothingBehind) {
                                                        << readFile(start + "\\cleanup.log");
 }
 
-// A packed set on a machine without a runtime: the launcher's error box, its
-// logs copied to the desktop, and the unpacked set gone all the same.
+// A packed set on the desktop on a machine without a runtime: the
+// launcher's error box, its logs copied beside setup.exe, and the unpacked
+// set gone all the same.
 TEST_F(PackedSet, AFailedRunLeavesItsLogsOnTheDesktopAndNothingElse) {
     std::string set = scratch.file("set");
     ASSERT_TRUE(laySampleSet(set));
-    std::string packed = scratch.file("setup.exe");
-    ASSERT_EQ(0, runAndWait(windowsPath(PND_PACK), "pndpack " + set + " " + packed, scratch.path()));
+    std::string packed = start + "\\setup.exe";
+    ASSERT_EQ(0, runAndWait(windowsPath(PND_PACK), "pndpack " + set + " \"" + packed + "\"",
+                            scratch.path()));
     pnd::testing::TestRegistry registry;  // and no runtime in it
     std::set<std::string> temporaryBefore = directoryEntries(temporary);
 
@@ -181,7 +183,8 @@ TEST_F(PackedSet, AFailedRunLeavesItsLogsOnTheDesktopAndNothingElse) {
     EXPECT_EQ(errorBoxText(NoJvmMessage), box);
     EXPECT_EQ(1u, stub.exitCode());
     EXPECT_TRUE(waitUntil([&] { return directoryEntries(temporary) == temporaryBefore; }, 60));
-    EXPECT_EQ((std::set<std::string>{"errors.log", "jinstall.log"}), directoryEntries(start));
+    EXPECT_EQ((std::set<std::string>{"errors.log", "jinstall.log", "setup.exe"}),
+              directoryEntries(start));
     EXPECT_NE(std::string::npos, readFile(start + "\\errors.log").find(NoJvmMessage));
 }
 
@@ -271,7 +274,8 @@ protected:
 
 TEST_P(PackedSetBadInput, EndsWithABoxAndNothingUnpackedStays) {
     const BadInput& c = GetParam();
-    std::string program = scratch.file("setup.exe");
+    // On the desktop, where unpack.log then goes.
+    std::string program = start + "\\setup.exe";
     writeFile(program, fileFor(c.name));
     std::string tiny = scratch.file("tiny");
     std::unique_ptr<ScopedVariable> tinyTmp, tinyTemp;

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "language/Language.h"
@@ -139,5 +140,68 @@ TEST_F(LanguageProbes, WithoutLocaleLogNothingIsWritten) {
     EXPECT_STREQ("dutch", language);
     EXPECT_FALSE(pnd::testing::fileExistsOnDisk(scratch_.file("locale.log")));
 }
+
+
+
+// ------------------------------------------------------------ Windows as installed
+
+// What Windows writes for a user of each of the nine languages: the user's
+// locale number ("Locale") and country name ("sCountry", in the language of
+// the Windows or in English); no "Country" value; the machine's Nls\Locale
+// marks the installed locales with "1". And what the launcher picks from it.
+struct InstalledWindows {
+    const char* locale;
+    const char* countryName;
+    const char* picked;
+    // Asked after the five probes found nothing, the user's locale number
+    // names this language ("" for one without texts); null: not asked.
+    const char* byUserLocale;
+};
+
+void PrintTo(const InstalledWindows& c, std::ostream* os) { *os << c.locale << " " << c.countryName; }
+
+class LanguageOfInstalledWindows : public LanguageProbes,
+                                   public ::testing::WithParamInterface<InstalledWindows> {};
+
+TEST_P(LanguageOfInstalledWindows, PicksTheUsersLanguage) {
+    const InstalledWindows& c = GetParam();
+    EXPECT_EQ(c.picked, detect({c.locale, c.countryName, nullptr, "lang", "1"}));
+    std::string log = localeLog();
+    if (c.byUserLocale) {
+        // The last line, after the probes that found nothing.
+        std::string ownLine = std::string("getLang6 locale: ") + c.locale +
+                              " language: " + c.byUserLocale + "\r\n";
+        ASSERT_GE(log.size(), ownLine.size()) << log;
+        EXPECT_EQ(ownLine, log.substr(log.size() - ownLine.size())) << log;
+    } else {
+        EXPECT_EQ(std::string::npos, log.find("getLang6")) << log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LanguageOfInstalledWindows,
+    ::testing::Values(
+        // English: "United States" names it already; the United Kingdom does not.
+        InstalledWindows{"00000409", "United States", "english", nullptr},
+        InstalledWindows{"00000809", "United Kingdom", "english", "english"},
+        InstalledWindows{"0000040c", "France", "french", nullptr},
+        // French Canada is taken for English by the country name, which the
+        // probes before the user's locale read.
+        InstalledWindows{"00000c0c", "Canada", "english", nullptr},
+        InstalledWindows{"00000407", "Deutschland", "german", nullptr},
+        InstalledWindows{"00000407", "Germany", "german", nullptr},
+        InstalledWindows{"00000c0a", "Espa\xF1" "a", "spanish", nullptr},
+        InstalledWindows{"00000415", "Polska", "polish", "polish"},
+        InstalledWindows{"00000415", "Poland", "polish", "polish"},
+        InstalledWindows{"00000411", "Japan", "japanese", "japanese"},
+        InstalledWindows{"00000410", "Italia", "italian", nullptr},
+        InstalledWindows{"00000816", "Portugal", "portuguese", "portuguese"},
+        InstalledWindows{"00000416", "Brasil", "portuguese", "portuguese"},
+        InstalledWindows{"00000416", "Brazil", "portuguese", "portuguese"},
+        InstalledWindows{"00000413", "Nederland", "dutch", "dutch"},
+        InstalledWindows{"00000413", "Netherlands", "dutch", "dutch"},
+        InstalledWindows{"00000813", "Belgi\xEB", "dutch", "dutch"},
+        // A language without texts of its own still falls back to English.
+        InstalledWindows{"00000405", "\xC8" "esk\xE1 republika", "english", ""}));
 
 }  // namespace

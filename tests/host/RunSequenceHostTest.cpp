@@ -235,7 +235,7 @@ struct NotFoundCase {
     const char* name;
     std::string control;
     const char* jvmName;
-    const char* jvmVersion;
+    const char* wanted;  // what the second line asks the user to install
     bool extractorFile;  // create the named self-extractor? (then installJvm runs)
 };
 
@@ -247,7 +247,12 @@ TEST(RunSequence, NoJvmAndNoSelfExtractor) {
          "1.2.2", false},
         {"a self-extractor that is missing",
          "searchForJvm=no\njvmVersion=1.3\njvmSelfExtractor=jre-setup.exe\n", "JRE", "1.3", false},
-        {"a range", "searchForJvm=NO\njvmMinVersion=1.2\njvmMaxVersion=1.4\n", "JRE", "", false},
+        // Without jvmVersion, the versions the control file accepts.
+        {"a range", "searchForJvm=NO\njvmMinVersion=1.8\njvmMaxVersion=17\n", "JRE", "1.8 to 17",
+         false},
+        {"a minimum", "searchForJvm=no\njvmMinVersion=11\n", "JRE", "11 or newer", false},
+        {"jvmVersion wins over the range", "searchForJvm=no\njvmVersion=1.3\njvmMinVersion=11\n",
+         "JRE", "1.3", false},
     };
     for (const NotFoundCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,7 +264,7 @@ TEST(RunSequence, NoJvmAndNoSelfExtractor) {
         std::string notFound =
             std::string("The correct version of the ") + c.jvmName + " was not found on your system.";
         std::string pleaseInstall = std::string("Please install ") + c.jvmName + " " +
-                                    c.jvmVersion +
+                                    c.wanted +
                                     " and then restart this installation program.";
         EXPECT_EQ(f.log("errors.log"), notFound + "\r\n" + pleaseInstall + "\r\n");
         EXPECT_EQ(f.shownBoxes(), std::vector<BoxRecord>{f.errorBox(notFound)});

@@ -28,7 +28,9 @@
 //       end
 // <command line> is GetCommandLineA on Windows and the arguments joined with
 // single blanks on the host. The files are those of the current directory, as
-// they are while the JVM runs. Such a start ends with 0.
+// they are while the JVM runs. Such a start ends with 0, or with the number
+// that the first line of fakejvm.exitcode beside the program gives (an
+// installer that failed, or one that asks for a restart: 3010).
 //
 // A slow installer: when fakejvm.hold lies beside the program, such a start
 // first writes fakejvm.holding beside it and then waits, at most 120 s, until
@@ -216,5 +218,7 @@ int main(int argc, char** argv) {
         long milliseconds = strtol(pause.c_str(), nullptr, 10);
         if (milliseconds > 0) sleepMilliseconds(milliseconds);
     }
+    std::string code;
+    if (readBytes(home / "fakejvm.exitcode", code)) return (int)strtol(code.c_str(), nullptr, 10);
     return 0;
 }

@@ -116,7 +116,7 @@ TEST_F(InstallerLaunchTest, SwingRuleAndClassPath) {
                                withHome(c.swingLog) + "java installer launch command: \"" +
                                program + "\" " + c.program + " -classpath " +
                                withHome(c.classPath) + " Main\n" +
-                               "java installer finished: true\n";
+                               "java installer finished: true\n" + "java installer exit code: 7\n";
         EXPECT_EQ(trace(), expected);
     }
 }

@@ -48,6 +48,13 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// The runtime library a home of that kind keeps in bin\<kind>.
+void layRuntimeLibrary(const std::string& home, const char* kind) {
+    std::string directory = joinNative(joinNative(home, "bin"), kind);
+    fs::create_directories(directory);
+    writeFile(joinNative(directory, "jvm.dll"), "jvm");
+}
+
 // A directory name for a JVM home: with capitals where the file system ignores
 // case, so that the registered lower-case home still names the same files.
 std::string homeName(const char* name) {
@@ -162,6 +169,7 @@ TEST_F(JvmRegistration, Runtime122JavawNamesItsRuntimeLibrary) {
     std::string home = scratch.file(homeName("JRE122"));
     fs::create_directories(joinNative(home, "bin"));
     writeFile(joinNative(joinNative(home, "bin"), "javaw.exe"), "javaw");
+    layRuntimeLibrary(home, "classic");
 
     PathText command("javaw.exe");
     pnd::RuntimeRegistration installer;
@@ -175,17 +183,22 @@ TEST_F(JvmRegistration, Runtime122JavawNamesItsRuntimeLibrary) {
 struct RuntimeLibCase {
     const char* program;
     const char* version;
-    bool written;
+    std::vector<const char*> libraries;  // the bin\<kind>\jvm.dll the home has
+    const char* registered;              // the kind RuntimeLib names, or null for none
 };
 
-void PrintTo(const RuntimeLibCase& c, std::ostream* os) { *os << c.program << " " << c.version; }
+void PrintTo(const RuntimeLibCase& c, std::ostream* os) {
+    *os << c.program << " " << c.version << " with";
+    for (const char* kind : c.libraries) *os << " " << kind;
+}
 
 class JvmRegistrationRuntimeLib : public JvmRegistration,
                                   public ::testing::WithParamInterface<RuntimeLibCase> {};
 
-TEST_P(JvmRegistrationRuntimeLib, OnlyForJavaProgramsFromFamily12) {
+TEST_P(JvmRegistrationRuntimeLib, NamesTheLibraryTheHomeHasForJavaProgramsFrom12) {
     const RuntimeLibCase& c = GetParam();
     std::string home = scratch.file("jvm");
+    for (const char* kind : c.libraries) layRuntimeLibrary(home, kind);
     pnd::RuntimeRegistration installer;
     installer.windowsDirectory.set(windows.c_str());
     ASSERT_TRUE(installer.registerRuntime(c.version, "JRE", c.program, home.c_str(),
@@ -196,22 +209,35 @@ TEST_P(JvmRegistrationRuntimeLib, OnlyForJavaProgramsFromFamily12) {
                       micro.capacity());
     family.sync();
     std::string runtimeLib = machine(RuntimeKey + "\\" + family.c_str(), "RuntimeLib");
-    if (c.written)
-        EXPECT_EQ(lower(home) + "\\bin\\classic\\jvm.dll", runtimeLib);
-    else
+    std::string trace = logText(scratch, "jinstall.log");
+    if (c.registered) {
+        std::string library = lower(home) + "\\bin\\" + c.registered + "\\jvm.dll";
+        EXPECT_EQ(library, runtimeLib);
+        EXPECT_TRUE(contains(trace, "runtime library: " + library + "\n")) << trace;
+    } else {
         EXPECT_EQ("<missing>", runtimeLib);
+    }
+    // A home without one says so in the trace.
+    bool none = c.libraries.empty();
+    EXPECT_EQ(none, contains(trace, "RuntimeLib not written: " + lower(home) + "\n")) << trace;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JvmRegistrationRuntimeLib,
-    ::testing::Values(RuntimeLibCase{"javaw.exe", "1.2.2", true},
-                      RuntimeLibCase{"java.exe", "1.3", true},
-                      RuntimeLibCase{"jre.exe", "1.2.2", false},
-                      RuntimeLibCase{"jrew.exe", "1.3.1", false},
-                      RuntimeLibCase{"java.exe", "1.1.8", false},
+    ::testing::Values(RuntimeLibCase{"javaw.exe", "1.2.2", {"classic"}, "classic"},
+                      RuntimeLibCase{"java.exe", "1.3", {"classic", "client"}, "classic"},
+                      // Runtimes from 1.4 on: client first, else server.
+                      RuntimeLibCase{"javaw.exe", "1.8.0_391", {"client", "server"}, "client"},
+                      RuntimeLibCase{"javaw.exe", "17.0.9", {"server"}, "server"},
+                      RuntimeLibCase{"java.exe", "1.6.0", {"server"}, "server"},
+                      // A home without one: nothing is named, the trace says so.
+                      RuntimeLibCase{"javaw.exe", "1.8.0", {}, nullptr},
+                      RuntimeLibCase{"jre.exe", "1.2.2", {"classic"}, nullptr},
+                      RuntimeLibCase{"jrew.exe", "1.3.1", {"classic"}, nullptr},
+                      RuntimeLibCase{"java.exe", "1.1.8", {"classic"}, nullptr},
                       // "java" is tested with its case, the family as text.
-                      RuntimeLibCase{"Java.exe", "1.2.2", false},
-                      RuntimeLibCase{"java.exe", "1.10.1", false}));
+                      RuntimeLibCase{"Java.exe", "1.2.2", {"classic"}, nullptr},
+                      RuntimeLibCase{"java.exe", "1.10.1", {"client"}, nullptr}));
 
 struct CurrentVersionCase {
     const char* present;  // null: no value before
@@ -308,6 +334,7 @@ TEST_F(JvmRegistration, JreCommandBecomesJavawWithSemaphore) {
     std::string home = scratch.file("jre");
     fs::create_directories(joinNative(home, "bin"));
     writeFile(joinNative(joinNative(home, "bin"), "javaw.exe"), "javaw");
+    layRuntimeLibrary(home, "classic");
 
     PathText command("jre.exe");
     pnd::RuntimeRegistration installer;
@@ -373,6 +400,7 @@ protected:
 
 TEST_F(JvmRegistrationPlugin, WritesEveryTableInOrder) {
     writeFile(joinNative(bin, "ActPanel.dll"), "act panel");
+    layRuntimeLibrary(home, "classic");
 
     PathText command("javaw.exe");
     pnd::RuntimeRegistration installer;
@@ -419,7 +447,9 @@ TEST_F(JvmRegistrationPlugin, WritesEveryTableInOrder) {
     } else {
         EXPECT_EQ("<missing>", machine(UnitKey + "\\DownloadInformation", "CODEBASE"));
         EXPECT_EQ("<missing>", machine(UnitKey + "\\DownloadInformation", "INF"));
-        EXPECT_EQ("no Java Plug-in download server set: CODEBASE and INF not written\n",
+        std::string library = "runtime library: " + lower(home) + "\\bin\\classic\\jvm.dll\n";
+        EXPECT_EQ(library + "no Java Plug-in download server set: CODEBASE and INF not written\n" +
+                      library,
                   logText(scratch, "jinstall.log"));
     }
 

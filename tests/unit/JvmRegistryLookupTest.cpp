@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -85,6 +86,10 @@ protected:
                             const std::string& homeValue = "JavaHome") {
         std::string home = scratch.file("jvm-" + family + "-" + version);
         layFakeJvm(joinNative(home, "bin"), "java.exe", version);
+        // The runtime library that the registration names.
+        std::string classic = joinNative(joinNative(home, "bin"), "classic");
+        std::filesystem::create_directories(classic);
+        writeFile(joinNative(classic, "jvm.dll"), "jvm");
         registry.set(Hive::LocalMachine, key + "\\" + family, homeValue, home);
         if (!micro.empty()) registry.set(Hive::LocalMachine, key + "\\" + family, "MicroVersion", micro);
         return home;
@@ -166,7 +171,8 @@ TEST_F(JvmLookup, CurrentVersionAcceptedFirst) {
     EXPECT_EQ("java.exe", result.command);
     std::string log = logText(scratch, "jinstall.log");
     EXPECT_EQ("testing  " + home + "\\bin\\java.exe\ntest jvm launched ok: true\n"
-              "test jvm ok: true\nJRE registry entry had correct jvm info: true\n",
+              "test jvm ok: true\nruntime library: " + pnd::testing::lower(home) +
+                  "\\bin\\classic\\jvm.dll\nJRE registry entry had correct jvm info: true\n",
               log);
 }
 
@@ -335,6 +341,7 @@ TEST_F(JvmLookup, KeyWithoutCurrentVersionTriesTheConfiguredFamily) {
     EXPECT_EQ(home + "\\bin\\java.exe", result.foundJvm);
     EXPECT_EQ("no current version " + RuntimeKey + "\ntesting  " + home +
                   "\\bin\\java.exe\ntest jvm launched ok: true\ntest jvm ok: true\n"
+                  "runtime library: " + pnd::testing::lower(home) + "\\bin\\classic\\jvm.dll\n"
                   "JRE registry entry had correct jvm info: true\n",
               logText(scratch, "jinstall.log"));
     // The registration gave the key the family it was found in.

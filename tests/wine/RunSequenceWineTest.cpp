@@ -164,9 +164,9 @@ TEST(RunSequenceWine, SampleSetWithoutJvmFailsEndToEnd) {
 
     EXPECT_FALSE(result);
     const std::string notFound = "The correct version of the JRE was not found on your system.";
-    // The sample asks for a range, so no single version is named.
+    // The sample asks for a minimum, so the range is named.
     const std::string pleaseInstall =
-        "Please install JRE  and then restart this installation program.";
+        "Please install JRE 1.1 or newer and then restart this installation program.";
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, notFound + errorBoxSuffix(language.c_str()));
     EXPECT_TRUE(boxes[0].topmost);

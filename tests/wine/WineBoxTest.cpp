@@ -83,8 +83,12 @@ const ErrorBoxCase errorBoxes[] = {
      "pour plus de d\xE9" "tails sur l'erreur."},
     {"spanish", "x",
      "x\n\nRevise por favor errors.log y jinstall.log para m\xE1" "s detalles acerca del error."},
+    // The Polish hint is shown in its own letters (its bytes read in 1250):
+    // read back through the ANSI call of the tests' Western code page they
+    // come as their nearest letters, no longer as the Western letters of
+    // their bytes (\xB3, \xEA, \xE6).
     {"polish", "x",
-     "x\n\nW celu uzyskania dok\xB3" "adnej informacji o b\xB3\xEA" "dach prosz\xEA przejrze\xE6"
+     "x\n\nW celu uzyskania dokladnej informacji o bledach prosze przejrzec"
      " pliki errors.log i jinstall.log files."},
     {"italian", "x",
      "x\n\nPrego, controlla i file errors.log and jinstall.log per maggiori dettagli "

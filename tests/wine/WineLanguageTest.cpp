@@ -40,8 +40,10 @@ const LanguageCase cases[] = {
      "getLang4 locale: australia language: \r\ngetLang5 locale: 31 language: \r\n"
      "Dutch found locale: dutch (standard) language: dutch\r\n"
      "getLang2 locale: dutch (standard) language: dutch\r\n"},
-    // Nothing readable anywhere: English, and only getLang1 is logged.
-    {nullptr, nullptr, nullptr, nullptr, "english", "getLang1 locale: c language: \r\n"},
+    // Nothing readable anywhere: the user's locale decides, that of the
+    // tests' Wine (its C locale) is United States English.
+    {nullptr, nullptr, nullptr, nullptr, "english",
+     "getLang1 locale: c language: \r\ngetLang6 locale: 00000409 language: english\r\n"},
     // Texts that name nothing go on to the next probe, the machine's last.
     {"49", nullptr, "Switzerland", "Espa\xF1ol", "spanish",
      "getLang1 locale: c language: \r\ngetLang3 locale: 49 language: \r\n"

@@ -84,6 +84,9 @@ protected:
         home = scratch.file("jre13");
         fs::create_directories(home + "\\bin");
         writeFile(home + "\\bin\\java.exe", "java");
+        // The runtime library the registration names.
+        fs::create_directories(home + "\\bin\\classic");
+        writeFile(home + "\\bin\\classic\\jvm.dll", "jvm");
     }
     bool configure() {
         PathText command("java.exe");
@@ -145,7 +148,8 @@ TEST_F(WineRegistrationRights, AFamilyKeyThatTakesNoValuesStillRegistersAndLogsE
     EXPECT_FALSE(hasValue(HKEY_LOCAL_MACHINE, RuntimeKey + "\\1.3", "JavaHome"));
     const std::string registered = lower(home);
     EXPECT_EQ("Unable to add registry value JavaHome " + registered + "\n" +
-                  "Unable to add registry value MicroVersion 1\n" +
+                  "Unable to add registry value MicroVersion 1\n" + "runtime library: " +
+                  registered + "\\bin\\classic\\jvm.dll\n" +
                   "Unable to add registry value RuntimeLib " + registered +
                   "\\bin\\classic\\jvm.dll\n",
               logText(scratch.file("jinstall.log")));
@@ -189,7 +193,8 @@ TEST_F(WineRegistrationRights, ABaseKeyThatCannotBeOpenedLeavesTheFamilyToDecide
     std::string value;
     ASSERT_TRUE(registry.get(Hive::LocalMachine, RuntimeKey + "\\1.3", "JavaHome", &value));
     EXPECT_EQ(lower(home), value);
-    EXPECT_EQ("Unable to create registry key " + RuntimeKey + "\n",
+    EXPECT_EQ("Unable to create registry key " + RuntimeKey + "\n" + "runtime library: " +
+                  lower(home) + "\\bin\\classic\\jvm.dll\n",
               logText(scratch.file("jinstall.log")));
 }
 
