@@ -2,7 +2,6 @@
 
 #include <string.h>
 
-#include "platform/platform.h"
 #include "util/FileHelpers.h"
 
 namespace pnd {
@@ -11,16 +10,12 @@ namespace {
 
 bool isDotEntry(const char* name) { return !strcmp(name, ".") || !strcmp(name, ".."); }
 
-void reportLeft(CleanupLog* log, const char* path) {
-    if (log) log->line("could not remove %s (error %lu)", path, platform::lastSystemError());
-}
-
-// A file or a directory marked read-only goes once the mark is cleared.
-bool removeEntry(const char* path, bool (*remove)(const char*)) {
+// A file or a link marked read-only goes once the mark is cleared.
+bool removeClearingReadOnly(const char* path, bool (*remove)(const char*)) {
     return remove(path) || (platform::clearReadOnly(path) && remove(path));
 }
 
-// A subdirectory's removal names what stays of it itself.
+// Empties the held directory; a subdirectory's removal names what stays of it itself.
 void removeEntries(const char* directory, CleanupLog* log) {
     PathText pattern;
     if (!joinPath(pattern, directory, "*")) return;
@@ -29,28 +24,56 @@ void removeEntries(const char* directory, CleanupLog* log) {
     PathText name, path;
     while (platform::nextDirectoryEntry(scan, name)) {
         if (isDotEntry(name.c_str())) continue;
-        bool removed = false;
-        if (joinPath(path, directory, name.c_str())) {
-            switch (platform::entryKind(path.c_str())) {
-            case platform::EntryMissing: removed = true; break;
-            case platform::EntryLink: removed = removeEntry(path.c_str(), platform::removeLink); break;
-            case platform::EntryDirectory: removeTree(path.c_str(), log); continue;
-            case platform::EntryFile: removed = removeEntry(path.c_str(), platform::deleteFile); break;
-            }
+        if (!joinPath(path, directory, name.c_str())) {
+            if (log) log->line("could not remove %s\\%s: the path is too long", directory, name.c_str());
+            continue;
         }
-        if (!removed) reportLeft(log, path.empty() ? name.c_str() : path.c_str());
+        removeEntry(path.c_str(), log);
     }
 }
 
 }  // namespace
 
-bool removeTree(const char* directory, CleanupLog* log) {
+void reportLeft(CleanupLog* log, const char* path) {
+    unsigned long error = platform::lastSystemError();
+    if (log) log->line("could not remove %s (error %lu)", path, error);
+}
+
+bool removeHeldTree(platform::HeldDirectory* held, const char* directory, CleanupLog* log) {
     removeEntries(directory, log);
-    if (removeEntry(directory, platform::removeDirectory)) return true;
+    if (platform::removeHeldDirectory(held)) return true;
     reportLeft(log, directory);
     return false;
 }
 
-bool deleteFileEvenIfReadOnly(const char* path) { return removeEntry(path, platform::deleteFile); }
+bool removeEntry(const char* path, CleanupLog* log) {
+    platform::EntryKind kind = platform::entryKind(path);
+    if (kind == platform::EntryDirectory) {
+        platform::HeldDirectory* held = platform::holdDirectory(path, &kind);
+        if (held) return removeHeldTree(held, path, log);
+    }
+    bool removed = true;
+    switch (kind) {
+    case platform::EntryMissing: return true;
+    case platform::EntryLink: removed = removeClearingReadOnly(path, platform::removeLink); break;
+    case platform::EntryFile: removed = removeClearingReadOnly(path, platform::deleteFile); break;
+    case platform::EntryDirectory: removed = false; break;
+    }
+    if (!removed) reportLeft(log, path);
+    return removed;
+}
+
+bool removeTree(const char* directory, CleanupLog* log) {
+    platform::EntryKind kind;
+    platform::HeldDirectory* held = platform::holdDirectory(directory, &kind);
+    if (held) return removeHeldTree(held, directory, log);
+    if (kind == platform::EntryMissing) return true;
+    if (log) log->line("could not remove %s: it is no directory of its own", directory);
+    return false;
+}
+
+bool deleteFileEvenIfReadOnly(const char* path) {
+    return removeClearingReadOnly(path, platform::deleteFile);
+}
 
 }  // namespace pnd

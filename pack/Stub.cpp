@@ -6,6 +6,7 @@
 
 #include "base/Buffer.h"
 #include "cleanup/CleanupLog.h"
+#include "cleanup/SetMark.h"
 #include "cleanup/TreeRemoval.h"
 #include "pack/EntryName.h"
 #include "pack/SetPayload.h"
@@ -81,21 +82,44 @@ bool makeNewDirectory(PathText& directory) {
 
 // ------------------------------------------------------------ unpacking
 
+// Why an entry's name was refused, for the box.
+enum Refusal { RefusedUnsafe, RefusedUnspellable, RefusedDevice, RefusedTooLong, RefusedTwice,
+               RefusedFileAndFolder };
+
 struct Unpacking {
     const char* directory;
     PathText refusedName;
-    bool unspellable;
+    Refusal refusal;
 };
 
 // Makes the directories of `path` from the element after `from` on, one at
-// a time.
-void makeParents(const PathText& path, size_t from) {
+// a time; false when one of them is a file already.
+bool makeParents(const PathText& path, size_t from) {
     for (long separator = path.find("\\", from); separator >= 0;
          separator = path.find("\\", (size_t)separator + 1)) {
         PathText parent(path.c_str());
         parent.cut((size_t)separator);
-        platform::makeDirectory(parent.c_str());
+        if (!platform::makeDirectory(parent.c_str()) &&
+            platform::entryKind(parent.c_str()) != platform::EntryDirectory)
+            return false;
     }
+    return true;
+}
+
+Refusal refusalOf(EntryNameFault fault) {
+    switch (fault) {
+    case EntryNameDevice: return RefusedDevice;
+    case EntryNameTooLong: return RefusedTooLong;
+    case EntryNameFine:
+    case EntryNameUnsafe: break;
+    }
+    return RefusedUnsafe;
+}
+
+bool refuse(Unpacking& unpacking, const char* name, Refusal refusal) {
+    unpacking.refusedName.set(name);
+    unpacking.refusal = refusal;
+    return false;
 }
 
 bool placeEntry(void* context, const char* name, bool utf8, char* path, size_t capacity) {
@@ -103,16 +127,39 @@ bool placeEntry(void* context, const char* name, bool utf8, char* path, size_t c
     PathText ansi;
     bool spelled = utf8 ? platform::utf8ToAnsi(name, ansi.buffer(), ansi.capacity()) : ansi.set(name);
     ansi.sync();
+    if (!spelled) return refuse(unpacking, name, strlen(name) >= ansi.capacity() ? RefusedTooLong
+                                                                                 : RefusedUnspellable);
+    EntryNameFault fault = entryNameFault(ansi.c_str());
+    if (fault != EntryNameFine) return refuse(unpacking, name, refusalOf(fault));
     PathText placed;
-    if (!spelled || !isSafeEntryName(ansi.c_str()) ||
-        !joinPath(placed, unpacking.directory, ansi.c_str()) || placed.size() >= capacity) {
-        unpacking.refusedName.set(name);
-        unpacking.unspellable = !spelled;
-        return false;
+    if (!joinPath(placed, unpacking.directory, ansi.c_str()) || placed.size() >= capacity)
+        return refuse(unpacking, name, RefusedTooLong);
+    if (!makeParents(placed, strlen(unpacking.directory) + 1))
+        return refuse(unpacking, name, RefusedFileAndFolder);
+    switch (platform::entryKind(placed.c_str())) {
+    case platform::EntryMissing: break;
+    case platform::EntryDirectory: return refuse(unpacking, name, RefusedFileAndFolder);
+    default: return refuse(unpacking, name, RefusedTwice);
     }
-    makeParents(placed, strlen(unpacking.directory) + 1);
     memcpy(path, placed.c_str(), placed.size() + 1);
     return true;
+}
+
+const char* refusalText(Refusal refusal) {
+    switch (refusal) {
+    case RefusedUnspellable:
+        return "The installation set holds a file name that this computer's code page cannot "
+               "spell: %s";
+    case RefusedDevice:
+        return "The installation set holds a file name that Windows reserves for a device: %s";
+    case RefusedTooLong:
+        return "The installation set holds a file name too long for Windows: %s";
+    case RefusedTwice: return "The installation set holds two files of the name %s.";
+    case RefusedFileAndFolder:
+        return "The installation set holds %s both as a file and as a folder.";
+    case RefusedUnsafe: break;
+    }
+    return "The installation set holds a file name that would leave its directory: %s";
 }
 
 // A file of the set could not be created or written there.
@@ -121,6 +168,33 @@ void failedToUnpackInto(const char* directory, Failure& failure) {
                         "The disk may be full.", directory);
 }
 
+}  // namespace
+
+bool unpackCabinetInto(const char* file, unsigned long offset, unsigned long size,
+                       const char* directory, LongText& failure) {
+    Unpacking unpacking = {directory, PathText(), RefusedUnsafe};
+    switch (platform::unpackCabinet(file, offset, size, placeEntry, &unpacking)) {
+    case platform::CabinetUnpacked:
+        return true;
+    case platform::CabinetUnavailable:
+        failure.set("Windows cannot unpack the installation set: cabinet.dll is missing.");
+        return false;
+    case platform::CabinetDamaged:
+        failure.format("The installation program %s is damaged. Download it again.", file);
+        return false;
+    case platform::CabinetNameRefused:
+        failure.format(refusalText(unpacking.refusal), unpacking.refusedName.c_str());
+        return false;
+    case platform::CabinetWriteFailed:
+        break;
+    }
+    failure.format("The installation set could not be unpacked into %s. The disk may be full.",
+                   directory);
+    return false;
+}
+
+namespace {
+
 bool unpackSet(const char* program, const char* directory, Failure& failure) {
     SetPayload payload;
     if (!findSet(program, &payload)) {
@@ -128,29 +202,7 @@ bool unpackSet(const char* program, const char* directory, Failure& failure) {
                             "Download it again.", program);
         return false;
     }
-    Unpacking unpacking = {directory, PathText(), false};
-    switch (platform::unpackCabinet(program, payload.offset, payload.size, placeEntry, &unpacking)) {
-    case platform::CabinetUnpacked:
-        return true;
-    case platform::CabinetUnavailable:
-        failure.text.set("Windows cannot unpack the installation set: cabinet.dll is missing.");
-        return false;
-    case platform::CabinetDamaged:
-        failure.text.format("The installation program %s is damaged. Download it again.", program);
-        return false;
-    case platform::CabinetNameRefused:
-        failure.text.format(unpacking.unspellable
-                                ? "The installation set holds a file name that this computer's "
-                                  "code page cannot spell: %s"
-                                : "The installation set holds a file name that would leave its "
-                                  "directory: %s",
-                            unpacking.refusedName.c_str());
-        return false;
-    case platform::CabinetWriteFailed:
-        break;
-    }
-    failedToUnpackInto(directory, failure);
-    return false;
+    return unpackCabinetInto(program, payload.offset, payload.size, directory, failure.text);
 }
 
 // The unpacking, on a thread of its own while the status window may show.
@@ -241,6 +293,9 @@ int runStub(const char* arguments, WaitWindow waitWindow) {
                             directory.c_str());
         return fail(failure, startDirectory.c_str(), "");
     }
+    // The mark tells cleanup.exe that this directory may go whole; without
+    // it, only the set's own files go and the directory stays in TEMP.
+    markNewDirectory(directory.c_str());
     int exitCode = 1;
     if (!unpackShowingWait(program.c_str(), directory.c_str(), arguments, waitWindow, failure) ||
         !writeStartDirectory(directory.c_str(), startDirectory.c_str(), failure) ||
