@@ -47,6 +47,21 @@ bool hasFile(const char* directory, const char* name) {
     return joinPath(path, directory, name) && platform::entryKind(path.c_str()) == platform::EntryFile;
 }
 
+// The last separator of a path: a backslash, or the host's slash.
+long lastSeparator(const PathText& path) {
+    long backslash = path.findLast('\\'), slash = path.findLast('/');
+    return backslash > slash ? backslash : slash;
+}
+
+// Makes `path` the directory above it; false at a root ("C:\", "/").
+bool toParent(PathText& path) {
+    long separator = lastSeparator(path);
+    if (separator < 0 || (size_t)separator + 1 == path.size()) return false;
+    bool driveRoot = separator == 2 && path[1] == ':';
+    path.cut(driveRoot || separator == 0 ? (size_t)separator + 1 : (size_t)separator);
+    return true;
+}
+
 // Room for the known folders of some dozens of profiles.
 const size_t ProtectedCapacity = 4096;
 const size_t AboveCapacity = 64;
@@ -81,12 +96,7 @@ void protectFolder(void* context, const char* path, bool belowToo) {
     platform::EntryIdentity identity;
     if (full.empty() || !platform::entryIdentity(full.c_str(), &identity)) return;
     protect(g, identity, belowToo);
-    for (long separator = full.findLast('\\'); separator >= 2; separator = full.findLast('\\')) {
-        full.cut(separator == 2 ? 3 : (size_t)separator);
-        if (!platform::entryIdentity(full.c_str(), &identity)) return;
-        protect(g, identity, false);
-        if (separator == 2) return;
-    }
+    while (toParent(full) && platform::entryIdentity(full.c_str(), &identity)) protect(g, identity, false);
 }
 
 void gatherProtected(Gathered& g, const char* startDirectory) {
@@ -109,12 +119,8 @@ void gatherAbove(Gathered& g) {
     RemovalFacts& f = g.facts;
     PathText path(g.directory.c_str());
     platform::EntryIdentity identity;
-    for (long separator = path.findLast('\\'); separator >= 2 && f.aboveCount < AboveCapacity;
-         separator = path.findLast('\\')) {
-        path.cut(separator == 2 ? 3 : (size_t)separator);
+    while (f.aboveCount < AboveCapacity && toParent(path))
         if (platform::entryIdentity(path.c_str(), &identity)) g.above[f.aboveCount++] = identity;
-        if (separator == 2) break;
-    }
 }
 
 bool isDirectory(const char* path, const platform::EntryIdentity& identity) {
@@ -130,8 +136,7 @@ void gather(const char* given, const char* startDirectory, Gathered& g) {
     PathText path;
     if (platform::programPath(path.buffer(), path.capacity())) {
         path.sync();
-        long separator = path.findLast('\\');
-        if (separator > 0) path.cut((size_t)separator);
+        toParent(path);
         comparableForm(path.c_str(), g.programDirectory);
     }
     g.temporary.clear();
@@ -162,17 +167,10 @@ void gather(const char* given, const char* startDirectory, Gathered& g) {
 // True once the file is gone: the launcher's program (and the first start's
 // program file, which the copy waits for) can be deleted only once it has
 // ended.
-bool deletedOrGone(const char* directory, const char* name) {
-    PathText path;
-    if (!joinPath(path, directory, name)) return false;
-    if (platform::entryKind(path.c_str()) == platform::EntryMissing) return true;
-    return deleteFileEvenIfReadOnly(path.c_str());
-}
-
-bool waitForLauncherEnd(const char* directory, bool waitForFirstStart) {
+bool waitForLauncherEnd(platform::HeldDirectory* held, bool waitForFirstStart) {
     for (unsigned poll = 0; poll < LauncherWaitPolls; ++poll) {
-        bool launcherGone = deletedOrGone(directory, LauncherName);
-        if (launcherGone && (!waitForFirstStart || deletedOrGone(directory, CleanupCopyName)))
+        bool launcherGone = removeHeldEntry(held, LauncherName, nullptr);
+        if (launcherGone && (!waitForFirstStart || removeHeldEntry(held, CleanupCopyName, nullptr)))
             return true;
         platform::sleepMilliseconds(PollMilliseconds);
     }
@@ -187,7 +185,7 @@ bool removeWholeSet(Gathered& g, CleanupLog& log) {
     g.held = nullptr;
     for (unsigned attempt = 1;; ++attempt) {
         bool last = attempt == RemovalAttempts;
-        if (removeHeldTree(held, directory, last ? &log : nullptr)) return true;
+        if (removeHeldTree(held, last ? &log : nullptr)) return true;
         if (last) return false;
         platform::sleepMilliseconds(PollMilliseconds);
         platform::EntryKind kind;
@@ -264,7 +262,7 @@ int runCleanup(const char* arguments) {
         decision = decideCleanup(given.c_str(), startDirectory.c_str());
         if (!g.held) return 1;
     }
-    if (!waitForLauncherEnd(g.directory.c_str(), fromCopy))
+    if (!waitForLauncherEnd(g.held, fromCopy))
         log.line("the launcher in %s did not end", g.directory.c_str());
     if (decision.scope == WholeTree) return removeWholeSet(g, log) ? 0 : 1;
     platform::HeldDirectory* held = g.held;

@@ -32,27 +32,39 @@ bool staysInside(const char* name) {
     }
 }
 
-// A name of the manifest, inside the directory and through no link.
-void removeListed(const char* directory, const char* name, CleanupLog& log) {
+// A name of the manifest, inside the directory and through no link: each
+// directory on its way is held in turn.
+void removeListed(platform::HeldDirectory* held, const char* name, CleanupLog& log) {
     if (!staysInside(name)) return;
-    PathText path;
-    if (!joinPath(path, directory, name)) return;
-    for (long at = path.find("\\", strlen(directory) + 1); at >= 0;
-         at = path.find("\\", (size_t)at + 1)) {
-        PathText parent(path.c_str());
-        parent.cut((size_t)at);
-        if (platform::entryKind(parent.c_str()) != platform::EntryDirectory) return;
+    PathText rest(name);
+    platform::HeldDirectory* parent = held;
+    for (long at = rest.find("\\", 0); parent && at >= 0; at = rest.find("\\", 0)) {
+        PathText element(rest.c_str());
+        element.cut((size_t)at);
+        platform::EntryKind kind;
+        platform::HeldDirectory* child = platform::holdChild(parent, element.c_str(), &kind);
+        if (parent != held) platform::releaseDirectory(parent);
+        parent = child;
+        PathText after(rest.c_str() + at + 1);
+        rest.set(after.c_str());
     }
-    if (platform::entryKind(path.c_str()) == platform::EntryFile &&
-        !deleteFileEvenIfReadOnly(path.c_str()))
-        reportLeft(&log, path.c_str());
+    if (!parent) return;
+    platform::EntryKind kind;
+    platform::HeldDirectory* directory = platform::holdChild(parent, rest.c_str(), &kind);
+    // Only files: a directory the manifest names stays, as the launcher leaves it.
+    if (directory) platform::releaseDirectory(directory);
+    else if (kind == platform::EntryFile) removeHeldEntry(parent, rest.c_str(), &log);
+    if (parent != held) platform::releaseDirectory(parent);
 }
 
-void removeManifestFiles(const char* directory, CleanupLog& log) {
-    PathText manifest, metaInf;
-    if (!joinPath(manifest, directory, ManifestPath) || !joinPath(metaInf, directory, "META-INF") ||
-        platform::entryKind(metaInf.c_str()) != platform::EntryDirectory)
+void removeManifestFiles(platform::HeldDirectory* held, const char* directory, CleanupLog& log) {
+    PathText manifest;
+    platform::EntryKind kind;
+    platform::HeldDirectory* metaInf = platform::holdChild(held, "META-INF", &kind);
+    if (!metaInf || !joinPath(manifest, directory, ManifestPath)) {
+        platform::releaseDirectory(metaInf);
         return;
+    }
     platform::File file(platform::openTextFile(manifest.c_str(), "r"));
     if (file) {
         char line[1000];
@@ -60,12 +72,12 @@ void removeManifestFiles(const char* directory, CleanupLog& log) {
             if (strncmp(line, "Name: ", 6) != 0) continue;
             size_t length = strlen(line);
             while (length > 6 && strchr(" \r\n", line[length - 1])) line[--length] = '\0';
-            removeListed(directory, line + 6, log);
+            removeListed(held, line + 6, log);
         }
         file.close();
     }
-    deleteFileEvenIfReadOnly(manifest.c_str());
-    platform::removeDirectory(metaInf.c_str());
+    removeHeldEntry(metaInf, "MANIFEST.MF", &log);
+    platform::removeHeldDirectory(metaInf);
 }
 
 }  // namespace
@@ -77,15 +89,16 @@ bool isLauncherFileName(const char* name) {
 }
 
 bool removeOwnFiles(platform::HeldDirectory* held, const char* directory, CleanupLog& log) {
-    removeManifestFiles(directory, log);
+    removeManifestFiles(held, directory, log);
     PathText pattern, name, path;
     if (joinPath(pattern, directory, "*")) {
         platform::Scan scan(platform::openDirectoryScan(pattern.c_str()));
         while (scan && platform::nextDirectoryEntry(scan, name)) {
             if (!isLauncherFileName(name.c_str()) || !joinPath(path, directory, name.c_str())) continue;
-            if (platform::entryKind(path.c_str()) == platform::EntryFile &&
-                !deleteFileEvenIfReadOnly(path.c_str()))
-                reportLeft(&log, path.c_str());
+            platform::EntryKind kind;
+            platform::HeldDirectory* sub = platform::holdChild(held, name.c_str(), &kind);
+            if (sub) platform::releaseDirectory(sub);  // a directory of that name is not the launcher's
+            else removeHeldEntry(held, name.c_str(), &log);
         }
     }
     bool stays = false;
@@ -104,7 +117,7 @@ bool removeOwnFiles(platform::HeldDirectory* held, const char* directory, Cleanu
         return false;
     }
     if (platform::removeHeldDirectory(held)) return true;
-    reportLeft(&log, directory);
+    log.line("could not remove %s (error %lu)", directory, platform::lastSystemError());
     return false;
 }
 

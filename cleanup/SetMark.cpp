@@ -87,7 +87,10 @@ bool markAgrees(const char* directory, const platform::EntryIdentity& identity,
                 const char* temporary, const char* handedOn) {
     SetMark mark;
     if (!parseSetMark(handedOn, mark) || !platform::sameIdentity(mark.identity, identity)) return false;
+    // The host's own paths have slashes.
     const char* separator = strrchr(directory, '\\');
+    const char* slash = strrchr(directory, '/');
+    if (slash && (!separator || slash > separator)) separator = slash;
     if (!separator || !isStubDirectoryName(separator + 1)) return false;
     PathText parent(directory);
     parent.cut((size_t)(separator - directory));

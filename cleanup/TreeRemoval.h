@@ -1,8 +1,9 @@
 // Removes a directory and everything in it, without ever following a link:
 // a junction or symbolic link inside goes itself, and what it points to
-// stays whole. Each directory is held open while it is emptied, so that it
-// can be neither renamed nor replaced meanwhile, and each subdirectory is
-// held and checked before it is entered.
+// stays whole. Each directory is held open while it is emptied and every
+// entry is opened through the handle of the directory that holds it, so that
+// neither a directory renamed meanwhile nor a link put in its place leads
+// the removal elsewhere.
 #pragma once
 
 #include "cleanup/CleanupLog.h"
@@ -15,15 +16,12 @@ namespace pnd {
 // without one, nothing is said (an attempt that is tried again).
 bool removeTree(const char* directory, CleanupLog* log);
 // The same for a directory already held; releases it.
-bool removeHeldTree(platform::HeldDirectory* held, const char* directory, CleanupLog* log);
+bool removeHeldTree(platform::HeldDirectory* held, CleanupLog* log);
+// One entry of a held directory: a file, a link itself, or a directory with
+// everything in it.
+bool removeHeldEntry(platform::HeldDirectory* held, const char* name, CleanupLog* log);
 
 // Deletes a file, clearing its read-only mark when that stops the delete.
 bool deleteFileEvenIfReadOnly(const char* path);
-// Removes one entry of a directory: a file, a link (itself), or a
-// subdirectory with everything in it.
-bool removeEntry(const char* path, CleanupLog* log);
-
-// Names the failure of the call just made.
-void reportLeft(CleanupLog* log, const char* path);
 
 }  // namespace pnd

@@ -16,17 +16,39 @@ void expectNothingOutside(const fs::path& scratch) {
     std::error_code ignored;
     for (const auto& entry : fs::directory_iterator(scratch, ignored)) {
         std::string name = entry.path().filename().string();
-        if (name != "unpacked" && name != "set.cab" && name != "boxes.txt" && name != "registry.reg")
+        if (name != "unpacked" && name != "set.cab")
             abort();
     }
+}
+
+// A directory of its own in memory (each input makes and removes a
+// directory tree, which a disk's file system makes slow), removed at the end.
+const fs::path& root() {
+    static const fs::path dir = [] {
+        char name[] = "/dev/shm/pnd-stub-fuzz-XXXXXX";
+        const char* made = mkdtemp(name);
+        if (!made) abort();
+        atexit([] {
+            std::error_code ignored;
+            fs::current_path("/", ignored);
+            fs::remove_all(root(), ignored);
+        });
+        return fs::path(made);
+    }();
+    return dir;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    pnd::fuzzing::resetScratch();
-    const fs::path& scratch = pnd::fuzzing::scratch();
-    pnd::fuzzing::writeBytes("set.cab", data, size);
+    const fs::path& scratch = root();
+    std::error_code ignored;
+    fs::current_path(scratch);
+    for (const auto& entry : fs::directory_iterator(scratch, ignored)) fs::remove_all(entry.path(), ignored);
+    FILE* cabinet = fopen((scratch / "set.cab").c_str(), "wb");
+    if (!cabinet) abort();
+    if (size) fwrite(data, 1, size, cabinet);
+    fclose(cabinet);
     fs::path unpacked = scratch / "unpacked";
     fs::create_directory(unpacked);
     pnd::LongText failure;

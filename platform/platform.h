@@ -171,6 +171,21 @@ bool heldIdentity(HeldDirectory* directory, EntryIdentity* out);
 // stays readable with lastSystemError() on a failure.
 bool removeHeldDirectory(HeldDirectory* directory);
 void releaseDirectory(HeldDirectory* directory);
+// What stays of a removal: its path (as the held directory was reached) and
+// the system's error number.
+typedef void (*RemovalReport)(void* context, const char* path, unsigned long error);
+// Removes the entry `name` of the held directory (a file, a link itself, or
+// a directory with everything in it), each entry opened through the handle
+// of the directory that holds it: neither a link nor a directory renamed
+// meanwhile leads it elsewhere, and no length of a path limits it. True when
+// it is gone (or was never there); what stays is reported.
+bool removeHeldEntry(HeldDirectory* directory, const char* name, RemovalReport report,
+                     void* context);
+// Empties the held directory the same way, removes it and releases it.
+bool removeHeldTree(HeldDirectory* directory, RemovalReport report, void* context);
+// Holds the subdirectory `name` of a held directory, not following a link;
+// null when it is none (*kind says what it is).
+HeldDirectory* holdChild(HeldDirectory* directory, const char* name, EntryKind* kind);
 
 // Bytes from the system's cryptographic generator.
 bool randomBytes(void* out, size_t size);

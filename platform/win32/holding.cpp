@@ -1,6 +1,7 @@
 // Directories held open while cleanup.exe judges and empties them, the
 // identity that compares them, and the folders it never removes.
 #include <windows.h>
+#include <winternl.h>
 
 #include <stdlib.h>
 #include <string.h>
@@ -14,7 +15,7 @@ namespace platform {
 
 struct HeldDirectory {
     HANDLE handle;  // INVALID_HANDLE_VALUE on the 95/98 family
-    char path[MAX_PATH];
+    char* path;     // for the log: how it was reached
 };
 
 namespace {
@@ -39,6 +40,28 @@ HANDLE openDirectoryItself(const char* path, DWORD access) {
 }
 
 bool opensNoDirectory() { return (GetVersion() & 0x80000000u) != 0; }
+
+// A held directory reached as `parent`, a backslash and `name` (or `parent`
+// alone); null, with the handle closed, when memory is short.
+HeldDirectory* newHeld(HANDLE handle, const char* parent, const char* name) {
+    HeldDirectory* held = (HeldDirectory*)malloc(sizeof(HeldDirectory));
+    size_t length = strlen(parent) + strlen(name) + 2;
+    char* path = (char*)malloc(length);
+    if (!held || !path) {
+        free(held);
+        free(path);
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+        return NULL;
+    }
+    copyText(path, length, parent);
+    if (name[0]) {
+        appendText(path, length, "\\");
+        appendText(path, length, name);
+    }
+    held->handle = handle;
+    held->path = path;
+    return held;
+}
 
 // FileDispositionInfo through SetFileInformationByHandle, from Windows Vista on.
 bool deleteThroughHandle(HANDLE handle) {
@@ -80,7 +103,7 @@ bool entryIdentity(const char* path, EntryIdentity* out) {
 
 HeldDirectory* holdDirectory(const char* path, EntryKind* kind) {
     *kind = entryKind(path);
-    if (*kind != EntryDirectory || strlen(path) >= MAX_PATH) return NULL;
+    if (*kind != EntryDirectory) return NULL;
     HANDLE handle = INVALID_HANDLE_VALUE;
     if (!opensNoDirectory()) {
         handle = openDirectoryItself(path, FILE_LIST_DIRECTORY);
@@ -99,14 +122,8 @@ HeldDirectory* holdDirectory(const char* path, EntryKind* kind) {
             return NULL;
         }
     }
-    HeldDirectory* held = (HeldDirectory*)malloc(sizeof(HeldDirectory));
-    if (!held) {
-        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-        *kind = EntryMissing;
-        return NULL;
-    }
-    held->handle = handle;
-    copyText(held->path, sizeof held->path, path);
+    HeldDirectory* held = newHeld(handle, path, "");
+    if (!held) *kind = EntryMissing;
     return held;
 }
 
@@ -151,6 +168,7 @@ bool removeHeldDirectory(HeldDirectory* directory) {
         }
         if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
     }
+    free(directory->path);
     free(directory);
     SetLastError(removed ? 0 : error);
     return removed;
@@ -159,6 +177,7 @@ bool removeHeldDirectory(HeldDirectory* directory) {
 void releaseDirectory(HeldDirectory* directory) {
     if (!directory) return;
     if (directory->handle != INVALID_HANDLE_VALUE) CloseHandle(directory->handle);
+    free(directory->path);
     free(directory);
 }
 
@@ -186,6 +205,299 @@ bool finalPathName(const char* path, char* out, size_t capacity) {
     const char* plain = final;
     if (!strncmp(final, "\\\\?\\", 4) && final[5] == ':') plain = final + 4;
     return copyText(out, capacity, plain);
+}
+
+// ------------------------------------------------------------ removal through handles
+
+namespace {
+
+// The native calls of ntdll, looked up once: the 95/98 family has none.
+typedef NTSTATUS(NTAPI* OpenFileFunction)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES,
+                                          PIO_STATUS_BLOCK, ULONG, ULONG);
+typedef NTSTATUS(NTAPI* QueryDirectoryFunction)(HANDLE, HANDLE, PVOID, PVOID, PIO_STATUS_BLOCK,
+                                                PVOID, ULONG, int, BOOLEAN, PUNICODE_STRING,
+                                                BOOLEAN);
+typedef NTSTATUS(NTAPI* SetInformationFunction)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, int);
+typedef ULONG(NTAPI* StatusToErrorFunction)(NTSTATUS);
+
+struct Native {
+    OpenFileFunction open;
+    QueryDirectoryFunction query;
+    SetInformationFunction set;
+    StatusToErrorFunction error;
+};
+
+const Native* native() {
+    static Native calls = {NULL, NULL, NULL, NULL};
+    static bool looked = false;
+    if (!looked) {
+        HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+        calls.open = win32::lookUp<OpenFileFunction>(ntdll, "NtOpenFile");
+        calls.query = win32::lookUp<QueryDirectoryFunction>(ntdll, "NtQueryDirectoryFile");
+        calls.set = win32::lookUp<SetInformationFunction>(ntdll, "NtSetInformationFile");
+        calls.error = win32::lookUp<StatusToErrorFunction>(ntdll, "RtlNtStatusToDosError");
+        looked = true;
+    }
+    return calls.open && calls.query && calls.set && calls.error ? &calls : NULL;
+}
+
+const ULONG OpenReparsePoint = 0x00200000, SynchronousIo = 0x00000020, BackupIntent = 0x00004000;
+const int FileDirectoryInformationClass = 1, FileBasicInformationClass = 4,
+          FileDispositionInformationClass = 13;
+const ULONG ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+struct BasicInformation {
+    LARGE_INTEGER creation, access, write, change;
+    ULONG attributes;
+};
+
+// Opens `name` (UTF-16, `length` bytes) inside the directory `parent`
+// itself, never following a link; the error number, 0 when opened.
+DWORD openRelative(HANDLE parent, const WCHAR* name, USHORT length, ACCESS_MASK access,
+                   HANDLE* out) {
+    UNICODE_STRING unicode = {length, length, const_cast<PWSTR>(name)};
+    OBJECT_ATTRIBUTES attributes;
+    memset(&attributes, 0, sizeof attributes);
+    attributes.Length = sizeof attributes;
+    attributes.RootDirectory = parent;
+    attributes.ObjectName = &unicode;
+    attributes.Attributes = OBJ_CASE_INSENSITIVE;
+    IO_STATUS_BLOCK io;
+    NTSTATUS status = native()->open(out, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes,
+                                     &io, ShareAll, OpenReparsePoint | SynchronousIo | BackupIntent);
+    return status < 0 ? native()->error(status) : 0;
+}
+
+DWORD markForDeletion(HANDLE handle) {
+    IO_STATUS_BLOCK io;
+    BOOLEAN yes = TRUE;
+    NTSTATUS status = native()->set(handle, &io, &yes, sizeof yes, FileDispositionInformationClass);
+    return status < 0 ? native()->error(status) : 0;
+}
+
+// A read-only file or link goes once its mark is cleared.
+DWORD deleteOpened(HANDLE handle, DWORD attributes) {
+    DWORD error = markForDeletion(handle);
+    if (error != ERROR_ACCESS_DENIED || !(attributes & FILE_ATTRIBUTE_READONLY)) return error;
+    BasicInformation basic;
+    memset(&basic, 0, sizeof basic);
+    basic.attributes = (attributes & ~(DWORD)FILE_ATTRIBUTE_READONLY) | FILE_ATTRIBUTE_ARCHIVE;
+    IO_STATUS_BLOCK io;
+    if (native()->set(handle, &io, &basic, sizeof basic, FileBasicInformationClass) < 0) return error;
+    return markForDeletion(handle);
+}
+
+struct Reporter {
+    RemovalReport report;
+    void* context;
+    void say(const char* parent, const char* name, DWORD error) {
+        if (!report) return;
+        size_t length = strlen(parent) + strlen(name) + 2;
+        char* path = (char*)malloc(length);
+        if (!path) return;
+        copyText(path, length, parent);
+        if (name[0]) {
+            appendText(path, length, "\\");
+            appendText(path, length, name);
+        }
+        report(context, path, error);
+        free(path);
+    }
+};
+
+bool removeTreeByHandle(HeldDirectory* held, Reporter& reporter);
+
+// The attributes of `name` as its directory lists it (there a link shows as
+// one, whatever an open of it gives); 0 when it is not listed.
+DWORD listedAttributes(HANDLE directory, const WCHAR* name, USHORT length) {
+    union {
+        FILE_DIRECTORY_INFORMATION entry;
+        char bytes[sizeof(FILE_DIRECTORY_INFORMATION) + MAX_PATH * sizeof(WCHAR)];
+    } listed;
+    UNICODE_STRING pattern = {length, length, const_cast<PWSTR>(name)};
+    IO_STATUS_BLOCK io;
+    NTSTATUS status = native()->query(directory, NULL, NULL, NULL, &io, &listed, sizeof listed,
+                                      FileDirectoryInformationClass, TRUE, &pattern, TRUE);
+    return status < 0 ? 0 : listed.entry.FileAttributes;
+}
+
+// One entry of the held directory by its UTF-16 name: a file or a link goes
+// itself, a directory with everything in it.
+bool removeEntryByName(HeldDirectory* parent, const WCHAR* name, USHORT length, DWORD listed,
+                       Reporter& reporter) {
+    char ansi[MAX_PATH * 3];
+    int converted = WideCharToMultiByte(CP_ACP, 0, name, length / 2, ansi, sizeof ansi - 1, NULL, NULL);
+    ansi[converted > 0 ? converted : 0] = '\0';
+    HANDLE handle;
+    DWORD error = openRelative(parent->handle, name, length, DELETE | FILE_WRITE_ATTRIBUTES, &handle);
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+    if (error) {
+        reporter.say(parent->path, ansi, error);
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) info.dwFileAttributes = 0;
+    if ((listed & FILE_ATTRIBUTE_REPARSE_POINT) && !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        // The system opened what the link leads to, not the link (Wine does
+        // so for a link the host made): neither is touched.
+        CloseHandle(handle);
+        reporter.say(parent->path, ansi, ERROR_CANT_ACCESS_FILE);
+        return false;
+    }
+    bool directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                     !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (directory) {
+        // Entered through this handle, which no rename or link can redirect.
+        HANDLE listing;
+        DWORD listError = openRelative(parent->handle, name, length, FILE_LIST_DIRECTORY, &listing);
+        HeldDirectory* child = listError ? NULL : newHeld(listing, parent->path, ansi);
+        if (child) {
+            removeTreeByHandle(child, reporter);
+            releaseDirectory(child);
+        } else
+            reporter.say(parent->path, ansi, listError ? listError : ERROR_NOT_ENOUGH_MEMORY);
+    }
+    error = deleteOpened(handle, info.dwFileAttributes);
+    CloseHandle(handle);
+    if (error) {
+        // A directory that kept some of its entries has named them already.
+        if (!directory || error != ERROR_DIR_NOT_EMPTY) reporter.say(parent->path, ansi, error);
+        return false;
+    }
+    return true;
+}
+
+// Empties the held directory; true when nothing stayed.
+bool removeTreeByHandle(HeldDirectory* held, Reporter& reporter) {
+    const ULONG capacity = 64 * 1024;
+    char* buffer = (char*)malloc(capacity);
+    bool emptied = buffer != NULL;
+    // Entries removed while the directory is read may hide others: it is
+    // read again from its start until a pass removes nothing more.
+    for (bool removedSome = true; buffer && removedSome;) {
+        removedSome = false;
+        bool failed = false;
+        for (BOOLEAN restart = TRUE;; restart = FALSE) {
+            IO_STATUS_BLOCK io;
+            NTSTATUS status = native()->query(held->handle, NULL, NULL, NULL, &io, buffer, capacity,
+                                              FileDirectoryInformationClass, FALSE, NULL, restart);
+            if (status < 0) break;
+            for (ULONG offset = 0;;) {
+                FILE_DIRECTORY_INFORMATION* entry = (FILE_DIRECTORY_INFORMATION*)(buffer + offset);
+                USHORT length = (USHORT)entry->FileNameLength;
+                bool dot = (length == 2 && entry->FileName[0] == L'.') ||
+                           (length == 4 && entry->FileName[0] == L'.' && entry->FileName[1] == L'.');
+                if (!dot) {
+                    if (removeEntryByName(held, entry->FileName, length, entry->FileAttributes, reporter))
+                        removedSome = true;
+                    else failed = true;
+                }
+                if (!entry->NextEntryOffset) break;
+                offset += entry->NextEntryOffset;
+            }
+        }
+        emptied = !failed;
+        if (failed) break;
+    }
+    free(buffer);
+    return emptied;
+}
+
+// The 95/98 family: by path, which has no links to follow there.
+bool removeTreeByPath(const char* directory, Reporter& reporter) {
+    char pattern[MAX_PATH];
+    if (!formatText(pattern, sizeof pattern, "%s\\*", directory)) return false;
+    WIN32_FIND_DATAA found;
+    HANDLE scan = FindFirstFileA(pattern, &found);
+    bool emptied = true;
+    if (scan == INVALID_HANDLE_VALUE) return true;
+    do {
+        if (!strcmp(found.cFileName, ".") || !strcmp(found.cFileName, "..")) continue;
+        char path[MAX_PATH];
+        if (!formatText(path, sizeof path, "%s\\%s", directory, found.cFileName)) {
+            reporter.say(directory, found.cFileName, ERROR_FILENAME_EXCED_RANGE);
+            emptied = false;
+            continue;
+        }
+        SetFileAttributesA(path, found.dwFileAttributes & ~(DWORD)FILE_ATTRIBUTE_READONLY);
+        bool removed = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                           ? removeTreeByPath(path, reporter) && RemoveDirectoryA(path)
+                           : DeleteFileA(path) != 0;
+        if (!removed) {
+            reporter.say(path, "", GetLastError());
+            emptied = false;
+        }
+    } while (FindNextFileA(scan, &found));
+    FindClose(scan);
+    return emptied;
+}
+
+}  // namespace
+
+bool removeHeldTree(HeldDirectory* directory, RemovalReport report, void* context) {
+    Reporter reporter = {report, context};
+    bool emptied = directory->handle != INVALID_HANDLE_VALUE && native()
+                       ? removeTreeByHandle(directory, reporter)
+                       : removeTreeByPath(directory->path, reporter);
+    char* path = NULL;
+    if (report) {
+        size_t length = strlen(directory->path) + 1;
+        path = (char*)malloc(length);
+        if (path) copyText(path, length, directory->path);
+    }
+    bool removed = removeHeldDirectory(directory);
+    DWORD error = GetLastError();
+    if (!removed && path) report(context, path, emptied ? error : ERROR_DIR_NOT_EMPTY);
+    free(path);
+    return removed;
+}
+
+bool removeHeldEntry(HeldDirectory* directory, const char* name, RemovalReport report, void* context) {
+    Reporter reporter = {report, context};
+    if (directory->handle == INVALID_HANDLE_VALUE || !native()) {
+        char path[MAX_PATH];
+        if (!formatText(path, sizeof path, "%s\\%s", directory->path, name)) return false;
+        DWORD attributes = GetFileAttributesA(path);
+        if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+        SetFileAttributesA(path, attributes & ~(DWORD)FILE_ATTRIBUTE_READONLY);
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            return removeTreeByPath(path, reporter) && RemoveDirectoryA(path);
+        if (DeleteFileA(path)) return true;
+        reporter.say(path, "", GetLastError());
+        return false;
+    }
+    WCHAR wide[MAX_PATH];
+    int length = MultiByteToWideChar(CP_ACP, 0, name, -1, wide, MAX_PATH);
+    if (length <= 1) return false;
+    USHORT bytes = (USHORT)((length - 1) * 2);
+    return removeEntryByName(directory, wide, bytes, listedAttributes(directory->handle, wide, bytes),
+                             reporter);
+}
+
+HeldDirectory* holdChild(HeldDirectory* directory, const char* name, EntryKind* kind) {
+    *kind = EntryMissing;
+    if (directory->handle == INVALID_HANDLE_VALUE || !native()) {
+        char path[MAX_PATH];
+        return formatText(path, sizeof path, "%s\\%s", directory->path, name)
+                   ? holdDirectory(path, kind)
+                   : NULL;
+    }
+    WCHAR wide[MAX_PATH];
+    int length = MultiByteToWideChar(CP_ACP, 0, name, -1, wide, MAX_PATH);
+    HANDLE handle;
+    if (length <= 1 || openRelative(directory->handle, wide, (USHORT)((length - 1) * 2),
+                                    FILE_LIST_DIRECTORY, &handle))
+        return NULL;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) info.dwFileAttributes = 0;
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) *kind = EntryLink;
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) *kind = EntryDirectory;
+    else *kind = EntryFile;
+    if (*kind != EntryDirectory) {
+        CloseHandle(handle);
+        return NULL;
+    }
+    return newHeld(handle, directory->path, name);
 }
 
 // ------------------------------------------------------------ protected folders

@@ -1,7 +1,10 @@
-// The real cleanup.exe under Wine: handed a set by the real launcher it
-// removes the set's directory and goes itself; started on anything that is
-// not a set, or in another form than the launcher's, it removes nothing and
-// says why in cleanup.log in the start directory.
+// The real cleanup.exe under Wine: handed the directory that the stub made
+// for the run (its mark agrees) by the real launcher, it removes it whole and
+// goes itself; handed any other set (one run in place), it removes only the
+// set's own files and names what stays; started on a protected folder in any
+// spelling, on anything that is not a set, or in another form than the
+// launcher's, it removes nothing and says why in cleanup.log in the start
+// directory.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,12 +14,14 @@
 
 #include "e2e/Harness.h"
 #include "support/Environment.h"
+#include "support/MappedDrive.h"
 #include "support/Scratch.h"
 
 namespace {
 
 using namespace pnd::e2e;
 using pnd::testing::fileExistsOnDisk;
+using pnd::testing::MappedDrive;
 using pnd::testing::readFile;
 using pnd::testing::ScopedVariable;
 using pnd::testing::ScratchDirectory;
@@ -46,6 +51,37 @@ bool isReparsePoint(const std::string& path) {
     DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
+
+// A directory as the stub makes it for a run: "pnd" and 8 hexadecimal digits
+// in the temporary directory, its secret written into it and handed on, with
+// its identity, in the environment that the launcher and cleanup.exe inherit.
+class StubMadeDirectory {
+public:
+    explicit StubMadeDirectory(const std::string& secret = "00112233445566778899aabbccddeeff",
+                               const std::string& handedSecret = "")
+        : path_(temporaryDirectory() + "pnd" + std::to_string(10000000 + GetCurrentProcessId() % 89999999)) {
+        CreateDirectoryA(path_.c_str(), nullptr);
+        writeFile(path_ + "\\__pndset.mark", secret);
+        HANDLE handle = CreateFileA(path_.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        BY_HANDLE_FILE_INFORMATION info = {};
+        GetFileInformationByHandle(handle, &info);
+        CloseHandle(handle);
+        char mark[128];
+        snprintf(mark, sizeof mark, "%s %lx %llx", (handedSecret.empty() ? secret : handedSecret).c_str(),
+                 (unsigned long)info.dwVolumeSerialNumber,
+                 ((unsigned long long)info.nFileIndexHigh << 32) | info.nFileIndexLow);
+        mark_.reset(new ScopedVariable("PNDSETMARK", mark));
+    }
+    ~StubMadeDirectory() {
+        runAndWait("C:\\windows\\system32\\cmd.exe", "cmd /c rd /s /q " + path_, temporaryDirectory());
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::unique_ptr<ScopedVariable> mark_;
+};
 
 // A symbolic link made as the host makes one, which Wine shows as a reparse
 // point: Wine starts the host's own programs, though it neither waits for
@@ -104,9 +140,9 @@ protected:
     ScopedVariable startVariable;
 };
 
-TEST_F(CleanupEndToEnd, TheLauncherHandsOverAndTheSetGoes) {
-    // A name with a blank: the launcher passes its 8.3 form.
-    std::string set = scratch.file("My Set");
+TEST_F(CleanupEndToEnd, TheLauncherHandsOverTheStubsDirectoryAndItGoesWhole) {
+    StubMadeDirectory made;
+    std::string set = made.path();
     ASSERT_TRUE(laySampleSet(set));
     ASSERT_TRUE(makeDirectories(set + "\\lib\\deeper"));
     writeFile(set + "\\lib\\deeper\\data.bin", "data");
@@ -132,10 +168,121 @@ TEST_F(CleanupEndToEnd, TheLauncherHandsOverAndTheSetGoes) {
     EXPECT_FALSE(fileExistsOnDisk(start + "\\cleanup.log")) << readFile(start + "\\cleanup.log");
 }
 
-TEST_F(CleanupEndToEnd, ALinkInsideGoesWithoutWhatItPointsTo) {
-    std::string set = scratch.file("pnd1234");
+// A set unpacked "here" into the user's downloads, with a startdir.txt that
+// names another directory (left by a killed run): one run of the launcher
+// hands the directory over, and only the set's own files go.
+TEST_F(CleanupEndToEnd, ASetRunInPlaceLosesOnlyItsOwnFiles) {
+    std::string downloads = scratch.file("Downloads");
+    ASSERT_TRUE(makeDirectories(downloads + "\\Holiday"));
+    writeFile(downloads + "\\photo.jpg", "the user's photo");
+    writeFile(downloads + "\\Holiday\\beach.jpg", "the user's beach");
+    ASSERT_TRUE(laySampleSet(downloads));
+    copyFileBytes(cleanupProgram(), downloads + "\\cleanup.exe");
+    copyFileBytes(launcherPath(), downloads + "\\pndlaunch.exe");
+    writeFile(downloads + "\\startdir.txt", start + "\r\n");
+    std::set<std::string> copiesBefore = temporaryCopies();
+    ScopedVariable noVariable("PNDSTARTDIR", nullptr);
+    ScopedVariable noMark("PNDSETMARK", nullptr);
+    LauncherProcess launcher;
+    launcher.startCopy(downloads + "\\pndlaunch.exe");
+    ASSERT_TRUE(launcher.start(downloads, ""));
+    EXPECT_FALSE(dismissErrorBox(launcher).empty());
+    ASSERT_TRUE(launcher.waitForEnd());
+
+    EXPECT_TRUE(waitUntil([&] {
+        return readFile(start + "\\cleanup.log").find("left in place") != std::string::npos &&
+               !fileExistsOnDisk(downloads + "\\__cleanup.exe");
+    }, 60)) << readFile(start + "\\cleanup.log");
+    expectNoCopyLeft(copiesBefore);
+    EXPECT_EQ("the user's photo", readFile(downloads + "\\photo.jpg"));
+    EXPECT_EQ("the user's beach", readFile(downloads + "\\Holiday\\beach.jpg"));
+    for (const char* own : {"pndlaunch.exe", "cleanup.exe", "pnd.control", "TestJvm.class", "startdir.txt"})
+        EXPECT_FALSE(fileExistsOnDisk(downloads + "\\" + own)) << own;
+    std::string log = readFile(start + "\\cleanup.log");
+    EXPECT_NE(std::string::npos, log.find("left in place: " + downloads + "\\photo.jpg")) << log;
+    EXPECT_NE(std::string::npos, log.find("left in place: " + downloads + "\\Holiday")) << log;
+    expectUntouchedOutside();
+}
+
+// A mark in the directory that the variable does not hand on (a secret of
+// another run) is no mark: only the set's own files go.
+TEST_F(CleanupEndToEnd, AForgedMarkRemovesOnlyTheSetsOwnFiles) {
+    StubMadeDirectory made("00112233445566778899aabbccddeeff", "ffeeddccbbaa99887766554433221100");
+    std::string set = made.path();
     layHandedOverSet(set);
-    HostLink link(set, "../outside", "linked");
+    writeFile(set + "\\notes.txt", "not the set's");
+    std::set<std::string> copiesBefore = temporaryCopies();
+    EXPECT_EQ(0, runAndWait(set + "\\__cleanup.exe", "__cleanup.exe " + set, set, 60));
+    EXPECT_TRUE(waitUntil([&] { return !fileExistsOnDisk(set + "\\__cleanup.exe"); }, 60));
+    expectNoCopyLeft(copiesBefore);
+    EXPECT_EQ(std::set<std::string>{"notes.txt"}, directoryEntries(set));
+}
+
+// While the copy waits for the launcher's end, the directory it judged is
+// held: it can be neither renamed nor replaced by a link; and the copy in the
+// temporary directory, which runs with the installer's rights, can be
+// neither written, renamed nor deleted.
+TEST_F(CleanupEndToEnd, NeitherTheDirectoryNorTheCopyCanBeSwappedWhileItWaits) {
+    StubMadeDirectory made;
+    std::string set = made.path();
+    layHandedOverSet(set);
+    std::set<std::string> copiesBefore = temporaryCopies();
+    // The launcher still runs: its program cannot be deleted yet.
+    HANDLE launcher = CreateFileA((set + "\\pndlaunch.exe").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, launcher);
+    EXPECT_EQ(0, runAndWait(set + "\\__cleanup.exe", "__cleanup.exe " + set, set, 60));
+    std::set<std::string> copies;
+    EXPECT_TRUE(waitUntil([&] {
+        copies = temporaryCopies();
+        return copies.size() > copiesBefore.size();
+    }, 30));
+    for (const std::string& name : copies) {
+        if (copiesBefore.count(name)) continue;
+        std::string copy = temporaryDirectory() + name;
+        EXPECT_FALSE(MoveFileA(copy.c_str(), (copy + ".mine").c_str())) << copy;
+        EXPECT_FALSE(DeleteFileA(copy.c_str())) << copy;
+        HANDLE writer = CreateFileA(copy.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                    FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_EQ(INVALID_HANDLE_VALUE, writer) << copy;
+        if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+    }
+    // Windows refuses to rename the held directory. Wine renames it; a link
+    // to the user's folder then takes its name, and the removal, which goes
+    // through the handles it holds, still empties only the directory judged.
+    std::string moved = temporaryDirectory() + "moved-" + set.substr(set.rfind('\\') + 1);
+    std::unique_ptr<HostLink> swapped;
+    if (MoveFileA(set.c_str(), moved.c_str())) {
+        std::string scratchName = scratch.path().substr(scratch.path().rfind('\\') + 1);
+        std::string temporary = temporaryDirectory();
+        temporary.pop_back();
+        swapped.reset(new HostLink(temporary, scratchName + "/outside", set.substr(set.rfind('\\') + 1)));
+        ASSERT_TRUE(swapped->made());
+    }
+    CloseHandle(launcher);
+
+    if (swapped) {
+        // Either the copy held the directory before the swap and emptied it
+        // through its handles, or it met the link and refused it.
+        EXPECT_TRUE(waitUntil([&] {
+            return directoryEntries(moved).empty() ||
+                   readFile(start + "\\cleanup.log").find("a link or not a directory") != std::string::npos;
+        }, 60)) << readFile(start + "\\cleanup.log");
+        runAndWait("C:\\windows\\system32\\cmd.exe", "cmd /c rd /s /q " + moved, temporaryDirectory());
+    } else {
+        EXPECT_TRUE(waitUntil([&] { return !fileExistsOnDisk(set); }, 60)) << set;
+    }
+    expectNoCopyLeft(copiesBefore);
+    expectUntouchedOutside();
+}
+
+TEST_F(CleanupEndToEnd, ALinkInsideGoesWithoutWhatItPointsTo) {
+    StubMadeDirectory made;
+    std::string set = made.path();
+    layHandedOverSet(set);
+    // Both lie in the temporary directory.
+    std::string scratchName = scratch.path().substr(scratch.path().rfind('\\') + 1);
+    HostLink link(set, "../" + scratchName + "/outside", "linked");
     ASSERT_TRUE(link.made());
     std::set<std::string> copiesBefore = temporaryCopies();
     EXPECT_EQ(0, runAndWait(set + "\\__cleanup.exe", "__cleanup.exe " + set, set, 60));
@@ -165,9 +312,9 @@ struct Refusal {
 
 const Refusal Refusals[] = {
     {"DriveRoot", "C:\\", "pnd1234", "the root of a drive"},
-    {"WindowsDirectory", "<windows>", "pnd1234", "a system, profile, program or start directory"},
-    {"TemporaryDirectory", "<temporary>", "pnd1234", "a system, profile, program or start directory"},
-    {"StartDirectory", "<start>", "pnd1234", "a system, profile, program or start directory"},
+    {"WindowsDirectory", "<windows>", "pnd1234", "a protected folder"},
+    {"TemporaryDirectory", "<temporary>", "pnd1234", "a protected folder"},
+    {"StartDirectory", "<start>", "pnd1234", "a protected folder"},
     {"NotASet", "<plain>", "plain", "no installation set"},
     {"Relative", "pnd1234", "pnd1234", "not a full path of a drive"},
     {"Wildcard", "<scratch>\\pnd12*", "pnd1234", "not a full path of a drive"},

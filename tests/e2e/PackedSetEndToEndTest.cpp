@@ -228,6 +228,14 @@ const BadInput BadInputs[] = {
     {"AbsoluteName", "The installation set holds a file name that would leave its directory: \\outside.txt"},
     {"NameWithADrive", "The installation set holds a file name that would leave its directory: C:\\outside.txt"},
     {"NameTheCodePageCannotSpell", "The installation set holds a file name that this computer's code page cannot spell"},
+    {"DeviceCON", "The installation set holds a file name that Windows reserves for a device: CON"},
+    {"DeviceNul", "The installation set holds a file name that Windows reserves for a device: NUL"},
+    {"DeviceAuxWithExtension", "The installation set holds a file name that Windows reserves for a device: AUX.txt"},
+    {"DeviceComInAFolder", "The installation set holds a file name that Windows reserves for a device: logs\\com1.log"},
+    {"DeviceLpt", "The installation set holds a file name that Windows reserves for a device: LPT1"},
+    {"TwoEntriesOfOneName", "The installation set holds two files of the name README.TXT."},
+    {"AFileAndAFolder", "The installation set holds readme.txt\\part.txt both as a file and as a folder."},
+    {"NameTooLong", "The installation set holds a file name too long for Windows: "},
     {"FullDisk", "The installation set could not be unpacked into "},
     {"UnwritableTemporaryDirectory", "No new directory can be made in the temporary directory "},
 };
@@ -254,6 +262,15 @@ protected:
             return packedFile(cabinetOf(scratch, setWith({"\\outside.txt", "out"})));
         if (name == "NameWithADrive")
             return packedFile(cabinetOf(scratch, setWith({"C:\\outside.txt", "out"})));
+        const std::pair<const char*, const char*> named[] = {
+            {"DeviceCON", "CON"},        {"DeviceNul", "NUL"},
+            {"DeviceAuxWithExtension", "AUX.txt"}, {"DeviceComInAFolder", "logs\\com1.log"},
+            {"DeviceLpt", "LPT1"},       {"TwoEntriesOfOneName", "README.TXT"},
+            {"AFileAndAFolder", "readme.txt\\part.txt"}};
+        for (const auto& entry : named)
+            if (name == entry.first) return packedFile(cabinetOf(scratch, setWith({entry.second, "x"})));
+        if (name == "NameTooLong")
+            return packedFile(cabinetOf(scratch, setWith({std::string(230, 'n') + ".txt", "x"})));
         if (name == "NameTheCodePageCannotSpell")
             return packedFile(readFile(sourceFile("tests/e2e/fixtures/unspellable-name.cab")));
         // A megabyte that does not compress, for a disk of 256 KiB.
