@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "e2e/Harness.h"
 #include "support/Environment.h"
@@ -376,5 +377,94 @@ TEST_P(CleanupRefusal, LeavesEverything) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CleanupRefusal, ::testing::ValuesIn(Refusals),
                          [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// Folders a user keeps, handed to cleanup.exe as a set directory (the
+// launcher's program and cleanup.exe's copy lie in them, as a set run in
+// place leaves them) in the spellings that reach them: as Windows names
+// them, in their 8.3 form, and through a second drive letter.
+struct ProtectedCase {
+    const char* name;
+    const char* folder;  // "<profile>", "<users>", "<windows>", "<programs>", "<programdata>" expanded
+};
+
+const ProtectedCase ProtectedCases[] = {
+    {"Downloads", "<profile>\\Downloads"},
+    {"Desktop", "<profile>\\Desktop"},
+    {"Documents", "<profile>\\Documents"},
+    {"Startup", "<profile>\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup"},
+    {"AnotherUsersDocuments", "<users>\\bob\\Documents"},
+    {"PublicDesktop", "<users>\\Public\\Desktop"},
+    {"WindowsTemp", "<windows>\\Temp"},
+    {"ProgramDataMicrosoft", "<programdata>\\Microsoft"},
+    {"CommonFiles", "<programs>\\Common Files"},
+};
+
+enum Spelling { AsNamed, ShortForm, SecondDrive };
+
+std::string expandedFolder(std::string text) {
+    char profile[MAX_PATH], windows[MAX_PATH];
+    GetEnvironmentVariableA("USERPROFILE", profile, sizeof profile);
+    GetWindowsDirectoryA(windows, sizeof windows);
+    std::string users = std::string(profile).substr(0, std::string(profile).rfind('\\'));
+    const std::pair<std::string, std::string> names[] = {
+        {"<profile>", profile},      {"<users>", users},
+        {"<windows>", windows},      {"<programs>", "C:\\Program Files"},
+        {"<programdata>", "C:\\ProgramData"}};
+    for (const auto& name : names) {
+        size_t at = text.find(name.first);
+        if (at != std::string::npos) text.replace(at, name.first.size(), name.second);
+    }
+    return text;
+}
+
+class CleanupProtected
+    : public CleanupEndToEnd,
+      public ::testing::WithParamInterface<std::tuple<ProtectedCase, Spelling>> {};
+
+TEST_P(CleanupProtected, LeavesTheFolderAndEverythingInIt) {
+    const ProtectedCase& c = std::get<0>(GetParam());
+    std::string folder = expandedFolder(c.folder);
+    ASSERT_TRUE(makeDirectories(folder));
+    writeFile(folder + "\\pndlaunch.exe", "launcher");
+    writeFile(folder + "\\keep-cleanup-case.txt", "the user's");
+    copyFileBytes(cleanupProgram(), folder + "\\__cleanup.exe");
+    std::set<std::string> before = directoryEntries(folder);
+    std::string given = folder;
+    std::unique_ptr<MappedDrive> drive;
+    if (std::get<1>(GetParam()) == ShortForm) {
+        char shortForm[MAX_PATH];
+        DWORD length = GetShortPathNameA(folder.c_str(), shortForm, sizeof shortForm);
+        ASSERT_TRUE(length > 0 && length < sizeof shortForm);
+        given = shortForm;
+    } else if (std::get<1>(GetParam()) == SecondDrive) {
+        std::string parent = folder.substr(0, folder.rfind('\\'));
+        drive.reset(new MappedDrive(parent));
+        if (drive->drive().empty()) GTEST_SKIP() << "no drive letter could be mapped";
+        given = drive->drive() + folder.substr(folder.rfind('\\'));
+    }
+
+    EXPECT_EQ(1, runAndWait(folder + "\\__cleanup.exe", "__cleanup.exe " + given, folder, 60));
+
+    EXPECT_EQ(before, directoryEntries(folder));
+    EXPECT_EQ("the user's", readFile(folder + "\\keep-cleanup-case.txt"));
+    std::string log = readFile(start + "\\cleanup.log");
+    EXPECT_NE(std::string::npos, log.find("not removing '" + given + "': a protected folder")) << log;
+    for (const char* name : {"pndlaunch.exe", "keep-cleanup-case.txt", "__cleanup.exe"})
+        DeleteFileA((folder + "\\" + name).c_str());
+}
+
+std::string protectedCaseName(const ::testing::TestParamInfo<std::tuple<ProtectedCase, Spelling>>& info) {
+    static const char* const spellings[] = {"AsNamed", "ShortForm", "SecondDrive"};
+    return std::string(std::get<0>(info.param).name) + spellings[std::get<1>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, CleanupProtected,
+                         ::testing::Combine(::testing::ValuesIn(ProtectedCases),
+                                            ::testing::Values(AsNamed, ShortForm, SecondDrive)),
+                         protectedCaseName);
 
 }  // namespace
