@@ -544,6 +544,19 @@ bool pack(const char* setGiven, const char* output, const char* programsGiven) {
         !entries.arrange())
         return false;
 
+    // The output replaced by this pack: a program the pack carries would
+    // carry this set inside it into every later pack.
+    for (size_t i = 0; i < entries.count(); ++i)
+        if (platform::sameFile(output, entries.sources()[i])) {
+            complain("%s is the set's or the programs directory's %s, which the pack carries: "
+                     "choose another output", output, entries.names()[i]);
+            return false;
+        }
+    if (platform::sameFile(output, stub.c_str())) {
+        complain("%s is the stub the pack is made with: choose another output", output);
+        return false;
+    }
+
     Temporary cabinet;
     if (!makeCabinet(output, entries, cabinet) || !writePacked(output, stub.c_str(), cabinet.path))
         return false;
