@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "cleanup/TreeRemoval.h"
 #include "util/FileHelpers.h"
 
 namespace pnd {
@@ -65,22 +66,43 @@ bool parseSetMark(const char* text, SetMark& out) {
     return true;
 }
 
-bool markNewDirectory(const char* directory) {
+FILE* markNewDirectory(const char* directory) {
     unsigned char random[16];
     platform::EntryIdentity identity;
-    if (!platform::randomBytes(random, sizeof random) || !platform::entryIdentity(directory, &identity))
-        return false;
+    PathText path;
+    if (!platform::randomBytes(random, sizeof random) || !platform::entryIdentity(directory, &identity) ||
+        !joinPath(path, directory, SetMarkName))
+        return nullptr;
     char secret[33];
     for (size_t i = 0; i < sizeof random; ++i)
         formatText(secret + 2 * i, 3, "%02x", random[i]);
-    PathText path;
-    if (!joinPath(path, directory, SetMarkName)) return false;
-    platform::File file(platform::openBinaryFile(path.c_str(), "wb"));
-    if (!file || fwrite(secret, 1, 32, file) != 32 || !file.close()) return false;
+    FILE* file = platform::openBinaryFile(path.c_str(), "wb");
     LongText assignment;
-    return assignment.format("%s=%s %lx %llx", SetMarkVariable, secret, identity.volume,
-                             identity.index) &&
-           platform::putEnvironment(assignment.c_str());
+    if (file && fwrite(secret, 1, 32, file) == 32 && fflush(file) == 0 &&
+        assignment.format("%s=%s %lx %llx", SetMarkVariable, secret, identity.volume,
+                          identity.index) &&
+        platform::putEnvironment(assignment.c_str()))
+        return file;
+    if (file) fclose(file);
+    return nullptr;
+}
+
+void removeAbandonedDirectories(const char* temporary) {
+    PathText pattern, name, directory, mark;
+    if (!joinPath(pattern, temporary, "pnd*")) return;
+    platform::Scan scan(platform::openDirectoryScan(pattern.c_str()));
+    while (scan && platform::nextDirectoryEntry(scan, name)) {
+        if (!isStubDirectoryName(name.c_str()) || !joinPath(directory, temporary, name.c_str()) ||
+            !joinPath(mark, directory.c_str(), SetMarkName) ||
+            platform::entryKind(directory.c_str()) != platform::EntryDirectory ||
+            platform::entryKind(mark.c_str()) != platform::EntryFile)
+            continue;
+        bool busy = false;
+        platform::SetLock* lock = platform::lockSet(directory.c_str(), &busy);
+        // A live stub holds its mark open, which keeps it from being deleted.
+        if (lock && platform::deleteFile(mark.c_str())) removeTree(directory.c_str(), nullptr);
+        platform::unlockSet(lock);
+    }
 }
 
 bool markAgrees(const char* directory, const platform::EntryIdentity& identity,

@@ -5,6 +5,8 @@
 // the one handed on is removed whole; a text file or a path cannot forge it.
 #pragma once
 
+#include <stdio.h>
+
 #include "base/Text.h"
 #include "platform/platform.h"
 
@@ -19,9 +21,15 @@ struct SetMark {
 };
 
 // The stub's side: a fresh secret for `directory`, written into it and put
-// into this process's environment. False when no secret can be drawn or
-// written.
-bool markNewDirectory(const char* directory);
+// into this process's environment. Returns the mark's file, still open: while
+// the stub runs, no other stub takes the directory for an abandoned one.
+// Null when no secret can be drawn or written.
+FILE* markNewDirectory(const char* directory);
+
+// A stub's directories in `temporary` that a killed run left: marked, with
+// no stub holding the mark and no launcher holding the set's lock. Removed
+// whole.
+void removeAbandonedDirectories(const char* temporary);
 
 // Parses "SECRET VOLUME INDEX" (hexadecimal); false for anything else.
 bool parseSetMark(const char* text, SetMark& out);

@@ -288,6 +288,10 @@ int runStub(const char* arguments, WaitWindow waitWindow) {
         return fail(failure, startDirectory.c_str(), "");
     }
     program.sync();
+    // What a killed run left, before this run adds its own.
+    PathText temporary;
+    if (platform::temporaryDirectory(temporary.buffer(), temporary.capacity()))
+        temporary.sync(), removeAbandonedDirectories(temporary.c_str());
     if (!makeNewDirectory(directory)) {
         failure.text.format("No new directory can be made in the temporary directory %s.",
                             directory.c_str());
@@ -295,12 +299,13 @@ int runStub(const char* arguments, WaitWindow waitWindow) {
     }
     // The mark tells cleanup.exe that this directory may go whole; without
     // it, only the set's own files go and the directory stays in TEMP.
-    markNewDirectory(directory.c_str());
+    platform::File mark(markNewDirectory(directory.c_str()));
     int exitCode = 1;
-    if (!unpackShowingWait(program.c_str(), directory.c_str(), arguments, waitWindow, failure) ||
-        !writeStartDirectory(directory.c_str(), startDirectory.c_str(), failure) ||
-        !runLauncher(directory.c_str(), arguments, &exitCode, failure))
-        return fail(failure, startDirectory.c_str(), directory.c_str());
+    bool ran = unpackShowingWait(program.c_str(), directory.c_str(), arguments, waitWindow, failure) &&
+               writeStartDirectory(directory.c_str(), startDirectory.c_str(), failure) &&
+               runLauncher(directory.c_str(), arguments, &exitCode, failure);
+    mark.close();
+    if (!ran) return fail(failure, startDirectory.c_str(), directory.c_str());
     return exitCode;
 }
 

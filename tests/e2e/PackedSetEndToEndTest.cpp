@@ -214,6 +214,35 @@ TEST_F(PackedSet, AnUnpackingThatTakesTimeShowsTheWaitText) {
     EXPECT_TRUE(stub.waitForEnd(120));
 }
 
+// A killed run leaves its unpacked directory in the temporary directory: the
+// next start of a stub removes it, but neither a directory whose stub still
+// runs (it holds its mark open) nor one without the stub's mark.
+TEST_F(PackedSet, TheNextStartRemovesWhatAKilledRunLeft) {
+    std::string abandoned = temporary + "\\pnd0badc0de", running = temporary + "\\pnd0000beef",
+                unmarked = temporary + "\\pnd12345678";
+    for (const std::string& directory : {abandoned, running, unmarked}) {
+        ASSERT_TRUE(makeDirectories(directory + "\\lib"));
+        writeFile(directory + "\\lib\\install.jar", "unpacked");
+    }
+    writeFile(abandoned + "\\__pndset.mark", "00112233445566778899aabbccddeeff");
+    writeFile(running + "\\__pndset.mark", "ffeeddccbbaa99887766554433221100");
+    HANDLE held = CreateFileA((running + "\\__pndset.mark").c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    std::string program = scratch.file("setup.exe");
+    writeFile(program, packedFile(cabinetOf(
+                           scratch, {{"pndlaunch.exe", readFile(pnd::testing::standinPath("echoargs"))},
+                                     {"readme.txt", "readme"}})));
+
+    runStub(program, "");
+    CloseHandle(held);
+
+    EXPECT_FALSE(fileExistsOnDisk(abandoned));
+    EXPECT_EQ("unpacked", readFile(running + "\\lib\\install.jar"));
+    EXPECT_EQ("unpacked", readFile(unmarked + "\\lib\\install.jar"));
+    EXPECT_EQ("the user's", readFile(temporary + "\\beside.txt"));
+}
+
 // ------------------------------------------------------------ bad input
 
 struct BadInput {
