@@ -27,8 +27,4 @@ bool removeTree(const char* directory, CleanupLog* log) {
     return false;
 }
 
-bool deleteFileEvenIfReadOnly(const char* path) {
-    return platform::deleteFile(path) || (platform::clearReadOnly(path) && platform::deleteFile(path));
-}
-
 }  // namespace pnd

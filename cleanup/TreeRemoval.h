@@ -21,7 +21,4 @@ bool removeHeldTree(platform::HeldDirectory* held, CleanupLog* log);
 // everything in it.
 bool removeHeldEntry(platform::HeldDirectory* held, const char* name, CleanupLog* log);
 
-// Deletes a file, clearing its read-only mark when that stops the delete.
-bool deleteFileEvenIfReadOnly(const char* path);
-
 }  // namespace pnd
