@@ -277,6 +277,27 @@ TEST_F(CleanupEndToEnd, NeitherTheDirectoryNorTheCopyCanBeSwappedWhileItWaits) {
     expectUntouchedOutside();
 }
 
+// A tree deeper than MAX_PATH, which no call by a path could reach, goes too.
+TEST_F(CleanupEndToEnd, ATreeDeeperThanAPathGoes) {
+    StubMadeDirectory made;
+    std::string set = made.path();
+    layHandedOverSet(set);
+    std::wstring deep = L"\\\\?\\" + std::wstring(set.begin(), set.end());
+    for (int level = 0; level < 30; ++level) {
+        deep += L"\\level-of-a-deep-tree";
+        ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr)) << level;
+    }
+    ASSERT_GT(deep.size(), (size_t)MAX_PATH);
+    HANDLE file = CreateFileW((deep + L"\\data.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    CloseHandle(file);
+    std::set<std::string> copiesBefore = temporaryCopies();
+    EXPECT_EQ(0, runAndWait(set + "\\__cleanup.exe", "__cleanup.exe " + set, set, 60));
+    EXPECT_TRUE(waitUntil([&] { return !fileExistsOnDisk(set); }, 60)) << readFile(start + "\\cleanup.log");
+    expectNoCopyLeft(copiesBefore);
+    expectUntouchedOutside();
+}
+
 TEST_F(CleanupEndToEnd, ALinkInsideGoesWithoutWhatItPointsTo) {
     StubMadeDirectory made;
     std::string set = made.path();
