@@ -40,7 +40,7 @@ for harness in $harnesses; do
         -artifact_prefix="$artifacts/" -timeout=30 -rss_limit_mb=1024 >"$log" 2>&1 </dev/null
     executions=$(awk '/stat::number_of_executed_units:/ { print $2 }' "$log" | tail -1)
     # Fork mode counts the executions of all its processes in its progress lines.
-    [ -n "$executions" ] || executions=$(sed -n 's/^#\([0-9]*\):\{0,1\} .*/\1/p' "$log" | tail -1)
+    [ -n "$executions" ] || executions=$(sed -n 's/^#\([0-9]*\): cov.*/\1/p' "$log" | sort -n | tail -1)
     crashes=$(find "$artifacts" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
         -o -name 'oom-*' \) | wc -l)
     [ "$crashes" -gt 0 ] && found=1
