@@ -590,6 +590,14 @@ void SetCheck::checkLeftovers() {
         if (platform::fileExists(leftover.name))
             findings_.add(leftover.name, 0, leftover.severity, "leftover",
                           "left from a run, it does not belong in a set: %s", leftover.effect);
+    // The hand-off's files and the other markers of a run: pndpack refuses them.
+    static const char* const handOff[] = {"startdir.txt", "__cleanup.exe", "__pndset.mark",
+                                          "__pndwait.sem", "__pndlaunch.bat"};
+    for (const char* name : handOff)
+        if (platform::fileExists(name))
+            findings_.add(name, 0, SeverityWarning, "leftover",
+                          "left from a run, it does not belong in a set: the launcher's hand-off "
+                          "of its directory writes it, and pndpack refuses to pack it");
 }
 
 void SetCheck::checkAfterReading() {

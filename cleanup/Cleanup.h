@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/Text.h"
+#include "cleanup/RemovalSafety.h"
 
 namespace pnd {
 
@@ -13,6 +14,15 @@ namespace pnd {
 // and a directory without a short form keeps its blanks). 0 when the
 // directory is gone, 1 when it was refused or something stayed.
 int runCleanup(const char* arguments);
+
+struct CleanupDecision {
+    RemovalVerdict verdict;
+    RemovalScope scope;
+};
+// Gathers the facts of the directory `given` (holding it until the next
+// decision or endCleanupDecision) and judges them.
+CleanupDecision decideCleanup(const char* given, const char* startDirectory);
+void endCleanupDecision();
 
 // The directory that `arguments` names; empty when it does not fit or a
 // quote is not closed.

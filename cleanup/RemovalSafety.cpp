@@ -25,15 +25,6 @@ bool isPlainElement(const char* begin, const char* end) {
     return end[-1] != '.' && end[-1] != ' ';
 }
 
-const char* parentEnd(const char* path) { return strrchr(path, '\\'); }
-
-bool isChildOf(const char* path, const char* parent) {
-    const char* end = parentEnd(path);
-    if (!parent[0] || !end) return false;
-    size_t length = (size_t)(end - path);
-    return strlen(parent) == length && startsWithIgnoreCase(path, parent);
-}
-
 }  // namespace
 
 bool isLauncherForm(const char* directory) {
@@ -52,27 +43,32 @@ bool isLauncherForm(const char* directory) {
     }
 }
 
-bool isAtOrAbove(const char* directory, const char* other) {
-    if (!directory[0] || !other[0] || !startsWithIgnoreCase(other, directory)) return false;
-    char next = other[strlen(directory)];
-    return next == '\0' || next == '\\';
+bool isProtected(const RemovalFacts& facts) {
+    for (size_t i = 0; i < facts.protectedCount; ++i) {
+        const ProtectedFolder& folder = facts.protectedFolders[i];
+        if (platform::sameIdentity(folder.identity, facts.identity)) return true;
+        for (size_t j = 0; folder.belowToo && j < facts.aboveCount; ++j)
+            if (platform::sameIdentity(folder.identity, facts.above[j])) return true;
+    }
+    return false;
 }
 
 RemovalVerdict judgeRemoval(const RemovalFacts& facts) {
     if (isDriveRoot(facts.given)) return RefuseRoot;
     if (!isLauncherForm(facts.given)) return RefuseForm;
-    if (facts.kind == platform::EntryMissing || !facts.directory[0]) return RefuseMissing;
-    if (facts.kind != platform::EntryDirectory) return RefuseLink;
-    if (isDriveRoot(facts.directory)) return RefuseRoot;
-    for (const char* const* kept = facts.kept; kept && *kept; ++kept)
-        if (isAtOrAbove(facts.directory, *kept)) return RefuseKept;
-    if (isAtOrAbove(facts.directory, facts.profiles) || isChildOf(facts.directory, facts.profiles))
-        return RefuseProfile;
+    if (facts.kind == platform::EntryLink || facts.kind == platform::EntryFile) return RefuseLink;
+    if (facts.kind == platform::EntryMissing || !facts.directory[0] || !facts.identified)
+        return RefuseMissing;
+    if (isDriveRoot(facts.directory) || facts.aboveCount == 0) return RefuseRoot;
+    if (isProtected(facts)) return RefuseProtected;
     if (!facts.hasLauncher || !facts.hasCleanupCopy) return RefuseNotASet;
-    if (equalsIgnoreCase(facts.programDirectory, facts.directory)) return CopyFirst;
-    if (facts.temporary[0] && equalsIgnoreCase(facts.programDirectory, facts.temporary))
-        return RemoveFromCopy;
+    if (facts.programInside) return CopyFirst;
+    if (facts.programInTemporary) return RemoveFromCopy;
     return RefuseStartedElsewhere;
+}
+
+RemovalScope removalScope(const RemovalFacts& facts) {
+    return facts.markAgrees ? WholeTree : OwnFilesOnly;
 }
 
 const char* refusalReason(RemovalVerdict verdict) {
@@ -81,8 +77,9 @@ const char* refusalReason(RemovalVerdict verdict) {
     case RefuseRoot: return "the root of a drive";
     case RefuseMissing: return "no such directory";
     case RefuseLink: return "a link or not a directory";
-    case RefuseKept: return "a system, profile, program or start directory, or one above it";
-    case RefuseProfile: return "a user's profile";
+    case RefuseProtected:
+        return "a protected folder (a system, profile, known, program or start folder, one "
+               "above one, or inside the Windows directory)";
     case RefuseNotASet: return "no installation set (pndlaunch.exe and __cleanup.exe are not both in it)";
     case RefuseStartedElsewhere: return "cleanup.exe was not started from inside it";
     case CopyFirst:

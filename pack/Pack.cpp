@@ -159,13 +159,15 @@ bool Entries::arrange() {
     return distinct;
 }
 
+bool liesInside(const char* path, const char* directory);
+
 // Collects every file under the set's directory, with its name relative to
 // it. One path and one name grow and shrink as the walk goes down and back.
 class SetWalk {
 public:
     explicit SetWalk(Entries& entries) : entries_(entries) {}
     bool collect(const char* directory) {
-        if (!source_.set(directory)) {
+        if (!source_.set(directory) || !set_.set(directory)) {
             complain("the path of the set directory is too long: %s", directory);
             return false;
         }
@@ -177,7 +179,7 @@ private:
     bool visit(const char* element);
 
     Entries& entries_;
-    LongPath source_;
+    LongPath set_, source_;
     Text<256> name_;
 };
 
@@ -208,12 +210,23 @@ bool SetWalk::visit(const char* element) {
     size_t parentLength = name_.size();
     // A host's file name may hold a backslash, which Windows reads as a separator.
     bool named = !strchr(element, '\\') && (name_.empty() || name_.append('\\')) &&
-                 name_.append(element) && isSafeEntryName(name_.c_str());
-    if (!named) {
+                 name_.append(element);
+    EntryNameFault fault = named ? entryNameFault(name_.c_str()) : EntryNameUnsafe;
+    if (fault == EntryNameDevice) {
+        complain("the set's file '%s' has a name that Windows reserves for a device (CON, PRN, "
+                 "AUX, NUL, COM1 to COM9, LPT1 to LPT9, with any extension)", name_.c_str());
+        return false;
+    }
+    if (fault != EntryNameFine) {
         complain("the set's file '%.*s%s%s' has a name that cannot be unpacked on Windows (no "
                  "trailing dot or blank, none of : * ? \" < > | / or control characters, at "
                  "most 200 characters)",
                  (int)parentLength, name_.c_str(), parentLength ? "\\" : "", element);
+        return false;
+    }
+    if (parentLength == 0 && isRunLeftover(element)) {
+        complain("the set holds '%s', which a run of the launcher leaves behind and a packed set "
+                 "never needs: remove it from the set", element);
         return false;
     }
     if (!source_.append('\\') || !source_.append(element)) {
@@ -228,6 +241,12 @@ bool SetWalk::visit(const char* element) {
         // anywhere, itself included.
         if (platform::isDirectory(source_.c_str())) {
             complain("%s is a link to a directory, which pndpack does not follow", source_.c_str());
+            return false;
+        }
+        // What lies beside the set (a key, another customer's file) stays there.
+        if (!liesInside(source_.c_str(), set_.c_str())) {
+            complain("%s is a link to a file outside the set, which pndpack does not follow",
+                     source_.c_str());
             return false;
         }
         break;
@@ -375,10 +394,11 @@ bool setChecked(const char* set) {
     return false;
 }
 
-// Whether `path` lies somewhere inside `directory`, however either is spelt.
+// Whether `path` (what a link leads to, for a link) lies somewhere inside
+// `directory`, however either is spelt.
 bool liesInside(const char* path, const char* directory) {
     char full[2000];
-    if (!platform::fullPathName(path, full, sizeof full)) return false;
+    if (!platform::finalPathName(path, full, sizeof full)) return false;
     for (;;) {
         char* separator = lastSeparator(full);
         if (!separator) return false;
@@ -594,6 +614,18 @@ bool pack(const char* setGiven, const char* output, const PackOptions& options) 
         return false;
     LongPath replaced[2];
     settleSetPrograms(entries, programs, options.replacePrograms, replaced);
+    // The output replaced by this pack: a program the pack carries would
+    // carry this set inside it into every later pack.
+    for (size_t i = 0; i < entries.count(); ++i)
+        if (platform::sameFile(output, entries.sources()[i])) {
+            complain("%s is the set's or the programs directory's %s, which the pack carries: "
+                     "choose another output", output, entries.names()[i]);
+            return false;
+        }
+    if (platform::sameFile(output, stub.c_str())) {
+        complain("%s is the stub the pack is made with: choose another output", output);
+        return false;
+    }
     Temporary branded;
     if (options.branding.any()) {
         char error[1200];

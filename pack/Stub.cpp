@@ -7,6 +7,7 @@
 
 #include "base/Buffer.h"
 #include "cleanup/CleanupLog.h"
+#include "cleanup/SetMark.h"
 #include "cleanup/TreeRemoval.h"
 #include "pack/EntryName.h"
 #include "pack/SetArchive.h"
@@ -97,23 +98,46 @@ bool makeNewDirectory(PathText& directory) {
 
 // ------------------------------------------------------------ unpacking
 
+// Why an entry's name was refused, for the box.
+enum Refusal { RefusedUnsafe, RefusedUnspellable, RefusedDevice, RefusedTooLong, RefusedTwice,
+               RefusedFileAndFolder };
+
 struct Unpacking {
     const char* directory;
     PathText refusedName;
-    bool unspellable;
+    Refusal refusal;
     PathText path;  // of the file being written
     platform::RawHandle* file;
 };
 
 // Makes the directories of `path` from the element after `from` on, one at
-// a time.
-void makeParents(const PathText& path, size_t from) {
+// a time; false when one of them is a file already.
+bool makeParents(const PathText& path, size_t from) {
     for (long separator = path.find("\\", from); separator >= 0;
          separator = path.find("\\", (size_t)separator + 1)) {
         PathText parent(path.c_str());
         parent.cut((size_t)separator);
-        platform::makeDirectory(parent.c_str());
+        if (!platform::makeDirectory(parent.c_str()) &&
+            platform::entryKind(parent.c_str()) != platform::EntryDirectory)
+            return false;
     }
+    return true;
+}
+
+Refusal refusalOf(EntryNameFault fault) {
+    switch (fault) {
+    case EntryNameDevice: return RefusedDevice;
+    case EntryNameTooLong: return RefusedTooLong;
+    case EntryNameFine:
+    case EntryNameUnsafe: break;
+    }
+    return RefusedUnsafe;
+}
+
+bool refuse(Unpacking& unpacking, const char* name, Refusal refusal) {
+    unpacking.refusedName.set(name);
+    unpacking.refusal = refusal;
+    return false;
 }
 
 #ifdef PND_TEST_SEAMS
@@ -133,14 +157,20 @@ bool placeEntry(void* context, const char* name, bool utf8, char* path, size_t c
     PathText ansi;
     bool spelled = utf8 ? platform::utf8ToAnsi(name, ansi.buffer(), ansi.capacity()) : ansi.set(name);
     ansi.sync();
+    if (!spelled) return refuse(unpacking, name, strlen(name) >= ansi.capacity() ? RefusedTooLong
+                                                                                 : RefusedUnspellable);
+    EntryNameFault fault = entryNameFault(ansi.c_str());
+    if (fault != EntryNameFine) return refuse(unpacking, name, refusalOf(fault));
     PathText placed;
-    if (!spelled || !isSafeEntryName(ansi.c_str()) ||
-        !joinPath(placed, unpacking.directory, ansi.c_str()) || placed.size() >= capacity) {
-        unpacking.refusedName.set(name);
-        unpacking.unspellable = !spelled;
-        return false;
+    if (!joinPath(placed, unpacking.directory, ansi.c_str()) || placed.size() >= capacity)
+        return refuse(unpacking, name, RefusedTooLong);
+    if (!makeParents(placed, strlen(unpacking.directory) + 1))
+        return refuse(unpacking, name, RefusedFileAndFolder);
+    switch (platform::entryKind(placed.c_str())) {
+    case platform::EntryMissing: break;
+    case platform::EntryDirectory: return refuse(unpacking, name, RefusedFileAndFolder);
+    default: return refuse(unpacking, name, RefusedTwice);
     }
-    makeParents(placed, strlen(unpacking.directory) + 1);
     memcpy(path, placed.c_str(), placed.size() + 1);
     return true;
 }
@@ -171,11 +201,74 @@ bool finishEntry(void* context) {
     return platform::closeRawFile(file) && platform::allowRunning(unpacking.path.c_str());
 }
 
+const char* refusalText(Refusal refusal) {
+    switch (refusal) {
+    case RefusedUnspellable:
+        return "The installation set holds a file name that this computer's code page cannot "
+               "spell: %s";
+    case RefusedDevice:
+        return "The installation set holds a file name that Windows reserves for a device: %s";
+    case RefusedTooLong:
+        return "The installation set holds a file name too long for Windows: %s";
+    case RefusedTwice: return "The installation set holds two files of the name %s.";
+    case RefusedFileAndFolder:
+        return "The installation set holds %s both as a file and as a folder.";
+    case RefusedUnsafe: break;
+    }
+    return "The installation set holds a file name that would leave its directory: %s";
+}
+
 // A file of the set could not be created or written there.
 void failedToUnpackInto(const char* directory, Failure& failure) {
     failure.text.format("The installation set could not be unpacked into %s. "
                         "The disk may be full.", directory);
 }
+
+// Unpacks the set of `size` bytes that `stream` is at, from the program `file`.
+bool unpackSetFrom(FILE* stream, uint32_t size, const char* file, const char* directory,
+                   LongText& failure) {
+    Unpacking unpacking = {directory, PathText(), RefusedUnsafe, PathText(), nullptr};
+    UnpackTarget target = {acceptsEntry, createEntry, writeEntry, finishEntry, &unpacking};
+    SetSource source = {stream, size};
+    ArchiveResult result = unpackSetArchive(readSet, &source, target);
+    if (unpacking.file) platform::closeRawFile(unpacking.file);
+    switch (result) {
+    case ArchiveUnpacked:
+        return true;
+    case ArchiveNoMemory:
+        failure.set("There is not enough memory to unpack the installation set.");
+        return false;
+    case ArchiveDamaged:
+        failure.format("The installation program %s is damaged. Download it again.", file);
+        return false;
+    case ArchiveNameRefused:
+        break;
+    case ArchiveWriteFailed:
+        // A name met twice, or as a file and a folder, shows only when its
+        // file is made.
+        if (!unpacking.refusedName.empty()) break;
+        failure.format("The installation set could not be unpacked into %s. "
+                       "The disk may be full.", directory);
+        return false;
+    }
+    failure.format(refusalText(unpacking.refusal), unpacking.refusedName.c_str());
+    return false;
+}
+
+}  // namespace
+
+bool unpackSetInto(const char* file, unsigned long offset, unsigned long size,
+                   const char* directory, LongText& failure) {
+    platform::File stream(platform::openBinaryFile(file, "rb"));
+    if (!stream || fseek(stream, (long)offset, SEEK_SET) != 0) {
+        failure.format("The installation program %s is damaged or incomplete. "
+                       "Download it again.", file);
+        return false;
+    }
+    return unpackSetFrom(stream, (uint32_t)size, file, directory, failure);
+}
+
+namespace {
 
 bool unpackSet(const char* program, const char* directory, Failure& failure) {
     SetPayload payload;
@@ -185,33 +278,7 @@ bool unpackSet(const char* program, const char* directory, Failure& failure) {
                             "Download it again.", program);
         return false;
     }
-    Unpacking unpacking = {directory, PathText(), false, PathText(), nullptr};
-    UnpackTarget target = {acceptsEntry, createEntry, writeEntry, finishEntry, &unpacking};
-    SetSource source = {stream, payload.size};
-    ArchiveResult result = unpackSetArchive(readSet, &source, target);
-    if (unpacking.file) platform::closeRawFile(unpacking.file);
-    switch (result) {
-    case ArchiveUnpacked:
-        return true;
-    case ArchiveNoMemory:
-        failure.text.set("There is not enough memory to unpack the installation set.");
-        return false;
-    case ArchiveDamaged:
-        failure.text.format("The installation program %s is damaged. Download it again.", program);
-        return false;
-    case ArchiveNameRefused:
-        failure.text.format(unpacking.unspellable
-                                ? "The installation set holds a file name that this computer's "
-                                  "code page cannot spell: %s"
-                                : "The installation set holds a file name that would leave its "
-                                  "directory: %s",
-                            unpacking.refusedName.c_str());
-        return false;
-    case ArchiveWriteFailed:
-        break;
-    }
-    failedToUnpackInto(directory, failure);
-    return false;
+    return unpackSetFrom(stream, payload.size, program, directory, failure.text);
 }
 
 // The unpacking, on a thread of its own while the status window may show.
@@ -450,23 +517,32 @@ int runStub(const char* arguments, WaitWindow waitWindow) {
         platform::showPackedFileOwner(program.c_str());
         return ExitSucceeded;
     }
+    // What a killed run left, before this run adds its own.
+    PathText temporary;
+    if (platform::temporaryDirectory(temporary.buffer(), temporary.capacity()))
+        temporary.sync(), removeAbandonedDirectories(temporary.c_str());
     if (!makeNewDirectory(directory)) {
         failure.text.format("No new directory can be made in the temporary directory %s.",
                             directory.c_str());
         return fail(failure, startDirectory.c_str(), "");
     }
+    // The mark tells cleanup.exe that this directory may go whole; without
+    // it, only the set's own files go and the directory stays in TEMP.
+    platform::File mark(markNewDirectory(directory.c_str()));
     Buffer passedOn;
     launcherArguments(arguments, current.c_str(), passedOn);
     int exitCode = 1;
-    if (!unpackShowingWait(program.c_str(), directory.c_str(), arguments, waitWindow, failure) ||
-        !writeStartDirectory(directory.c_str(), startDirectory.c_str(), failure))
-        return fail(failure, startDirectory.c_str(), directory.c_str());
-    carryTraceSwitches(program.c_str(), directory.c_str());
-    LongText packedFile;
-    packedFile.format("%s=%s", PackedFileVariable, program.c_str());
-    platform::putEnvironment(packedFile.c_str());
-    if (!runLauncher(directory.c_str(), passedOn.c_str(), &exitCode, failure))
-        return fail(failure, startDirectory.c_str(), directory.c_str());
+    bool ran = unpackShowingWait(program.c_str(), directory.c_str(), arguments, waitWindow, failure) &&
+               writeStartDirectory(directory.c_str(), startDirectory.c_str(), failure);
+    if (ran) {
+        carryTraceSwitches(program.c_str(), directory.c_str());
+        LongText packedFile;
+        packedFile.format("%s=%s", PackedFileVariable, program.c_str());
+        platform::putEnvironment(packedFile.c_str());
+        ran = runLauncher(directory.c_str(), passedOn.c_str(), &exitCode, failure);
+    }
+    mark.close();
+    if (!ran) return fail(failure, startDirectory.c_str(), directory.c_str());
     return exitCode;
 }
 

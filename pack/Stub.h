@@ -5,6 +5,8 @@
 // launcher's clean-up program removes the directory afterwards.
 #pragma once
 
+#include "base/Text.h"
+
 namespace pnd {
 
 // The log beside the start directory's other logs that says why a packed set
@@ -27,5 +29,11 @@ typedef void (*WaitWindow)(const char* waitText, unsigned codePage, bool (*finis
 // noticeable time shows `waitWindow`, unless the arguments ask for quiet
 // mode.
 int runStub(const char* arguments, WaitWindow waitWindow);
+
+// Unpacks the set's container of `size` bytes at `offset` of `file` into the
+// existing `directory`, refusing every name that would leave it or name
+// another file than it spells; false with the text for the user in `failure`.
+bool unpackSetInto(const char* file, unsigned long offset, unsigned long size,
+                   const char* directory, LongText& failure);
 
 }  // namespace pnd

@@ -146,6 +146,65 @@ bool systemDirectory(char* out, size_t capacity);
 // directory. The copy goes when it ends, where the system allows that.
 bool startProgramCopy(const char* argument);
 
+// The identity of a file or directory: volume serial and file index, the
+// same whatever name reached it (another drive letter, a share, a junction,
+// an 8.3 name).
+struct EntryIdentity {
+    unsigned long volume;
+    unsigned long long index;
+};
+inline bool sameIdentity(const EntryIdentity& a, const EntryIdentity& b) {
+    return a.volume == b.volume && a.index == b.index;
+}
+// Of what `path` leads to (links followed). False where the system gives
+// none (the 95/98 family opens no directory).
+bool entryIdentity(const char* path, EntryIdentity* out);
+
+// A directory held open while it is judged and emptied: no other program can
+// rename or remove it meanwhile, so its path keeps naming it. It is opened
+// without following a link. On the 95/98 family, which opens no directory,
+// the hold is only its path.
+struct HeldDirectory;
+// Null when `path` is not a directory of its own (missing, a file, a link):
+// *kind then says what it is.
+HeldDirectory* holdDirectory(const char* path, EntryKind* kind);
+// False where the system gives no identity.
+bool heldIdentity(HeldDirectory* directory, EntryIdentity* out);
+// Removes the held directory, which must be empty, through its handle where
+// the system allows that, and releases it either way. The system's error
+// stays readable with lastSystemError() on a failure.
+bool removeHeldDirectory(HeldDirectory* directory);
+void releaseDirectory(HeldDirectory* directory);
+// What stays of a removal: its path (as the held directory was reached) and
+// the system's error number.
+typedef void (*RemovalReport)(void* context, const char* path, unsigned long error);
+// Removes the entry `name` of the held directory (a file, a link itself, or
+// a directory with everything in it), each entry opened through the handle
+// of the directory that holds it: neither a link nor a directory renamed
+// meanwhile leads it elsewhere, and no length of a path limits it. True when
+// it is gone (or was never there); what stays is reported.
+bool removeHeldEntry(HeldDirectory* directory, const char* name, RemovalReport report,
+                     void* context);
+// Empties the held directory the same way, removes it and releases it.
+bool removeHeldTree(HeldDirectory* directory, RemovalReport report, void* context);
+// Holds the subdirectory `name` of a held directory, not following a link;
+// null when it is none (*kind says what it is).
+HeldDirectory* holdChild(HeldDirectory* directory, const char* name, EntryKind* kind);
+
+// Bytes from the system's cryptographic generator.
+bool randomBytes(void* out, size_t size);
+
+// The folders that are never removed: `visit` is called for each, with
+// `belowToo` when nothing inside it may be removed either (the Windows
+// directory). The user's known folders and the public ones, those of every
+// profile, the profiles, Program Files, ProgramData and their children.
+void visitProtectedFolders(void (*visit)(void* context, const char* path, bool belowToo),
+                           void* context);
+
+// The full path of what `path` finally leads to, links resolved; false when
+// it does not exist or does not fit.
+bool finalPathName(const char* path, char* out, size_t capacity);
+
 // ---------------------------------------------------------------- the packed set's names and files
 
 // A file name as the directory scan gives it (Windows: the ANSI code page;

@@ -7,6 +7,10 @@
 #
 #   bash scripts/fuzz.sh [SECONDS] [HARNESS...]
 #
+# FUZZ_JOBS=N runs each harness in N processes at once (libFuzzer's fork
+# mode), for a harness whose every input touches the disk; the executions are
+# then those of all N.
+#
 # Naming harnesses runs only those, so that two calls can share the cores.
 #
 # Exits non-zero when a harness found something.
@@ -30,9 +34,13 @@ for harness in $harnesses; do
     cp -n fuzz/corpus/"$harness"/* "$corpus"/ 2>/dev/null
     log="$BUILD/$harness.log"
     echo "fuzzing $harness for ${SECONDS_EACH}s"
-    "$BUILD/$harness" "$corpus" -max_total_time="$SECONDS_EACH" -print_final_stats=1 \
+    fork=""
+    [ "${FUZZ_JOBS:-1}" -gt 1 ] && fork="-fork=$FUZZ_JOBS"
+    "$BUILD/$harness" "$corpus" $fork -max_total_time="$SECONDS_EACH" -print_final_stats=1 \
         -artifact_prefix="$artifacts/" -timeout=30 -rss_limit_mb=1024 >"$log" 2>&1 </dev/null
     executions=$(awk '/stat::number_of_executed_units:/ { print $2 }' "$log" | tail -1)
+    # Fork mode counts the executions of all its processes in its progress lines.
+    [ -n "$executions" ] || executions=$(sed -n 's/^#\([0-9]*\): cov.*/\1/p' "$log" | sort -n | tail -1)
     crashes=$(find "$artifacts" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
         -o -name 'oom-*' \) | wc -l)
     [ "$crashes" -gt 0 ] && found=1

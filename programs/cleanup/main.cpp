@@ -3,5 +3,10 @@
 // (programs/win32/Entry.cpp), which calls this with the command line after
 // the program's name.
 #include "cleanup/Cleanup.h"
+#include "platform/platform.h"
 
-int launcherMain(char* commandLine) { return pnd::runCleanup(commandLine); }
+int launcherMain(char* commandLine) {
+    // Its copy runs from the temporary directory, where anyone may have put a DLL.
+    pnd::platform::restrictLibrarySearch();
+    return pnd::runCleanup(commandLine);
+}

@@ -222,6 +222,35 @@ TEST_F(PackedSet, AnUnpackingThatTakesTimeShowsTheWaitText) {
     EXPECT_TRUE(stub.waitForEnd(120));
 }
 
+// A killed run leaves its unpacked directory in the temporary directory: the
+// next start of a stub removes it, but neither a directory whose stub still
+// runs (it holds its mark open) nor one without the stub's mark.
+TEST_F(PackedSet, TheNextStartRemovesWhatAKilledRunLeft) {
+    std::string abandoned = temporary + "\\pnd0badc0de", running = temporary + "\\pnd0000beef",
+                unmarked = temporary + "\\pnd12345678";
+    for (const std::string& directory : {abandoned, running, unmarked}) {
+        ASSERT_TRUE(makeDirectories(directory + "\\lib"));
+        writeFile(directory + "\\lib\\install.jar", "unpacked");
+    }
+    writeFile(abandoned + "\\__pndset.mark", "00112233445566778899aabbccddeeff");
+    writeFile(running + "\\__pndset.mark", "ffeeddccbbaa99887766554433221100");
+    HANDLE held = CreateFileA((running + "\\__pndset.mark").c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    std::string program = scratch.file("setup.exe");
+    writeFile(program, packedFile(containerOf(
+                           scratch, {{"pndlaunch.exe", readFile(pnd::testing::standinPath("echoargs"))},
+                                     {"readme.txt", "readme"}})));
+
+    runStub(program, "");
+    CloseHandle(held);
+
+    EXPECT_FALSE(fileExistsOnDisk(abandoned));
+    EXPECT_EQ("unpacked", readFile(running + "\\lib\\install.jar"));
+    EXPECT_EQ("unpacked", readFile(unmarked + "\\lib\\install.jar"));
+    EXPECT_EQ("the user's", readFile(temporary + "\\beside.txt"));
+}
+
 // ------------------------------------------------------------ bad input
 
 struct BadInput {
@@ -236,6 +265,14 @@ const BadInput BadInputs[] = {
     {"AbsoluteName", "The installation set holds a file name that would leave its directory: \\outside.txt"},
     {"NameWithADrive", "The installation set holds a file name that would leave its directory: C:\\outside.txt"},
     {"NameTheCodePageCannotSpell", "The installation set holds a file name that this computer's code page cannot spell"},
+    {"DeviceCON", "The installation set holds a file name that Windows reserves for a device: CON"},
+    {"DeviceNul", "The installation set holds a file name that Windows reserves for a device: NUL"},
+    {"DeviceAuxWithExtension", "The installation set holds a file name that Windows reserves for a device: AUX.txt"},
+    {"DeviceComInAFolder", "The installation set holds a file name that Windows reserves for a device: logs\\com1.log"},
+    {"DeviceLpt", "The installation set holds a file name that Windows reserves for a device: LPT1"},
+    {"TwoEntriesOfOneName", "The installation set holds two files of the name README.TXT."},
+    {"AFileAndAFolder", "The installation set holds readme.txt\\part.txt both as a file and as a folder."},
+    {"NameTooLong", "The installation set holds a file name too long for Windows: "},
     {"FullDisk", "The installation set could not be unpacked into "},
     {"UnwritableTemporaryDirectory", "No new directory can be made in the temporary directory "},
 };
@@ -262,6 +299,15 @@ protected:
             return packedFile(containerOf(scratch, setWith({"\\outside.txt", "out"})));
         if (name == "NameWithADrive")
             return packedFile(containerOf(scratch, setWith({"C:\\outside.txt", "out"})));
+        const std::pair<const char*, const char*> named[] = {
+            {"DeviceCON", "CON"},        {"DeviceNul", "NUL"},
+            {"DeviceAuxWithExtension", "AUX.txt"}, {"DeviceComInAFolder", "logs\\com1.log"},
+            {"DeviceLpt", "LPT1"},       {"TwoEntriesOfOneName", "README.TXT"},
+            {"AFileAndAFolder", "readme.txt\\part.txt"}};
+        for (const auto& entry : named)
+            if (name == entry.first) return packedFile(containerOf(scratch, setWith({entry.second, "x"})));
+        if (name == "NameTooLong")
+            return packedFile(containerOf(scratch, setWith({std::string(230, 'n') + ".txt", "x"})));
         if (name == "NameTheCodePageCannotSpell")
             return packedFile(containerOf(scratch, setWith({"\xe4\xb8\xad.txt", "x"})));
         // A megabyte that does not compress, for a disk of 256 KiB.

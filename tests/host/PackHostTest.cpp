@@ -319,6 +319,30 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::create_directory_symlink(set, set / "lib" / "loop");
                     },
                     "is a link to a directory"},
+        RefusalCase{"DeviceName",
+                    [](const fs::path& set, const fs::path&) { write(set / "CON"); },
+                    "the set's file 'CON' has a name that Windows reserves for a device"},
+        RefusalCase{"DeviceNameWithAnExtension",
+                    [](const fs::path& set, const fs::path&) { write(set / "lib" / "com1.log"); },
+                    "the set's file 'lib\\com1.log' has a name that Windows reserves for a device"},
+        RefusalCase{"DeviceNameInSmallLetters",
+                    [](const fs::path& set, const fs::path&) { write(set / "nul.txt"); },
+                    "'nul.txt' has a name that Windows reserves for a device"},
+        RefusalCase{"LinkToAFileOutsideTheSet",
+                    [](const fs::path& set, const fs::path&) {
+                        write(set.parent_path() / "secret.key", "a key");
+                        fs::create_symlink(set.parent_path() / "secret.key", set / "lib" / "key");
+                    },
+                    "is a link to a file outside the set"},
+        RefusalCase{"StartDirectoryLeftByARun",
+                    [](const fs::path& set, const fs::path&) { write(set / "startdir.txt"); },
+                    "the set holds 'startdir.txt', which a run of the launcher leaves behind"},
+        RefusalCase{"CleanupCopyLeftByARun",
+                    [](const fs::path& set, const fs::path&) { write(set / "__cleanup.exe"); },
+                    "the set holds '__cleanup.exe', which a run of the launcher leaves behind"},
+        RefusalCase{"MarkerLeftByARun",
+                    [](const fs::path& set, const fs::path&) { write(set / "__pndset.mark"); },
+                    "the set holds '__pndset.mark', which a run of the launcher leaves behind"},
         RefusalCase{"NoStub",
                     [](const fs::path&, const fs::path& programs) {
                         fs::remove(programs / "pndstub.exe");
@@ -339,6 +363,25 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"OutputNotClosed", [](const fs::path&, const fs::path&) {},
                     "cannot write", {{"PND_HOST_FAULTS", "close:packed.exe"}}}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// A link to a file of the set packs the file.
+TEST_F(PackHostTest, ALinkToAFileOfTheSetPacksTheFile) {
+    fs::create_symlink(set() / "lib" / "sub.txt", set() / "lib" / "again.txt");
+    EXPECT_EQ(pack(), 0) << log();
+}
+
+// The output over one of the programs it packs would ship this set inside
+// every later pack: refused, and the program stays as it was.
+TEST_F(PackHostTest, OutputOverItsOwnProgramsIsRefused) {
+    for (const char* program : {"pndstub.exe", "pndlaunch.exe", "cleanup.exe"}) {
+        fs::path target = programs() / program;
+        std::string before = readFile(target.string());
+        EXPECT_EQ(pack({"--programs", programs().string(), set().string(), target.string()}), 2)
+            << program;
+        EXPECT_NE(log().find("choose another output"), std::string::npos) << log();
+        EXPECT_EQ(before, readFile(target.string())) << program;
+    }
+}
 
 TEST_F(PackHostTest, OutputInsideTheSetIsRefused) {
     const fs::path inside = set() / "lib" / "p.exe";

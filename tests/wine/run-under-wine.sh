@@ -134,7 +134,21 @@ start() {
         }
         touch "$STATE/prefix.ready"
     fi
+    real_folders
     exec 9>&-
+}
+
+# Wine makes the users' Desktop, Documents, Downloads, Music, Pictures and
+# Videos links to the machine's home directory. The tests hand such folders
+# to cleanup.exe and the launcher: they get real folders of the prefix
+# instead, so that a fault of a clean-up can delete nothing but the prefix's
+# own files.
+real_folders() {
+    local link
+    for link in "$WINEPREFIX"/drive_c/users/*/* "$WINEPREFIX"/drive_c/users/*/AppData/*/*; do
+        [ -L "$link" ] || continue
+        rm -f "$link" && mkdir -p "$link"
+    done
 }
 
 stop_server() {
