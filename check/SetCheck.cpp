@@ -14,6 +14,8 @@
 #include "platform/platform.h"
 #include "run/Manifest.h"
 #include "security/SecurityFiles.h"
+#include "util/EntryName.h"
+#include "util/FileHelpers.h"
 #include "util/LogNames.h"
 
 namespace pnd {
@@ -89,12 +91,16 @@ private:
     void checkSecurityFile(const char* key, const char* value);
     void checkManifest();
     void checkLeftovers();
+    void checkDeviceNames(const char* directory, unsigned depth);
     int line(const char* key) const { return lineOfKey(reading_, key); }
 
     Findings& findings_;
     SetReading reading_;
     int lineWithCarriageReturn_[8];
     int carriageReturns_ = 0;
+    // The names of the device findings, which hold them by pointer.
+    PathText deviceNames_[16];
+    size_t deviceNameCount_ = 0;
     int lines_ = 0;
     int longLineReported_ = 0;
     int keyLinesPastLimit_ = 0;
@@ -600,12 +606,41 @@ void SetCheck::checkLeftovers() {
                           "of its directory writes it, and pndpack refuses to pack it");
 }
 
+// A file or folder that Windows takes for a device (CON, NUL, AUX.txt,
+// com1.log ...), anywhere in the set: pndpack refuses it, and the stub would
+// not unpack it. Links are not followed.
+void SetCheck::checkDeviceNames(const char* directory, unsigned depth) {
+    const unsigned DeepestFolder = 32;
+    PathText pattern, name, path;
+    bool top = !directory[0];
+    if (depth > DeepestFolder || !(top ? pattern.set("*") : joinPath(pattern, directory, "*")))
+        return;
+    platform::Scan scan(platform::openDirectoryScan(pattern.c_str()));
+    while (scan && platform::nextDirectoryEntry(scan, name)) {
+        if (!strcmp(name.c_str(), ".") || !strcmp(name.c_str(), "..") ||
+            !(top ? path.set(name.c_str()) : joinPath(path, directory, name.c_str())))
+            continue;
+        if (isDeviceElement(name.c_str(), name.c_str() + strlen(name.c_str()))) {
+            if (deviceNameCount_ == sizeof deviceNames_ / sizeof deviceNames_[0]) return;
+            PathText& named = deviceNames_[deviceNameCount_++];
+            named.set(path.c_str());
+            for (char* c = named.buffer(); *c; ++c)
+                if (*c == '\\') *c = '/';
+            findings_.add(named.c_str(), 0, SeverityWarning, "device-name",
+                          "Windows takes this name for a device, not a file: pndpack refuses to "
+                          "pack it and a packed set could not unpack it");
+        } else if (platform::entryKind(path.c_str()) == platform::EntryDirectory)
+            checkDeviceNames(path.c_str(), depth + 1);
+    }
+}
+
 void SetCheck::checkAfterReading() {
     checkValues();
     checkFiles();
     checkClassVersions(reading_, findings_);
     checkManifest();
     checkLeftovers();
+    checkDeviceNames("", 0);
 }
 
 // ---------------------------------------------------------------- program

@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "pack/EntryName.h"
+#include "util/EntryName.h"
 #include "pack/SetArchive.h"
 #include "platform/platform.h"
 

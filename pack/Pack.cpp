@@ -9,7 +9,7 @@
 #include "base/Text.h"
 #include "check/SetCheck.h"
 #include "pack/BrandedStub.h"
-#include "pack/EntryName.h"
+#include "util/EntryName.h"
 #include "pack/SetArchive.h"
 #include "pack/SetPayload.h"
 #include "platform/platform.h"

@@ -9,7 +9,7 @@
 #include "cleanup/CleanupLog.h"
 #include "cleanup/SetMark.h"
 #include "cleanup/TreeRemoval.h"
-#include "pack/EntryName.h"
+#include "util/EntryName.h"
 #include "pack/SetArchive.h"
 #include "pack/SetPayload.h"
 #include "platform/platform.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pack/EntryName.h"
+#include "util/EntryName.h"
 
 namespace {
 

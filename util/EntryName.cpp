@@ -1,4 +1,4 @@
-#include "pack/EntryName.h"
+#include "util/EntryName.h"
 
 #include <string.h>
 
