@@ -1,4 +1,4 @@
-// Whether a name of the packed set's cabinet may be unpacked: it must stay
+// Whether a name of the packed set may be unpacked: it must stay
 // inside the new directory and name there what it spells.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The names of a packed set's cabinet that the stub unpacks, and those it
+// The names of a packed set that the stub unpacks, and those it
 // refuses because they would leave its new directory or name another file.
 #include <gtest/gtest.h>
 
