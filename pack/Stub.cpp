@@ -141,8 +141,8 @@ bool refuse(Unpacking& unpacking, const char* name, Refusal refusal) {
 }
 
 #ifdef PND_TEST_SEAMS
-// PND_TEST_ENTRY_DELAY=<milliseconds> makes each entry wait that long before
-// it is written, so that a test sees a slow unpacking on any machine.
+// PND_TEST_ENTRY_DELAY=<milliseconds> makes the check of each entry wait
+// that long, so that a test sees a slow unpacking on any machine.
 void delayEntryForTests() {
     const char* delay = platform::getEnvironment("PND_TEST_ENTRY_DELAY");
     if (delay) platform::sleepMilliseconds((unsigned)strtoul(delay, nullptr, 10));
@@ -151,19 +151,33 @@ void delayEntryForTests() {
 void delayEntryForTests() {}
 #endif
 
-bool placeEntry(void* context, const char* name, bool utf8, char* path, size_t capacity) {
-    delayEntryForTests();
-    Unpacking& unpacking = *static_cast<Unpacking*>(context);
+// Where the entry `name` (UTF-8) goes, into unpacking.path; false, with the
+// refusal, for a name the set may not hold. Makes nothing.
+bool placeEntry(Unpacking& unpacking, const char* name) {
     PathText ansi;
-    bool spelled = utf8 ? platform::utf8ToAnsi(name, ansi.buffer(), ansi.capacity()) : ansi.set(name);
+    bool spelled = platform::utf8ToAnsi(name, ansi.buffer(), ansi.capacity());
     ansi.sync();
     if (!spelled) return refuse(unpacking, name, strlen(name) >= ansi.capacity() ? RefusedTooLong
                                                                                  : RefusedUnspellable);
     EntryNameFault fault = entryNameFault(ansi.c_str());
     if (fault != EntryNameFine) return refuse(unpacking, name, refusalOf(fault));
-    PathText placed;
-    if (!joinPath(placed, unpacking.directory, ansi.c_str()) || placed.size() >= capacity)
+    if (!joinPath(unpacking.path, unpacking.directory, ansi.c_str()))
         return refuse(unpacking, name, RefusedTooLong);
+    return true;
+}
+
+// Every name of the set is checked before any file is made.
+bool acceptsEntry(void* context, const char* name) {
+    delayEntryForTests();
+    return placeEntry(*static_cast<Unpacking*>(context), name);
+}
+
+// The unpacked files, each written raw to the path placed for it; a name met
+// twice, or as a file and a folder, shows here.
+bool createEntry(void* context, const char* name) {
+    Unpacking& unpacking = *static_cast<Unpacking*>(context);
+    if (!placeEntry(unpacking, name)) return false;
+    const PathText& placed = unpacking.path;
     if (!makeParents(placed, strlen(unpacking.directory) + 1))
         return refuse(unpacking, name, RefusedFileAndFolder);
     switch (platform::entryKind(placed.c_str())) {
@@ -171,22 +185,7 @@ bool placeEntry(void* context, const char* name, bool utf8, char* path, size_t c
     case platform::EntryDirectory: return refuse(unpacking, name, RefusedFileAndFolder);
     default: return refuse(unpacking, name, RefusedTwice);
     }
-    memcpy(path, placed.c_str(), placed.size() + 1);
-    return true;
-}
-
-// The unpacked files, each written raw to the path placed for it. The
-// set's names are UTF-8.
-bool acceptsEntry(void* context, const char* name) {
-    Unpacking& unpacking = *static_cast<Unpacking*>(context);
-    return placeEntry(context, name, true, unpacking.path.buffer(), unpacking.path.capacity());
-}
-
-bool createEntry(void* context, const char* name) {
-    Unpacking& unpacking = *static_cast<Unpacking*>(context);
-    if (!acceptsEntry(context, name)) return false;
-    unpacking.path.sync();
-    unpacking.file = platform::createNewRawFile(unpacking.path.c_str());
+    unpacking.file = platform::createNewRawFile(placed.c_str());
     return unpacking.file != nullptr;
 }
 
