@@ -42,8 +42,6 @@ void Component::appendLog(const char* file, const char* message) {
     written = out.close() && written;
     if (!written || !workingFileExists(logs::Terminal)) return;
 
-    // The echo comes after the wait text, as the worker's other signs do.
-    awaitStatusDisplay();
     Buffer line;
     if (line.append(stamp) && line.append(' ') && line.append(message) && line.append('\n'))
         platform::writeStandardOutput(line.c_str());

@@ -11,18 +11,7 @@ namespace pnd {
 // file is then never made and counts as missing.
 PathText& showSemaphorePath();
 
-// Deletes the semaphore file, which ends the status display. It waits first
-// until the status display is up (awaitStatusDisplay).
+// Deletes the semaphore file, which ends the status display.
 void releaseShowSemaphore();
-
-// The worker starts while the user-interface thread still makes and shows
-// its windows. Whatever the user would see of the worker (a box, the
-// installer, the browser, the result of the first test run) waits until the
-// status display is up, so that it comes in the order it always came.
-// holdStatusDisplay is called before the worker starts, statusDisplayUp once
-// the windows are shown (or left hidden in quiet mode) with their text.
-void holdStatusDisplay();
-void statusDisplayUp();
-void awaitStatusDisplay();
 
 }  // namespace pnd

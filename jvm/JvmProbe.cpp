@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/StatusDisplay.h"
 #include "launch/CommandRunner.h"
 #include "platform/platform.h"
 #include "util/FileHelpers.h"
@@ -101,11 +100,7 @@ bool JvmProbe::runTestClass(const VersionRange& range, const char* candidate) {
 
     bool result = false;
     int errorNumber = 0;
-    int started = platform::spawnProgram(platform::SpawnWait, candidate, argv, &errorNumber);
-    // The status window comes up while the runtime starts, and is up before
-    // its result counts.
-    awaitStatusDisplay();
-    if (started == -1) {
+    if (platform::spawnProgram(platform::SpawnWait, candidate, argv, &errorNumber) == -1) {
         LongText message;
         message.format("Error running JVM: %s", startFailureReason(errorNumber));
         logErrorFlag(message.c_str(), false);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "base/Buffer.h"
-#include "core/StatusDisplay.h"
 #include "shell/Launcher.h"
 
 namespace pnd {
@@ -44,26 +43,20 @@ int runLauncher(Front& front, char* commandLine) {
     if (!front.createMainWindow()) return ExitFailed;
     platform::markSetOwnerWindow(setLock, front.mainWindow());
     markPackedFileWindow(front.mainWindow());
+    front.createStatusDialog();
 
-    // Scanned before the worker starts, which parses the text in place. The
-    // wait text is chosen in quiet mode too: the language detection leaves
-    // its locale.log lines either way, before any line of the worker's.
+    // The text is chosen in quiet mode too, into the hidden dialog: the
+    // language detection leaves its locale.log lines either way.
     bool quiet = scanQuietMode(commandLine);
+    front.showWindows(quiet);
     LongText waitText;
     unsigned codePage = selectWaitText(waitText);
-
-    // The worker starts its work while the status dialog is made and shown:
-    // what the user would see of it waits until the dialog is up
-    // (core/StatusDisplay.h). Semaphores deleted by other programs wake the
-    // waits; where the system cannot watch the directory, the waits see them
-    // at the next tick.
-    platform::watchDirectory(workingDirectory.c_str());
-    holdStatusDisplay();
-    platform::Thread* worker = startWorker(commandLine);
-    front.createStatusDialog();
-    front.showWindows(quiet);
     front.showWaitText(waitText.c_str(), quiet, codePage);
-    statusDisplayUp();
+
+    // Semaphores deleted by other programs wake the waits; where the system
+    // cannot watch the directory, the waits see them at the next tick.
+    platform::watchDirectory(workingDirectory.c_str());
+    platform::Thread* worker = startWorker(commandLine);
     if (worker) runWaits(front, worker);
     platform::stopWatchingDirectory();
     handOffCleanup(startDirectory.c_str(), workingDirectory.c_str(), worker != nullptr);
