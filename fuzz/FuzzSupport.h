@@ -47,6 +47,24 @@ inline const fs::path& scratch() {
     return dir;
 }
 
+// A directory of its own in memory, for a harness whose every input makes and
+// removes a directory tree, which a disk's file system makes slow; removed at
+// the end, and never destroyed, as scratch() is.
+inline const fs::path& memoryScratch() {
+    static const fs::path& dir = *new fs::path([] {
+        char name[] = "/dev/shm/pnd-fuzz-XXXXXX";
+        const char* made = mkdtemp(name);
+        if (!made) abort();
+        atexit([] {
+            std::error_code ignored;
+            fs::current_path("/", ignored);
+            fs::remove_all(memoryScratch(), ignored);
+        });
+        return fs::path(made);
+    }());
+    return dir;
+}
+
 // Empties the scratch directory, so that no input sees what an earlier one left.
 inline void resetScratch() {
     const fs::path& dir = scratch();

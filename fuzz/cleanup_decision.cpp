@@ -53,29 +53,10 @@ void layEntries(const fs::path& set, const std::string& entries) {
     }
 }
 
-// A directory of its own in memory (each input makes and removes some
-// dozens of entries, which a disk's file system makes slow), removed at the end.
-const fs::path& root() {
-    // Never destroyed: the exit handler below reads it after the statics'
-    // destructors have run.
-    static const fs::path& dir = *new fs::path([] {
-        char name[] = "/dev/shm/pnd-cleanup-fuzz-XXXXXX";
-        const char* made = mkdtemp(name);
-        if (!made) abort();
-        atexit([] {
-            std::error_code ignored;
-            fs::current_path("/", ignored);
-            fs::remove_all(root(), ignored);
-        });
-        return fs::path(made);
-    }());
-    return dir;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const fs::path& scratch = root();
+    const fs::path& scratch = pnd::fuzzing::memoryScratch();
     std::error_code ignored;
     fs::current_path(scratch);
     fs::remove_all(scratch / "C:" / "Temp" / SetName, ignored);

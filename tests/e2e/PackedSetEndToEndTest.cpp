@@ -44,40 +44,10 @@ std::string packedFile(const std::string& container) {
     return pnd::testing::packedFile(readFile(stubProgram()), container);
 }
 
-// The host's path of a Windows path, as Wine maps it; empty when it has none.
-std::string hostPath(const std::string& path) {
-    typedef char*(CDECL * UnixFileName)(const WCHAR*);
-    UnixFileName unixFileName = (UnixFileName)(void*)GetProcAddress(
-        GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name");
-    wchar_t wide[MAX_PATH];
-    if (!unixFileName || !MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH))
-        return "";
-    char* converted = unixFileName(wide);
-    if (!converted) return "";
-    std::string result = converted;
-    HeapFree(GetProcessHeap(), 0, converted);
-    return result;
-}
-
 // Runs `command` on the host, as root may, and waits for its end: its exit
-// status, or -1. Wine starts the host's programs without waiting for them,
-// so the command leaves its status in a file.
+// status, or -1.
 int runOnHost(const ScratchDirectory& scratch, const std::string& command) {
-    std::string status = scratch.file("host-status.txt");
-    DeleteFileA(status.c_str());
-    std::string hostStatus = hostPath(status);
-    std::string line = "sh -c \"PATH=/usr/sbin:/usr/bin:/sbin:/bin; " + command + "; echo $? > '" +
-                       hostStatus + ".new'; mv '" + hostStatus + ".new' '" + hostStatus + "'\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info;
-    if (!CreateProcessA("Z:\\bin\\sh", &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info))
-        return -1;
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    if (!waitUntil([&] { return fileExistsOnDisk(status); }, 60)) return -1;
-    return atoi(readFile(status).c_str());
+    return runOnHostShell(command, scratch.file("host-status.txt"));
 }
 
 class PackedSet : public ::testing::Test {
@@ -123,9 +93,9 @@ TEST_F(PackedSet, PackedSignedAndStartedItInstallsAndLeavesNothingBehind) {
     std::string packed = scratch.file("setup.exe");
     ASSERT_EQ(0, runAndWait(windowsPath(PND_PACK), "pndpack \"" + set + "\" " + packed, scratch.path()));
     std::string signLog = scratch.file("sign.log");
-    ASSERT_EQ(0, runOnHost(scratch, "bash '" + hostPath(sourceFile("scripts/release.sh")) +
-                                        "' --sign '" + hostPath(packed) + "' >'" +
-                                        hostPath(signLog) + "' 2>&1"))
+    ASSERT_EQ(0, runOnHost(scratch, "bash '" + hostPathOf(sourceFile("scripts/release.sh")) +
+                                        "' --sign '" + hostPathOf(packed) + "' >'" +
+                                        hostPathOf(signLog) + "' 2>&1"))
         << readFile(signLog);
     EXPECT_NE(std::string::npos, readFile(signLog).find("Signature verification: ok")) << readFile(signLog);
 
@@ -327,7 +297,7 @@ TEST_P(PackedSetBadInput, EndsWithABoxAndNothingUnpackedStays) {
     std::unique_ptr<ScopedVariable> tinyTmp, tinyTemp;
     if (std::string(c.name) == "FullDisk") {
         makeDirectories(tiny);
-        if (runOnHost(scratch, "mount -t tmpfs -o size=256k tmpfs '" + hostPath(tiny) + "'") != 0)
+        if (runOnHost(scratch, "mount -t tmpfs -o size=256k tmpfs '" + hostPathOf(tiny) + "'") != 0)
             GTEST_SKIP() << "no small file system can be mounted here";
         tinyTmp.reset(new ScopedVariable("TMP", tiny));
         tinyTemp.reset(new ScopedVariable("TEMP", tiny));
@@ -340,7 +310,7 @@ TEST_P(PackedSetBadInput, EndsWithABoxAndNothingUnpackedStays) {
 
     std::string box = runStub(program, "");
     std::set<std::string> tinyAfter = directoryEntries(tiny);
-    if (std::string(c.name) == "FullDisk") runOnHost(scratch, "umount '" + hostPath(tiny) + "'");
+    if (std::string(c.name) == "FullDisk") runOnHost(scratch, "umount '" + hostPathOf(tiny) + "'");
 
     EXPECT_EQ(0u, box.find(c.box)) << box;
     EXPECT_EQ(1u, stub.exitCode());
@@ -431,10 +401,10 @@ TEST_F(PackedSet, ABrandedPackShowsTheVendorsVersionAndIconAndItsSignatureVerifi
     // The host's shell line stands in double quotes: the texts in single ones.
     const std::string hostBranding = "--product-name 'Acme Furniture' --product-version 2.1.0.7 "
                                      "--company 'Acme Inc.' --icon ";
-    ASSERT_EQ(0, runOnHost(scratch, "'" + hostPath(sourceFile("build/host/programs/pndpack")) +
-                                        "' --programs '" + hostPath(programs) + "' " + hostBranding + "'" +
-                                        hostPath(icon) + "' '" + hostPath(set) + "' '" +
-                                        hostPath(hostPacked) + "' >'" + hostPath(hostLog) + "' 2>&1"))
+    ASSERT_EQ(0, runOnHost(scratch, "'" + hostPathOf(sourceFile("build/host/programs/pndpack")) +
+                                        "' --programs '" + hostPathOf(programs) + "' " + hostBranding + "'" +
+                                        hostPathOf(icon) + "' '" + hostPathOf(set) + "' '" +
+                                        hostPathOf(hostPacked) + "' >'" + hostPathOf(hostLog) + "' 2>&1"))
         << readFile(hostLog);
     std::string windowsBytes = readFile(packed), hostBytes = readFile(hostPacked);
     pnd::SetPayload windowsPayload, hostPayload;
@@ -446,15 +416,15 @@ TEST_F(PackedSet, ABrandedPackShowsTheVendorsVersionAndIconAndItsSignatureVerifi
     EXPECT_TRUE(windowsBytes.compare(0, windowsPayload.offset, hostBytes, 0, hostPayload.offset) == 0)
         << "the branded stubs differ";
     std::string signLog = scratch.file("sign.log");
-    std::string keys = hostPath(scratch.file("keys"));
+    std::string keys = hostPathOf(scratch.file("keys"));
     ASSERT_EQ(0, runOnHost(scratch,
                            "mkdir -p '" + keys + "' && openssl req -x509 -newkey rsa:2048 -nodes -days 2 "
                            "-subj /CN=Acme -addext extendedKeyUsage=codeSigning -keyout '" + keys +
                            "/key.pem' -out '" + keys + "/cert.pem' >/dev/null 2>&1 && bash '" +
-                           hostPath(sourceFile("scripts/pndsign")) + "' --cert '" + keys +
+                           hostPathOf(sourceFile("scripts/pndsign")) + "' --cert '" + keys +
                            "/cert.pem' --key '" + keys + "/key.pem' --ca '" + keys +
                            "/cert.pem' --name 'Acme Furniture' --url https://acme.example/ '" +
-                           hostPath(packed) + "' >'" + hostPath(signLog) + "' 2>&1"))
+                           hostPathOf(packed) + "' >'" + hostPathOf(signLog) + "' 2>&1"))
         << readFile(signLog);
     EXPECT_NE(std::string::npos, readFile(signLog).find("Signature verification: ok")) << readFile(signLog);
 
