@@ -390,10 +390,12 @@ void chooseStartDirectory(const char* program, const char* current, PathText& st
 // unpacked set, which goes after the run: one given relative to where the
 // user started setup.exe (-q Acme) is made absolute against that, and the
 // launcher gets "-q" and it, the only words of its command line it uses.
+// A path from a drive's root or a rooted one ("\\server\share", "\Apps", and
+// on the host "/opt/acme") stays as it is given.
 bool isAbsolutePath(const char* path) {
     bool drive = ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' &&
-                 path[2] == '\\';
-    return drive || (path[0] == '\\' && path[1] == '\\');
+                 (path[2] == '\\' || path[2] == '/');
+    return drive || path[0] == '\\' || path[0] == '/';
 }
 
 void launcherArguments(const char* arguments, const char* current, Buffer& out) {

@@ -29,7 +29,8 @@ public class SampleInstaller {
             try (InputStream in = SampleInstaller.class.getResourceAsStream("/payload/" + name);
                  OutputStream out = new FileOutputStream(target)) {
                 if (in == null) throw new IOException("payload entry missing: " + name);
-                in.transferTo(out);
+                byte[] buffer = new byte[8192];
+                for (int read; (read = in.read(buffer)) > 0; ) out.write(buffer, 0, read);
             }
             System.out.println("  installed " + target.getPath());
         }
